@@ -1,0 +1,33 @@
+# Compile settings shared by every target of the project.
+
+add_library(halvorn_options INTERFACE)
+target_compile_options(halvorn_options INTERFACE -Wall -Wextra -Wpedantic -Werror)
+# The engine's single-precision chains are exact to the last bit: no fused multiply-add,
+# no fast-math, no target-specific code generation.
+target_compile_options(halvorn_options INTERFACE -ffp-contract=off -fno-fast-math)
+if(HALVORN_SANITIZE)
+    target_compile_options(halvorn_options INTERFACE
+        -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+    target_link_options(halvorn_options INTERFACE -fsanitize=address,undefined)
+endif()
+
+# halvorn_library(NAME SOURCES... [PUBLIC_LINKS ...] [PRIVATE_LINKS ...])
+function(halvorn_library name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;PUBLIC_LINKS;PRIVATE_LINKS" ${ARGN})
+    add_library(${name} STATIC ${ARG_SOURCES})
+    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${name} PUBLIC halvorn_options ${ARG_PUBLIC_LINKS} PRIVATE ${ARG_PRIVATE_LINKS})
+endfunction()
+
+# halvorn_test(NAME SOURCES... LINKS ...): one GoogleTest program, its cases discovered by ctest.
+function(halvorn_test name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LINKS;ENVIRONMENT" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE halvorn_options GTest::gtest GTest::gtest_main ${ARG_LINKS})
+    set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+    target_compile_definitions(${name} PRIVATE
+        HALVORN_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data"
+        HALVORN_STAGE_DIR="${HALVORN_STAGE_DIR}")
+    gtest_discover_tests(${name} TEST_PREFIX "${name}." DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
+        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${ARG_ENVIRONMENT}")
+endfunction()
