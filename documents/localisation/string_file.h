@@ -46,8 +46,8 @@ struct StringFileResult {
 /// The text with line feed, carriage return, tab and backslash written as escapes.
 std::string EscapeText(std::string_view text);
 
-/// Resolves the escapes of `escaped` into `text`; false (text unspecified) on a backslash that
-/// starts no escape.
+/// Resolves the escapes of `escaped` into `text`; false (text then holds a part) on a backslash
+/// that starts no escape.
 bool UnescapeText(std::string_view escaped, std::string& text);
 
 /// The file for `table`: each line of `header` (may be empty) as a "# " comment, a blank line
