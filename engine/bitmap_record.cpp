@@ -43,17 +43,22 @@ std::int32_t PelsPerMeterToDpi(std::int32_t pelsPerMeter) {
     return static_cast<std::int32_t>(std::round(static_cast<float>(pelsPerMeter) / 39.37f));
 }
 
-void ReportFileOpenError() { std::cerr << kFileErrorLine << '\n'; }
+void ReportFileOpenError() {
+    std::cerr << kFileErrorLine << '\n';
+}
 
 std::uint64_t BitmapRecord::ImageBytes() const {
-    if (infoHeader.height <= 0) return 0;
+    if (infoHeader.height <= 0)
+        return 0;
     return std::uint64_t{stride} * static_cast<std::uint64_t>(infoHeader.height);
 }
 
 bool BitmapRecord::Init(int width, int height, int bitsPerPixel, float dpiX, float dpiY) {
-    if (width <= 0 || height <= 0 || !SupportedDepth(bitsPerPixel)) return false;
+    if (width <= 0 || height <= 0 || !SupportedDepth(bitsPerPixel))
+        return false;
     const std::uint64_t rowBits = std::uint64_t(width) * std::uint64_t(bitsPerPixel) + 31;
-    if (rowBits > 0xFFFFFFFFull) return false;
+    if (rowBits > 0xFFFFFFFFull)
+        return false;
     stride = BmpStride(static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(bitsPerPixel));
     const std::uint64_t imageSize = std::uint64_t{stride} * std::uint64_t(height);
     const std::uint32_t paletteBytes = BmpPaletteBytes(static_cast<std::uint32_t>(bitsPerPixel));
@@ -87,7 +92,8 @@ bool BitmapRecord::Init(int width, int height, int bitsPerPixel, float dpiX, flo
 
 bool BitmapRecord::AllocatePixels() {
     const std::uint64_t bytes = ImageBytes();
-    if (bytes == 0 || bytes > kMaxImageBytes) return false;
+    if (bytes == 0 || bytes > kMaxImageBytes)
+        return false;
     pixels.assign(static_cast<std::size_t>(bytes), 0);
     return true;
 }
@@ -102,12 +108,14 @@ bool BitmapRecord::CopyLayout(BitmapRecord& target, const BitmapRecord& source) 
 }
 
 bool BitmapRecord::ExpandToGray8() {
-    if (infoHeader.bitsPerPixel != 1 || pixels.empty()) return false;
+    if (infoHeader.bitsPerPixel != 1 || pixels.empty())
+        return false;
     const int width = Width();
     const int height = Height();
     const float dpi = static_cast<float>(DpiX());
     BitmapRecord gray;
-    if (!gray.Init(width, height, 8, dpi, dpi) || !gray.AllocatePixels()) return false;
+    if (!gray.Init(width, height, 8, dpi, dpi) || !gray.AllocatePixels())
+        return false;
     for (int r = 0; r < height; ++r) {
         const std::uint8_t* in = Row(r);
         std::uint8_t* out = gray.Row(r);
@@ -128,7 +136,8 @@ bool BitmapRecord::ReadHeadersFrom(std::istream& in, BmpFileHeader& file, BmpInf
                                    std::array<PaletteEntry, 256>& pal) const {
     std::uint8_t head[kBmpHeaderBytes];
     in.read(reinterpret_cast<char*>(head), sizeof head);
-    if (in.gcount() != static_cast<std::streamsize>(sizeof head)) return false;
+    if (in.gcount() != static_cast<std::streamsize>(sizeof head))
+        return false;
     file.type = GetLe16(head + 0);
     file.fileSize = GetLe32(head + 2);
     file.reserved1 = GetLe16(head + 6);
@@ -146,8 +155,10 @@ bool BitmapRecord::ReadHeadersFrom(std::istream& in, BmpFileHeader& file, BmpInf
     info.yPelsPerMeter = static_cast<std::int32_t>(GetLe32(p + 28));
     info.coloursUsed = GetLe32(p + 32);
     info.coloursImportant = GetLe32(p + 36);
-    if (info.width <= 0 || info.height <= 0 || !SupportedDepth(info.bitsPerPixel)) return false;
-    if (std::uint64_t(info.width) * info.bitsPerPixel + 31 > 0xFFFFFFFFull) return false;
+    if (info.width <= 0 || info.height <= 0 || !SupportedDepth(info.bitsPerPixel))
+        return false;
+    if (std::uint64_t(info.width) * info.bitsPerPixel + 31 > 0xFFFFFFFFull)
+        return false;
     const std::uint32_t paletteBytes = BmpPaletteBytes(info.bitsPerPixel);
     if (paletteBytes > 0) {
         std::uint8_t raw[1024] = {};
@@ -169,19 +180,23 @@ bool BitmapRecord::LoadFile() {
     BmpFileHeader file;
     BmpInfoHeader info;
     auto pal = palette;
-    if (!ReadHeadersFrom(in, file, info, pal)) return false;
-    const std::uint32_t newStride = BmpStride(static_cast<std::uint32_t>(info.width),
-                                              info.bitsPerPixel);
+    if (!ReadHeadersFrom(in, file, info, pal))
+        return false;
+    const std::uint32_t newStride =
+        BmpStride(static_cast<std::uint32_t>(info.width), info.bitsPerPixel);
     const std::uint64_t bytes = std::uint64_t{newStride} * std::uint64_t(info.height);
-    if (bytes > kMaxImageBytes) return false;
+    if (bytes > kMaxImageBytes)
+        return false;
 
     fileHeader = file;
     infoHeader = info;
     palette = pal;
     stride = newStride;
-    if (pixels.empty()) pixels.assign(static_cast<std::size_t>(bytes), 0);
+    if (pixels.empty())
+        pixels.assign(static_cast<std::size_t>(bytes), 0);
     // A buffer allocated earlier for another shape is filled only as far as it reaches.
-    const std::size_t wanted = std::min<std::size_t>(pixels.size(), static_cast<std::size_t>(bytes));
+    const std::size_t wanted =
+        std::min<std::size_t>(pixels.size(), static_cast<std::size_t>(bytes));
     in.clear();
     in.seekg(kBmpHeaderBytes + BmpPaletteBytes(info.bitsPerPixel));
     in.read(reinterpret_cast<char*>(pixels.data()), static_cast<std::streamsize>(wanted));
@@ -233,7 +248,8 @@ bool BitmapRecord::SaveFile(const std::string& targetPath) const {
     }
     std::vector<std::uint8_t> head;
     WriteHeadersTo(head);
-    out.write(reinterpret_cast<const char*>(head.data()), static_cast<std::streamsize>(head.size()));
+    out.write(reinterpret_cast<const char*>(head.data()),
+              static_cast<std::streamsize>(head.size()));
     out.write(reinterpret_cast<const char*>(pixels.data()),
               static_cast<std::streamsize>(pixels.size()));
     out.flush();
@@ -251,18 +267,21 @@ bool BitmapRecord::OpenStream() {
 }
 
 void BitmapRecord::CloseStream() {
-    if (stream_.is_open()) stream_.close();
+    if (stream_.is_open())
+        stream_.close();
     stream_.clear();
 }
 
 bool BitmapRecord::ReadHeader() {
-    if (!OpenStream()) return false;
+    if (!OpenStream())
+        return false;
     BmpFileHeader file;
     BmpInfoHeader info;
     auto pal = palette;
     const bool ok = ReadHeadersFrom(stream_, file, info, pal);
     CloseStream();
-    if (!ok) return false;
+    if (!ok)
+        return false;
     fileHeader = file;
     infoHeader = info;
     palette = pal;
@@ -271,7 +290,8 @@ bool BitmapRecord::ReadHeader() {
 }
 
 bool BitmapRecord::WriteHeader() {
-    if (!stream_.is_open()) return false;
+    if (!stream_.is_open())
+        return false;
     std::vector<std::uint8_t> head;
     WriteHeadersTo(head);
     stream_.clear();
@@ -300,12 +320,14 @@ bool BitmapRecord::CreateLike(const std::string& newPath, const BitmapRecord& so
     path = newPath;
     const float dpiX = static_cast<float>(PelsPerMeterToDpi(source.infoHeader.xPelsPerMeter));
     const float dpiY = static_cast<float>(PelsPerMeterToDpi(source.infoHeader.yPelsPerMeter));
-    if (!Init(source.Width(), source.Height(), bitsPerPixel, dpiX, dpiY)) return false;
+    if (!Init(source.Width(), source.Height(), bitsPerPixel, dpiX, dpiY))
+        return false;
     return CreateFile();
 }
 
 bool BitmapRecord::ReadRow(int r, std::uint8_t* row) {
-    if (!stream_.is_open() || r < 0 || r >= Height()) return false;
+    if (!stream_.is_open() || r < 0 || r >= Height())
+        return false;
     stream_.clear();
     stream_.seekg(static_cast<std::streamoff>(fileHeader.pixelOffset) +
                   static_cast<std::streamoff>(r) * stride);
@@ -314,7 +336,8 @@ bool BitmapRecord::ReadRow(int r, std::uint8_t* row) {
 }
 
 bool BitmapRecord::WriteRow(int r, const std::uint8_t* row) {
-    if (!stream_.is_open() || r < 0 || r >= Height()) return false;
+    if (!stream_.is_open() || r < 0 || r >= Height())
+        return false;
     stream_.clear();
     stream_.seekp(static_cast<std::streamoff>(fileHeader.pixelOffset) +
                   static_cast<std::streamoff>(r) * stride);
@@ -325,14 +348,17 @@ bool BitmapRecord::WriteRow(int r, const std::uint8_t* row) {
 bool FileHistogram(const std::string& path, std::uint32_t (&counts)[256]) {
     BitmapRecord record;
     record.path = path;
-    if (!record.LoadFile()) return false;
+    if (!record.LoadFile())
+        return false;
     const int bpp = record.BitsPerPixel();
-    if (bpp != 8 && bpp != 24 && bpp != 32) return false;
+    if (bpp != 8 && bpp != 24 && bpp != 32)
+        return false;
     std::fill(std::begin(counts), std::end(counts), 0u);
     const int bytesPerPixel = bpp / 8;
     for (int r = 0; r < record.Height(); ++r) {
         const std::uint8_t* row = record.Row(r);
-        for (int x = 0; x < record.Width(); ++x) ++counts[row[x * bytesPerPixel]];
+        for (int x = 0; x < record.Width(); ++x)
+            ++counts[row[x * bytesPerPixel]];
     }
     return true;
 }

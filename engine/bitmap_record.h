@@ -62,7 +62,7 @@ void ReportFileOpenError();
 /// bound to a file path with an attached read/write stream for row-by-row stages.
 /// Every operation reports success as a bool and leaves the record as it was on failure.
 class BitmapRecord {
-public:
+  public:
     BitmapRecord() = default;
     BitmapRecord(const BitmapRecord&) = delete;
     BitmapRecord& operator=(const BitmapRecord&) = delete;
@@ -73,7 +73,8 @@ public:
     BmpFileHeader fileHeader;
     BmpInfoHeader infoHeader;
     std::array<PaletteEntry, 256> palette{};
-    std::vector<std::uint8_t> pixels;  ///< stride × height bytes, bottom row first; empty until allocated
+    std::vector<std::uint8_t>
+        pixels;  ///< stride × height bytes, bottom row first; empty until allocated
     std::uint32_t stride = 0;
 
     int Width() const { return infoHeader.width; }
@@ -126,7 +127,7 @@ public:
     bool ReadRow(int r, std::uint8_t* row);
     bool WriteRow(int r, const std::uint8_t* row);
 
-private:
+  private:
     bool ReadHeadersFrom(std::istream& in, BmpFileHeader& file, BmpInfoHeader& info,
                          std::array<PaletteEntry, 256>& pal) const;
     void WriteHeadersTo(std::vector<std::uint8_t>& out) const;

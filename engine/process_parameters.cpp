@@ -47,7 +47,8 @@ bool Equal(const T& a, const T& b) {
         return a == b;  // floats as numbers: NaN never equal, -0 == 0
     } else {
         for (std::size_t i = 0; i < a.size(); ++i) {
-            if (!Equal(a[i], b[i])) return false;
+            if (!Equal(a[i], b[i]))
+                return false;
         }
         return true;
     }
@@ -74,7 +75,8 @@ ParameterBytes ProcessParameters::ToBytes() const {
 }
 
 std::optional<ProcessParameters> ProcessParameters::FromBytes(std::span<const std::uint8_t> bytes) {
-    if (bytes.size() != kProcessParametersBytes) return std::nullopt;
+    if (bytes.size() != kProcessParametersBytes)
+        return std::nullopt;
     ProcessParameters p;
     VisitFields([&](std::string_view, std::size_t offset, auto member) {
         Load(bytes.data() + offset, p.*member);
@@ -90,7 +92,8 @@ ResponseResult MaterialResponse(const ProcessParameters& p, float energy) {
     const auto& table = p.responseTable;
     const float base = table[0];
     ResponseResult result{base, p.spotTable[0]};
-    if (p.responseCount <= 1) return result;
+    if (p.responseCount <= 1)
+        return result;
     const int pairCount = std::min((p.responseCount - 1) / 2, 5);
 
     Pair pairs[5];
@@ -98,11 +101,13 @@ ResponseResult MaterialResponse(const ProcessParameters& p, float energy) {
     for (int k = 0; k < pairCount; ++k) {
         const float power = table[static_cast<std::size_t>(1 + 2 * k)];
         const float dark = table[static_cast<std::size_t>(2 + 2 * k)];
-        if (!(power > 0.0f)) continue;
+        if (!(power > 0.0f))
+            continue;
         const float e = power * p.refWatts / (p.refMaxSpeed * 500.0f * p.refSpeedPercent);
         pairs[n++] = Pair{e, dark / power * base};
     }
-    if (n == 0) return result;
+    if (n == 0)
+        return result;
 
     if (energy <= pairs[0].energy) {
         result.darkness = pairs[0].value;
@@ -110,7 +115,8 @@ ResponseResult MaterialResponse(const ProcessParameters& p, float energy) {
         result.darkness = pairs[n - 1].value;
     } else {
         int i = 1;
-        while (i < n - 1 && !(energy <= pairs[i].energy)) ++i;
+        while (i < n - 1 && !(energy <= pairs[i].energy))
+            ++i;
         const Pair& lo = pairs[i - 1];
         const Pair& hi = pairs[i];
         const float m = (hi.value - lo.value) / (hi.energy - lo.energy);
@@ -122,7 +128,8 @@ ResponseResult MaterialResponse(const ProcessParameters& p, float energy) {
 std::int32_t MidtoneOnCommit(std::int32_t black, std::int32_t white, float gamma) {
     const double g = gamma > 0.0f ? gamma : 1.0;
     const double mid = std::trunc((double(black) + double(white)) * 0.5 + 0.5);
-    return static_cast<std::int32_t>(std::round(mid + std::log(g) * (mid - black) / std::log(10.0)));
+    return static_cast<std::int32_t>(
+        std::round(mid + std::log(g) * (mid - black) / std::log(10.0)));
 }
 
 std::int32_t MidtoneAfterDefaults(std::int32_t black, std::int32_t white, float gamma) {
@@ -140,7 +147,8 @@ std::int32_t MidtoneAfterAutoLevels(std::int32_t black, std::int32_t white, floa
 bool SameProcessing(const ProcessParameters& a, const ProcessParameters& b) {
     bool same = true;
     VisitFields([&](std::string_view name, std::size_t, auto member) {
-        if (!TakesNoPartInComparison(name) && !Equal(a.*member, b.*member)) same = false;
+        if (!TakesNoPartInComparison(name) && !Equal(a.*member, b.*member))
+            same = false;
     });
     return same;
 }

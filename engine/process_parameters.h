@@ -169,7 +169,7 @@ static_assert(sizeof(float) == 4 && sizeof(std::int32_t) == 4);
 float Energy(float powerPercent, float watts, float maxSpeed, float speedPercent);
 
 struct ResponseResult {
-    float darkness = 0.0f;  ///< interpolated darkness factor
+    float darkness = 0.0f;    ///< interpolated darkness factor
     float spotGrowth = 0.0f;  ///< first value of spotTable
 };
 /// Interpolated darkness factor for an energy value (single precision throughout). At most 5

@@ -103,7 +103,8 @@ TEST(BitmapRecord, LoadIgnoresStoredPixelOffset) {
     BitmapRecord r;
     ASSERT_TRUE(r.Init(2, 1, 24, 96, 96));
     ASSERT_TRUE(r.AllocatePixels());
-    for (std::size_t i = 0; i < r.pixels.size(); ++i) r.pixels[i] = static_cast<std::uint8_t>(i + 1);
+    for (std::size_t i = 0; i < r.pixels.size(); ++i)
+        r.pixels[i] = static_cast<std::uint8_t>(i + 1);
     auto bytes = r.Serialise();
     PutLe32(bytes.data() + 10, 999);
     const auto file = dir.File("b.bmp");
@@ -160,7 +161,8 @@ TEST(BitmapRecord, DamagedHeadersAreRefused) {
         } else {
             PutLe32(bytes.data() + d.offset, d.value);
         }
-        if (std::string(d.what) == "huge") PutLe32(bytes.data() + 22, 0x7FFFFFFFu);
+        if (std::string(d.what) == "huge")
+            PutLe32(bytes.data() + 22, 0x7FFFFFFFu);
         const auto file = dir.File("bad.bmp");
         WriteAll(file, bytes);
         BitmapRecord back;
@@ -198,8 +200,10 @@ TEST(BitmapRecord, ExpandToGray8) {
     EXPECT_EQ(bw.DpiX(), 254);
     EXPECT_EQ(PelsPerMeterToDpi(bw.infoHeader.yPelsPerMeter), 254);
     const std::uint8_t row0[10] = {255, 0, 255, 0, 0, 0, 0, 0, 0, 255};
-    for (int x = 0; x < 10; ++x) EXPECT_EQ(bw.Row(0)[x], row0[x]) << x;
-    for (int x = 0; x < 8; ++x) EXPECT_EQ(bw.Row(1)[x], 255) << x;
+    for (int x = 0; x < 10; ++x)
+        EXPECT_EQ(bw.Row(0)[x], row0[x]) << x;
+    for (int x = 0; x < 8; ++x)
+        EXPECT_EQ(bw.Row(1)[x], 255) << x;
     EXPECT_EQ(bw.palette[77].green, 77);
 
     // Already 8 bits: false and untouched.
@@ -220,7 +224,8 @@ TEST(BitmapRecord, StreamRowsAfterCreateLike) {
     EXPECT_EQ(ReadAll(dir.File("o.bmp")).size(), 62u);  // headers and the 2-entry palette only
     ASSERT_TRUE(out.OpenStream());
     const std::uint8_t rows[3][4] = {{0x80, 0, 0, 0}, {0x40, 0, 0, 0}, {0xF8, 0, 0, 0}};
-    for (int r = 2; r >= 0; --r) ASSERT_TRUE(out.WriteRow(r, rows[r]));
+    for (int r = 2; r >= 0; --r)
+        ASSERT_TRUE(out.WriteRow(r, rows[r]));
     out.CloseStream();
 
     BitmapRecord back;

@@ -13,7 +13,8 @@ namespace {
 
 ParameterBytes CountingBytes() {
     ParameterBytes bytes;
-    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i * 7 + 3);
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<std::uint8_t>(i * 7 + 3);
     return bytes;
 }
 
@@ -101,7 +102,7 @@ TEST(Midtone, ThreeRules) {
     EXPECT_EQ(MidtoneAfterDefaults(0, 255, 2.0f), 166);
     EXPECT_EQ(MidtoneAfterAutoLevels(10, 250, 1.0f), 130);
     EXPECT_EQ(MidtoneAfterAutoLevels(0, 255, 2.0f), 180);  // 0.7071 × 255 = 180.3
-    EXPECT_EQ(MidtoneOnCommit(0, 255, 0.0f), 128);          // gamma ≤ 0 counts as 1
+    EXPECT_EQ(MidtoneOnCommit(0, 255, 0.0f), 128);         // gamma ≤ 0 counts as 1
 }
 
 TEST(SameProcessing, ResolutionsAndUnusedBytesTakeNoPart) {

@@ -1,0 +1,95 @@
+#include "engine/memory_pipeline.h"
+
+#include <cstring>
+#include <optional>
+
+#include "engine/bitmap_record.h"
+#include "engine/stage_arguments.h"
+#include "engine/threshold.h"
+
+namespace halvorn {
+
+namespace {
+
+void Report(const ProgressCallback& progress, float done) {
+    if (progress)
+        progress(static_cast<int>(done));
+}
+
+/// The adjusted gray as an 8-bit record, rows flipped to bottom-up.
+std::optional<BitmapRecord> GrayRecord(const ResolutionSource& source,
+                                       std::span<const std::uint8_t> gray) {
+    const int width = source.width;
+    const int height = source.height;
+    if (gray.empty() || width <= 0 || height <= 0)
+        return std::nullopt;
+    if (gray.size() < static_cast<std::size_t>(width) * static_cast<std::size_t>(height)) {
+        return std::nullopt;
+    }
+    const float dpi =
+        source.dpiX > 0.0f ? static_cast<float>(static_cast<int>(source.dpiX)) : 96.0f;
+    BitmapRecord record;
+    if (!record.Init(width, height, 8, dpi, dpi) || !record.AllocatePixels())
+        return std::nullopt;
+    for (int i = 0; i < height; ++i) {
+        std::memcpy(record.Row(height - 1 - i), gray.data() + static_cast<std::size_t>(i) * width,
+                    static_cast<std::size_t>(width));
+    }
+    return record;
+}
+
+/// Copies the stored rows of `record` top row first into `out` (each of the record's stride).
+void CopyRowsTopDown(const BitmapRecord& record, std::vector<std::uint8_t>& out) {
+    out.resize(static_cast<std::size_t>(record.stride) * static_cast<std::size_t>(record.Height()));
+    for (int i = 0; i < record.Height(); ++i) {
+        std::memcpy(out.data() + static_cast<std::size_t>(i) * record.stride,
+                    record.Row(record.Height() - 1 - i), record.stride);
+    }
+}
+
+}  // namespace
+
+void RunMemoryPipeline(const PipelineSettings& settings, const ResolutionSource& source,
+                       std::span<const std::uint8_t> gray, MemoryPipelineOutput& output,
+                       const ProgressCallback& progress) {
+    output = MemoryPipelineOutput{};
+    ProcessParameters params = settings.params;
+    const ProgressPlan plan = PlanProgress(params, true);
+    float done = 0.0f;
+
+    std::optional<BitmapRecord> image = GrayRecord(source, gray);
+    if (!image)
+        return;
+    output.width = image->Width();
+    output.height = image->Height();
+
+    const StageArguments args = DeriveStageArguments(params);
+    if (!args.edgesRun) {
+        params.edgesEnabled = 0;
+    }
+
+    BitmapRecord engraved;
+    bool haveEngraved = false;
+    if (params.thresholdEnabled && !params.screenEnabled) {
+        haveEngraved = Threshold(*image, params.thresholdLevel, engraved);
+    }
+    if (params.screenEnabled || params.thresholdEnabled) {
+        image.reset();
+        done += plan.step;
+        Report(progress, done);
+    }
+
+    if (haveEngraved) {
+        BitmapRecord expanded;
+        if (BitmapRecord::CopyLayout(expanded, engraved)) {
+            expanded.pixels = engraved.pixels;
+            if (expanded.BitsPerPixel() == 8 || expanded.ExpandToGray8()) {
+                CopyRowsTopDown(expanded, output.engraved);
+            }
+        }
+    }
+
+    Report(progress, done + plan.step);
+}
+
+}  // namespace halvorn

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "engine/process_parameters.h"
+
+namespace halvorn {
+
+/// What the pipelines read of the session's settings. Folder names end with "/".
+struct PipelineSettings {
+    ProcessParameters params;
+    std::string appFolder;                     ///< application folder (data files below it)
+    std::string dataFolder;                    ///< per-user data folder
+    std::string tempFolder = "TEMP/";          ///< below dataFolder
+    std::string materialFolder = "MATERIAL/";  ///< below appFolder
+    std::string noisePatternName = "FR1000.BMP";
+    std::string adjustedPicture;  ///< recoloured material picture in the temp folder
+    std::string materialPicture;  ///< the material's own picture file name
+    std::string materialColour;   ///< "B:…,C:…,R:…,G:…,BL:…"
+    int materialImageType = 0;    ///< 0 picture, 1 plain white, 2 plain black
+    std::string grayTemp = "gray.tmp";
+    std::string temp1 = "tmp1.tmp";
+    std::string temp2 = "tmp2.tmp";
+    std::string temp3 = "tmp3.tmp";
+    std::string tempName;  ///< the session's engraved file name (".tmp")
+
+    std::string TempFolderPath() const { return dataFolder + tempFolder; }
+    std::string NoisePatternPath() const { return appFolder + materialFolder + noisePatternName; }
+    /// The recoloured copy when there is one, else the material's own picture.
+    std::string MaterialImagePath() const {
+        return adjustedPicture.empty() ? appFolder + materialFolder + materialPicture
+                                       : TempFolderPath() + adjustedPicture;
+    }
+};
+
+/// Receives cumulative percentages.
+using ProgressCallback = std::function<void(int percent)>;
+
+/// Size and horizontal resolution of the session's grayscale display bitmap.
+struct ResolutionSource {
+    int width = 0;
+    int height = 0;
+    float dpiX = 0.0f;  ///< 0 or less when it cannot be read: 96 is used
+};
+
+}  // namespace halvorn

@@ -1,0 +1,98 @@
+#include "engine/threshold.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace halvorn {
+
+namespace {
+
+inline void SetBit(std::uint8_t* bits, int x) {
+    bits[x >> 3] = static_cast<std::uint8_t>(bits[x >> 3] | (0x80u >> (x & 7)));
+}
+
+bool SameShapeGray(const BitmapRecord& a, const BitmapRecord& b) {
+    return a.BitsPerPixel() == 8 && b.BitsPerPixel() == 8 && a.Width() == b.Width() &&
+           a.Height() == b.Height() && a.HasPixels() && b.HasPixels();
+}
+
+bool InitBitsLike(const BitmapRecord& gray, BitmapRecord& out) {
+    const float dpiX = static_cast<float>(gray.DpiX());
+    return out.Init(gray.Width(), gray.Height(), 1, dpiX, dpiX) && out.AllocatePixels();
+}
+
+}  // namespace
+
+int MixWeight(int screenWeight) {
+    return static_cast<int>(screenWeight * 0.01 * 128);
+}
+
+void ThresholdRow(const std::uint8_t* gray, int width, int level, std::uint8_t* bits) noexcept {
+    std::memset(bits, 0, BmpStride(static_cast<std::uint32_t>(width), 1));
+    for (int x = 0; x < width; ++x) {
+        if (level < gray[x])
+            SetBit(bits, x);
+    }
+}
+
+void MixRow(const std::uint8_t* gray, std::uint8_t* screened, int width, int w) noexcept {
+    const auto wScreen = static_cast<std::uint32_t>(w);
+    const std::uint32_t wGray = 128u - wScreen;
+    for (int x = 0; x < width; ++x) {
+        screened[x] = static_cast<std::uint8_t>((wGray * gray[x] + wScreen * screened[x]) >> 7);
+    }
+}
+
+void MixThresholdRow(const std::uint8_t* gray, const std::uint8_t* screened, int width, int w,
+                     int level, std::uint8_t* bits) noexcept {
+    std::memset(bits, 0, BmpStride(static_cast<std::uint32_t>(width), 1));
+    const auto wScreen = static_cast<std::uint32_t>(w);
+    const std::uint32_t wGray = 128u - wScreen;
+    for (int x = 0; x < width; ++x) {
+        const std::uint32_t mixed = (wGray * gray[x] + wScreen * screened[x]) >> 7;
+        if (static_cast<std::int64_t>(level) < static_cast<std::int64_t>(mixed))
+            SetBit(bits, x);
+    }
+}
+
+void InvertBits(std::uint8_t* pixels, int width, int height) noexcept {
+    const std::uint32_t stride = BmpStride(static_cast<std::uint32_t>(width), 1);
+    const int fullBytes = width / 8;
+    const int restBits = width % 8;
+    const auto restMask = static_cast<std::uint8_t>(0xFF00u >> restBits);
+    for (int r = 0; r < height; ++r) {
+        std::uint8_t* row = pixels + static_cast<std::size_t>(r) * stride;
+        for (int i = 0; i < fullBytes; ++i)
+            row[i] = static_cast<std::uint8_t>(~row[i]);
+        if (restBits)
+            row[fullBytes] ^= restMask;
+    }
+}
+
+bool Threshold(const BitmapRecord& gray, int level, BitmapRecord& out) {
+    if (gray.BitsPerPixel() != 8 || !gray.HasPixels() || !InitBitsLike(gray, out))
+        return false;
+    for (int r = 0; r < gray.Height(); ++r)
+        ThresholdRow(gray.Row(r), gray.Width(), level, out.Row(r));
+    return true;
+}
+
+bool Mix(const BitmapRecord& gray, BitmapRecord& screened, int w) {
+    if (!SameShapeGray(gray, screened))
+        return false;
+    for (int r = 0; r < gray.Height(); ++r)
+        MixRow(gray.Row(r), screened.Row(r), gray.Width(), w);
+    return true;
+}
+
+bool MixThreshold(const BitmapRecord& gray, const BitmapRecord& screened, int w, int level,
+                  BitmapRecord& out) {
+    if (!SameShapeGray(gray, screened) || !InitBitsLike(gray, out))
+        return false;
+    for (int r = 0; r < gray.Height(); ++r) {
+        MixThresholdRow(gray.Row(r), screened.Row(r), gray.Width(), w, level, out.Row(r));
+    }
+    return true;
+}
+
+}  // namespace halvorn

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstdint>
+
+#include "engine/bitmap_record.h"
+
+namespace halvorn {
+
+/// Mix weight of the screened image: integer part of (screenWeight × 0.01 × 128), in double
+/// precision; the unscreened image gets 128 − w.
+int MixWeight(int screenWeight);
+
+// Row kernels. `bits` rows are 1 bit per pixel, most significant bit first, a set bit is white;
+// the kernels clear BmpStride(width, 1) bytes before setting bits, so padding bits are 0.
+
+/// Bit x is set when level < gray[x].
+void ThresholdRow(const std::uint8_t* gray, int width, int level, std::uint8_t* bits) noexcept;
+/// screened[x] = ((128 − w) × gray[x] + w × screened[x]) >> 7 (unsigned 32-bit arithmetic).
+void MixRow(const std::uint8_t* gray, std::uint8_t* screened, int width, int w) noexcept;
+/// Bit x is set when level < ((128 − w) × gray[x] + w × screened[x]) >> 7.
+void MixThresholdRow(const std::uint8_t* gray, const std::uint8_t* screened, int width, int w,
+                     int level, std::uint8_t* bits) noexcept;
+/// Flips every pixel bit inside the width of each 1-bit row (rows BmpStride(width, 1) apart);
+/// padding bits are left alone.
+void InvertBits(std::uint8_t* pixels, int width, int height) noexcept;
+
+// Record stages on 8-bit gray records (only the first width bytes of each row are read).
+
+/// A new 1-bit record (Init width, height, 1, r, r with r the input's whole dpi).
+bool Threshold(const BitmapRecord& gray, int level, BitmapRecord& out);
+/// Rewrites `screened` in place with the mix; it stays 8 bits per pixel.
+bool Mix(const BitmapRecord& gray, BitmapRecord& screened, int w);
+/// A new 1-bit record holding the threshold of the mix.
+bool MixThreshold(const BitmapRecord& gray, const BitmapRecord& screened, int w, int level,
+                  BitmapRecord& out);
+
+}  // namespace halvorn
