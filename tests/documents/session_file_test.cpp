@@ -103,23 +103,21 @@ TEST_P(RefusedSessionTest, FailsAndLeavesTheContent) {
     EXPECT_EQ(content.params.ToBytes(), PatternedRecord(77).ToBytes());
 }
 
-std::vector<std::uint8_t> MarkerThenDocument(std::string_view marker) {
-    // A marker glued to a document that would read: the marker alone must refuse it.
+/// A binary session file of an older version: its marker, then a raw parameter record.
+std::vector<std::uint8_t> OldSessionFile(std::string_view marker) {
     std::vector<std::uint8_t> bytes(marker.begin(), marker.end());
-    const std::string document =
-        "<HALVORN-SESSION><IMAGE WIDTH=\"5\">/x.jpg</IMAGE></HALVORN-SESSION>";
-    bytes.insert(bytes.end(), document.begin(), document.end());
-    bytes.resize(bytes.size() + 463, 0x41);
+    const ParameterBytes record = PatternedRecord(2).ToBytes();
+    bytes.insert(bytes.end(), record.begin(), record.end());
     return bytes;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Files, RefusedSessionTest,
-    ::testing::Values(RefusedCase{"HVS310", MarkerThenDocument("HVS3.10XX")},
-                      RefusedCase{"HVS302", MarkerThenDocument("HVS3.02XX")},
-                      RefusedCase{"HVS301", MarkerThenDocument("HVS3.01XX")},
-                      RefusedCase{"HV300ThreeSpaces", MarkerThenDocument("HV3.00   ")},
-                      RefusedCase{"HV300TwoSpaces", MarkerThenDocument("HV3.00  ")},
+    ::testing::Values(RefusedCase{"HVS310", OldSessionFile("HVS3.10XX")},
+                      RefusedCase{"HVS302", OldSessionFile("HVS3.02XX")},
+                      RefusedCase{"HVS301", OldSessionFile("HVS3.01XX")},
+                      RefusedCase{"HV300ThreeSpaces", OldSessionFile("HV3.00   ")},
+                      RefusedCase{"HV300TwoSpaces", OldSessionFile("HV3.00  ")},
                       RefusedCase{"Empty", {}},
                       RefusedCase{"NotXml", testing::Bytes("<HALVORN-SESSION><IMAGE>")}),
     [](const auto& info) { return std::string(info.param.label); });
