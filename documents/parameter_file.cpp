@@ -1,10 +1,11 @@
 #include "documents/parameter_file.h"
 
 #include <array>
-#include <cstdio>
-#include <memory>
+#include <span>
 #include <string_view>
+#include <vector>
 
+#include "documents/file_bytes.h"
 #include "documents/parameter_block.h"
 #include "documents/xml_document.h"
 #include "documents/xml_file.h"
@@ -18,44 +19,20 @@ constexpr std::size_t kMarkerBytes = 9;
 constexpr std::array<std::string_view, 4> kLegacyMarkers = {"HVP3.02XX", "HVP3.01XX", "HVP3.10XX",
                                                             "HVS3.01XX"};
 
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
+constexpr std::size_t kLegacyFileBytes = kMarkerBytes + kProcessParametersBytes;
 
-/// The first nine bytes of the file, zero-filled when it is shorter or cannot be read.
-std::array<char, kMarkerBytes> ReadMarker(const std::string& path) {
+/// True when the file starts with a marker of the binary form (compared byte for byte).
+bool HasLegacyMarker(const std::vector<std::uint8_t>& prefix) {
     std::array<char, kMarkerBytes> marker{};
-    if (File file{std::fopen(path.c_str(), "rb")}) {
-        const std::size_t got = std::fread(marker.data(), 1, marker.size(), file.get());
-        for (std::size_t i = got; i < marker.size(); ++i)
-            marker[i] = 0;
+    for (std::size_t i = 0; i < marker.size() && i < prefix.size(); ++i) {
+        marker[i] = static_cast<char>(prefix[i]);
     }
-    return marker;
-}
-
-bool IsLegacyMarker(const std::array<char, kMarkerBytes>& marker) {
     const std::string_view text(marker.data(), marker.size());
     for (const std::string_view legacy : kLegacyMarkers) {
         if (text == legacy)
             return true;
     }
     return false;
-}
-
-bool ReadLegacyRecord(const std::string& path, ProcessParameters& params) {
-    File file{std::fopen(path.c_str(), "rb")};
-    if (!file || std::fseek(file.get(), static_cast<long>(kMarkerBytes), SEEK_SET) != 0) {
-        return false;
-    }
-    ParameterBytes bytes{};
-    if (std::fread(bytes.data(), 1, bytes.size(), file.get()) != bytes.size())
-        return false;
-    const auto record = ProcessParameters::FromBytes(bytes);
-    if (!record)
-        return false;
-    params = *record;
-    return true;
 }
 
 }  // namespace
@@ -69,8 +46,20 @@ bool WriteParameterFile(const std::string& path, const ProcessParameters& params
 }
 
 bool ReadParameterFile(const std::string& path, ProcessParameters& params) {
-    if (IsLegacyMarker(ReadMarker(path)))
-        return ReadLegacyRecord(path, params);
+    const auto prefix = ReadFilePrefix(path, kLegacyFileBytes);
+    if (!prefix)
+        return false;
+    if (HasLegacyMarker(*prefix)) {
+        // The record follows the marker; later bytes are not looked at, no XML is tried.
+        if (prefix->size() < kLegacyFileBytes)
+            return false;
+        const auto record = ProcessParameters::FromBytes(
+            std::span<const std::uint8_t>(*prefix).subspan(kMarkerBytes));
+        if (!record)
+            return false;
+        params = *record;
+        return true;
+    }
 
     const auto doc = LoadXmlFile(path);
     if (!doc)

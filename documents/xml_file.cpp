@@ -1,10 +1,9 @@
 #include "documents/xml_file.h"
 
-#include <cstdio>
-#include <memory>
 #include <string_view>
 
 #include "documents/atomic_file.h"
+#include "documents/file_bytes.h"
 
 namespace halvorn {
 
@@ -46,29 +45,6 @@ class ByteWriter : public pugi::xml_writer {
     std::vector<std::uint8_t>& out_;
 };
 
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-
-std::optional<std::vector<std::uint8_t>> ReadFileBytes(const std::string& path) {
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
-    if (!file)
-        return std::nullopt;
-    std::vector<std::uint8_t> bytes;
-    std::uint8_t chunk[16384];
-    for (;;) {
-        const std::size_t got = std::fread(chunk, 1, sizeof chunk, file.get());
-        bytes.insert(bytes.end(), chunk, chunk + got);
-        if (bytes.size() > kMaxDocumentBytes)
-            return std::nullopt;
-        if (got < sizeof chunk)
-            break;
-    }
-    if (std::ferror(file.get()))
-        return std::nullopt;
-    return bytes;
-}
-
 }  // namespace
 
 std::optional<pugi::xml_document> ParseXml(std::span<const std::uint8_t> bytes) {
@@ -81,8 +57,8 @@ std::optional<pugi::xml_document> ParseXml(std::span<const std::uint8_t> bytes) 
 }
 
 std::optional<pugi::xml_document> LoadXmlFile(const std::string& path) {
-    const auto bytes = ReadFileBytes(path);
-    if (!bytes)
+    const auto bytes = ReadFilePrefix(path, kMaxDocumentBytes + 1);
+    if (!bytes || bytes->size() > kMaxDocumentBytes)
         return std::nullopt;
     return ParseXml(*bytes);
 }

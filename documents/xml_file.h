@@ -25,8 +25,8 @@ inline constexpr std::size_t kMaxDocumentBytes = std::size_t{64} << 20;
 /// text outside the root element.
 std::optional<pugi::xml_document> ParseXml(std::span<const std::uint8_t> bytes);
 
-/// Reads the file at `path` (UTF-8) and parses it as ParseXml does. Fails when the file
-/// cannot be read, is larger than kMaxDocumentBytes or does not parse.
+/// Reads the file at `path` (UTF-8) and parses it as ParseXml does. Fails when the path is not
+/// a readable regular file, when the file is larger than kMaxDocumentBytes or does not parse.
 std::optional<pugi::xml_document> LoadXmlFile(const std::string& path);
 
 /// The bytes of a document file: the byte-order mark FF FE, then UTF-16 little-endian text:

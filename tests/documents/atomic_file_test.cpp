@@ -1,10 +1,8 @@
 #include "documents/atomic_file.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
-#include <csignal>
 #include <filesystem>
 #include <functional>
 #include <set>
@@ -150,28 +148,6 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"FolderOnly", [](const TempDir& d) { return d.File("") + "/"; }}),
     [](const auto& info) { return std::string(info.param.label); });
 
-/// Lowers the file size limit for the scope, so that a write stops part way as on a full disk.
-class FileSizeLimit {
-  public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-        ::getrlimit(RLIMIT_FSIZE, &previous_);
-        rlimit lowered = previous_;
-        lowered.rlim_cur = bytes;
-        active_ = ::setrlimit(RLIMIT_FSIZE, &lowered) == 0;
-    }
-    ~FileSizeLimit() {
-        ::setrlimit(RLIMIT_FSIZE, &previous_);
-        std::signal(SIGXFSZ, previousHandler_);
-    }
-    bool Active() const { return active_; }
-
-  private:
-    rlimit previous_{};
-    void (*previousHandler_)(int) = nullptr;
-    bool active_ = false;
-};
-
 TEST(WriteFileAtomically, AWriteThatFailsPartWayLeavesTheOldFileExactly) {
     TempDir dir;
     const std::string path = dir.File("HV_ENU.mtl");
@@ -180,7 +156,7 @@ TEST(WriteFileAtomically, AWriteThatFailsPartWayLeavesTheOldFileExactly) {
     const std::vector<std::uint8_t> large(64 * 1024, 'n');
     bool written = true;
     {
-        FileSizeLimit limit(4096);
+        testing::FileSizeLimit limit(4096);
         ASSERT_TRUE(limit.Active());
         written = WriteFileAtomically(path, large);
     }

@@ -6,7 +6,10 @@
 #include <string_view>
 #include <vector>
 
+#include <sys/resource.h>
 #include <unistd.h>
+
+#include <csignal>
 #include "engine/process_parameters.h"
 
 #include "tests/engine/test_files.h"
@@ -147,5 +150,27 @@ inline std::string CopyFixture(const DocumentDir& dir, const std::string& name) 
                                std::filesystem::copy_options::overwrite_existing);
     return target;
 }
+
+/// Lowers the file size limit for the scope, so that a write stops part way as on a full disk.
+class FileSizeLimit {
+  public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+        ::getrlimit(RLIMIT_FSIZE, &previous_);
+        rlimit lowered = previous_;
+        lowered.rlim_cur = bytes;
+        active_ = ::setrlimit(RLIMIT_FSIZE, &lowered) == 0;
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &previous_);
+        std::signal(SIGXFSZ, previousHandler_);
+    }
+    bool Active() const { return active_; }
+
+  private:
+    rlimit previous_{};
+    void (*previousHandler_)(int) = nullptr;
+    bool active_ = false;
+};
 
 }  // namespace halvorn::testing

@@ -287,6 +287,24 @@ INSTANTIATE_TEST_SUITE_P(
                       NoUpdateCase{"FlagThatIsAWord", "Slate", false}),
     [](const auto& info) { return std::string(info.param.label); });
 
+TEST(UpdateMaterial, AWriteThatFailsPartWayLeavesTheLibraryExactly) {
+    TempDir dir;
+    const std::string path = CopyFixture(dir, "materials.mtl");
+    const auto before = ReadAll(path);
+    bool updated = true;
+    {
+        testing::FileSizeLimit limit(4096);  // the rewritten library needs about 14 KB
+        ASSERT_TRUE(limit.Active());
+        updated = UpdateMaterial(path, ChangedCherry());
+    }
+    EXPECT_FALSE(updated);
+    EXPECT_EQ(ReadAll(path), before);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()),
+                            std::filesystem::directory_iterator()),
+              1)
+        << "no temporary file is left behind";
+}
+
 TEST(UpdateMaterial, DamagedLibraryIsNotTouched) {
     TempDir dir;
     const std::string path = dir.File("broken.mtl");

@@ -1,6 +1,7 @@
 #include "documents/parameter_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <string>
 #include <vector>
@@ -209,6 +210,8 @@ TEST(ParameterFile, MissingOrUnreadableFileFails) {
     EXPECT_FALSE(ReadParameterFile(dir.Path().string(), read));
     WriteAll(dir.File("short.hvp"), Bytes("HVP"));
     EXPECT_FALSE(ReadParameterFile(dir.File("short.hvp"), read));
+    ASSERT_EQ(::mkfifo(dir.File("pipe.hvp").c_str(), 0600), 0);
+    EXPECT_FALSE(ReadParameterFile(dir.File("pipe.hvp"), read)) << "and does not wait for a writer";
     ExpectUnchanged(read);
 }
 

@@ -1,6 +1,7 @@
 #include "documents/xml_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <functional>
@@ -174,6 +175,17 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         BadInputCase{"MissingFile", [](const TempDir& d) { return d.File("none.xml"); }},
         BadInputCase{"Folder", [](const TempDir& d) { return d.Path().string(); }},
+        BadInputCase{"Pipe",
+                     [](const TempDir& d) {
+                         EXPECT_EQ(::mkfifo(d.File("pipe.xml").c_str(), 0600), 0);
+                         return d.File("pipe.xml");
+                     }},
+        BadInputCase{"LargerThanTheLimit",
+                     [](const TempDir& d) {
+                         WriteText(d, "<A/>");  // valid, then zeros, which parse
+                         std::filesystem::resize_file(d.File("bad.xml"), kMaxDocumentBytes + 1);
+                         return d.File("bad.xml");
+                     }},
         BadInputCase{"EmptyFile", [](const TempDir& d) { return WriteText(d, ""); }},
         BadInputCase{"OnlyWhiteSpace", [](const TempDir& d) { return WriteText(d, " \n "); }},
         BadInputCase{"OnlyDeclaration",
