@@ -1,0 +1,52 @@
+#include "documents/material_record.h"
+
+#include <array>
+
+#include "documents/text_values.h"
+
+namespace halvorn {
+
+namespace {
+
+struct Field {
+    std::string_view label;
+    double MaterialColour::*value;
+};
+
+constexpr std::array<Field, 5> kFields = {{
+    {"B:", &MaterialColour::brightness},
+    {",C:", &MaterialColour::contrast},
+    {",R:", &MaterialColour::red},
+    {",G:", &MaterialColour::green},
+    {",BL:", &MaterialColour::blue},
+}};
+
+}  // namespace
+
+std::string FormatMaterialColour(const MaterialColour& colour) {
+    std::string text;
+    for (const Field& field : kFields) {
+        text += field.label;
+        text += FormatReal(colour.*field.value, 3);
+    }
+    return text;
+}
+
+MaterialColour ParseMaterialColour(std::string_view text) {
+    MaterialColour colour;
+    if (text.size() < 2 || !text.starts_with("B:"))
+        return colour;
+    for (const Field& field : kFields) {
+        if (!text.starts_with(field.label))
+            break;
+        text.remove_prefix(field.label.size());
+        const auto number = ScanLeadingReal(text);
+        if (!number)
+            break;
+        colour.*field.value = number->value;
+        text.remove_prefix(number->length);
+    }
+    return colour;
+}
+
+}  // namespace halvorn

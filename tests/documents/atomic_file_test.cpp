@@ -1,0 +1,171 @@
+#include "documents/atomic_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tests/documents/document_files.h"
+
+namespace halvorn {
+namespace {
+
+using testing::Bytes;
+using testing::ReadAll;
+using TempDir = testing::DocumentDir;
+using testing::WriteAll;
+
+std::set<std::string> Listing(const std::filesystem::path& folder) {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        names.insert(entry.path().filename().string());
+    }
+    return names;
+}
+
+TEST(WriteFileAtomically, CreatesANewFileAndLeavesNothingElse) {
+    TempDir dir;
+    const std::string path = dir.File("new.mtl");
+    ASSERT_TRUE(WriteFileAtomically(path, Bytes("hello")));
+    EXPECT_EQ(ReadAll(path), Bytes("hello"));
+    EXPECT_EQ(Listing(dir.Path()), std::set<std::string>{"new.mtl"});
+}
+
+TEST(WriteFileAtomically, ReplacesALongerFileCompletely) {
+    TempDir dir;
+    const std::string path = dir.File("prefs.bin");
+    WriteAll(path, std::vector<std::uint8_t>(5000, 'x'));
+    ASSERT_TRUE(WriteFileAtomically(path, Bytes("short")));
+    EXPECT_EQ(ReadAll(path), Bytes("short"));
+    ASSERT_TRUE(WriteFileAtomically(path, {}));
+    EXPECT_TRUE(ReadAll(path).empty());
+    EXPECT_EQ(Listing(dir.Path()), std::set<std::string>{"prefs.bin"});
+}
+
+TEST(WriteFileAtomically, KeepsThePermissionsOfTheReplacedFile) {
+    TempDir dir;
+    const std::string path = dir.File("library.mch");
+    WriteAll(path, Bytes("old"));
+    ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+    ASSERT_TRUE(WriteFileAtomically(path, Bytes("new")));
+    struct stat info {};
+    ASSERT_EQ(::stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+}
+
+TEST(WriteFileAtomically, ReplacesTheFileALinkNamesAndKeepsTheLink) {
+    TempDir dir;
+    const std::string target = dir.File("real.hvp");
+    const std::string link = dir.File("link.hvp");
+    WriteAll(target, Bytes("old"));
+    std::filesystem::create_symlink("real.hvp", link);
+    ASSERT_TRUE(WriteFileAtomically(link, Bytes("new")));
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(ReadAll(target), Bytes("new"));
+    EXPECT_EQ(Listing(dir.Path()), (std::set<std::string>{"link.hvp", "real.hvp"}));
+}
+
+TEST(WriteFileAtomically, CreatesTheFileADanglingLinkNames) {
+    TempDir dir;
+    std::filesystem::create_directory(dir.File("sub"));
+    std::filesystem::create_symlink("sub/later.hvp", dir.File("link.hvp"));
+    ASSERT_TRUE(WriteFileAtomically(dir.File("link.hvp"), Bytes("new")));
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.File("link.hvp")));
+    EXPECT_EQ(ReadAll(dir.File("sub/later.hvp")), Bytes("new"));
+}
+
+TEST(WriteFileAtomically, WorksWithAPathOfThreeHundredCharacters) {
+    TempDir dir;
+    std::filesystem::path folder = dir.Path();
+    while (folder.string().size() < 240)
+        folder /= std::string(60, 'd');
+    std::filesystem::create_directories(folder);
+    std::string path = (folder / "f").string();
+    path += std::string(300 - path.size() - 4, 'n') + ".hvs";
+    ASSERT_EQ(path.size(), 300u);
+    ASSERT_TRUE(WriteFileAtomically(path, Bytes("long")));
+    EXPECT_EQ(ReadAll(path), Bytes("long"));
+}
+
+TEST(WriteFileAtomically, WorksWithTheLongestFileName) {
+    TempDir dir;
+    const std::string path = dir.File(std::string(255, 'n'));
+    ASSERT_TRUE(WriteFileAtomically(path, Bytes("x")));
+    EXPECT_EQ(ReadAll(path), Bytes("x"));
+    EXPECT_EQ(Listing(dir.Path()).size(), 1u);
+}
+
+struct FailureCase {
+    const char* label;
+    /// Prepares the folder and returns the path to write.
+    std::function<std::string(const TempDir&)> setUp;
+};
+
+class WriteFileAtomicallyFailureTest : public ::testing::TestWithParam<FailureCase> {};
+
+TEST_P(WriteFileAtomicallyFailureTest, ReturnsFalseAndChangesNothing) {
+    TempDir dir;
+    WriteAll(dir.File("bystander"), Bytes("keep"));
+    const std::string path = GetParam().setUp(dir);
+    const auto before = Listing(dir.Path());
+    EXPECT_FALSE(WriteFileAtomically(path, Bytes("payload")));
+    EXPECT_EQ(Listing(dir.Path()), before);
+    EXPECT_EQ(ReadAll(dir.File("bystander")), Bytes("keep"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Targets, WriteFileAtomicallyFailureTest,
+    ::testing::Values(
+        FailureCase{"MissingFolder", [](const TempDir& d) { return d.File("none/file.mtl"); }},
+        FailureCase{"ParentIsAFile", [](const TempDir& d) { return d.File("bystander/x.mtl"); }},
+        FailureCase{"TargetIsAFolder",
+                    [](const TempDir& d) {
+                        std::filesystem::create_directory(d.File("folder.mtl"));
+                        WriteAll(d.File("folder.mtl/inside"), Bytes("inside"));
+                        return d.File("folder.mtl");
+                    }},
+        FailureCase{"TargetIsAPipe",
+                    [](const TempDir& d) {
+                        EXPECT_EQ(::mkfifo(d.File("pipe.hvp").c_str(), 0600), 0);
+                        return d.File("pipe.hvp");
+                    }},
+        FailureCase{"LinkIntoAMissingFolder",
+                    [](const TempDir& d) {
+                        std::filesystem::create_symlink("none/target", d.File("dangling"));
+                        return d.File("dangling");
+                    }},
+        FailureCase{"LinkLoop",
+                    [](const TempDir& d) {
+                        std::filesystem::create_symlink("loop2", d.File("loop1"));
+                        std::filesystem::create_symlink("loop1", d.File("loop2"));
+                        return d.File("loop1");
+                    }},
+        FailureCase{"EmptyPath", [](const TempDir&) { return std::string(); }},
+        FailureCase{"FolderOnly", [](const TempDir& d) { return d.File("") + "/"; }}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST(WriteFileAtomically, AWriteThatFailsPartWayLeavesTheOldFileExactly) {
+    TempDir dir;
+    const std::string path = dir.File("HV_ENU.mtl");
+    const auto old = Bytes("<old library/>");
+    WriteAll(path, old);
+    const std::vector<std::uint8_t> large(64 * 1024, 'n');
+    bool written = true;
+    {
+        testing::FileSizeLimit limit(4096);
+        ASSERT_TRUE(limit.Active());
+        written = WriteFileAtomically(path, large);
+    }
+    EXPECT_FALSE(written);
+    EXPECT_EQ(ReadAll(path), old);
+    EXPECT_EQ(Listing(dir.Path()), std::set<std::string>{"HV_ENU.mtl"});
+    ASSERT_TRUE(WriteFileAtomically(path, large));  // the same write succeeds without the limit
+    EXPECT_EQ(ReadAll(path), large);
+}
+
+}  // namespace
+}  // namespace halvorn
