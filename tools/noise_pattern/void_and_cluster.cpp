@@ -17,7 +17,10 @@
  * 1. Prototype: a seeded random 10 % of the pixels, relaxed by moving the tightest cluster
  *    into the largest void until the pixel removed is the one the void search picks again.
  * 2. Ranks below the prototype's count: remove tightest clusters from a copy of the prototype,
- *    counting down.
+ *    counting down. Once few points are left, most of them lie farther apart than the kernel's
+ *    reach and would tie at the same energy (the tie rule would then favour one part of the
+ *    tile); from there on the energies are summed over the whole torus in double precision,
+ *    with the same Gaussian, point against point.
  * 3. Ranks from the prototype's count up: insert into the largest void, counting up. Beyond
  *    half filling the original method swaps roles and removes the tightest cluster of clear
  *    pixels; on a torus the clear pixels' energy is the constant kernel total minus the set
@@ -34,6 +37,8 @@ namespace {
 constexpr int kRadius = 8;
 constexpr double kSigma = 1.5;
 constexpr double kScale = 1 << 20;
+/// Below this many set pixels the removal works on exact whole-torus energies.
+constexpr int kSparsePoints = 2048;
 
 class EnergyField {
   public:
@@ -58,6 +63,7 @@ class EnergyField {
     }
 
     bool IsSet(int index) const { return set_[static_cast<std::size_t>(index)] != 0; }
+    int Size() const { return size_; }
     int Count() const { return count_; }
 
     void Toggle(int index) {
@@ -139,6 +145,45 @@ class EnergyField {
     std::vector<Extreme> rowVoid_;
 };
 
+/// Ranks count − 1 down to 0 for the set pixels of `field`, removing the tightest cluster
+/// each time, with energies summed over all pairs on the torus.
+void RankSparse(const EnergyField& field, int count, std::vector<std::uint32_t>& ranks) {
+    const int size = field.Size();
+    std::vector<int> points;
+    for (int i = 0; i < size * size; ++i) {
+        if (field.IsSet(i))
+            points.push_back(i);
+    }
+    auto weight = [size](int a, int b) {
+        int dx = std::abs(a % size - b % size);
+        int dy = std::abs(a / size - b / size);
+        dx = std::min(dx, size - dx);
+        dy = std::min(dy, size - dy);
+        return std::exp(-(dx * dx + dy * dy) / (2.0 * kSigma * kSigma));
+    };
+    std::vector<double> energy(points.size(), 0.0);
+    for (std::size_t a = 0; a < points.size(); ++a) {
+        for (std::size_t b = 0; b < points.size(); ++b) {
+            if (a != b)
+                energy[a] += weight(points[a], points[b]);
+        }
+    }
+    std::vector<bool> alive(points.size(), true);
+    for (int rank = count - 1; rank >= 0; --rank) {
+        std::size_t best = points.size();
+        for (std::size_t a = 0; a < points.size(); ++a) {
+            if (alive[a] && (best == points.size() || energy[a] > energy[best]))
+                best = a;
+        }
+        alive[best] = false;
+        ranks[static_cast<std::size_t>(points[best])] = static_cast<std::uint32_t>(rank);
+        for (std::size_t a = 0; a < points.size(); ++a) {
+            if (alive[a])
+                energy[a] -= weight(points[a], points[best]);
+        }
+    }
+}
+
 }  // namespace
 
 std::vector<std::uint32_t> VoidAndClusterRanks(int size, std::uint32_t seed) {
@@ -166,11 +211,13 @@ std::vector<std::uint32_t> VoidAndClusterRanks(int size, std::uint32_t seed) {
     const EnergyField prototype = field;
 
     // 2. Ranks below the prototype's count.
-    for (int rank = field.Count() - 1; rank >= 0; --rank) {
+    const int sparse = std::min(kSparsePoints, total / 32);
+    while (field.Count() > sparse) {
         const int cluster = field.TightestCluster();
         field.Toggle(cluster);
-        ranks[static_cast<std::size_t>(cluster)] = static_cast<std::uint32_t>(rank);
+        ranks[static_cast<std::size_t>(cluster)] = static_cast<std::uint32_t>(field.Count());
     }
+    RankSparse(field, field.Count(), ranks);
 
     // 3. Ranks from the prototype's count up.
     field = prototype;
