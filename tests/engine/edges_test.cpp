@@ -137,6 +137,10 @@ struct PixelCase {
     std::vector<int> expectedRow0;
 };
 
+void PrintTo(const PixelCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class EdgePixelTest : public ::testing::TestWithParam<PixelCase> {};
 
 // Row 0 has a band of one row (area 3): the mean is the window of row 0 alone.
@@ -167,6 +171,10 @@ struct SmallCase {
     int width;
     int height;
 };
+
+void PrintTo(const SmallCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class SmallImageTest : public ::testing::TestWithParam<SmallCase> {};
 

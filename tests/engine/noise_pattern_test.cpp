@@ -56,6 +56,10 @@ struct BadFileCase {
     bool cut;
 };
 
+void PrintTo(const BadFileCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class BadPatternFileTest : public ::testing::TestWithParam<BadFileCase> {};
 
 TEST_P(BadPatternFileTest, IsRefused) {

@@ -166,6 +166,10 @@ struct DiffuseCase {
     std::vector<int> expected;  // right, lower-left, below, lower-right afterwards
 };
 
+void PrintTo(const DiffuseCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class DiffuseRowTest : public ::testing::TestWithParam<DiffuseCase> {};
 
 TEST_P(DiffuseRowTest, SpreadsTheScaledError) {
@@ -219,6 +223,10 @@ struct ThresholdCase {
     std::vector<int> patternBytes;
     std::vector<int> expected;
 };
+
+void PrintTo(const ThresholdCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class NoiseThresholdTest : public ::testing::TestWithParam<ThresholdCase> {};
 
