@@ -6,6 +6,8 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/rounding.h"
+
 namespace halvorn {
 
 namespace {
@@ -79,7 +81,7 @@ void OutputRow(const std::uint8_t* p, const std::int32_t* v, int width, std::int
         const float pf = static_cast<float>(p[x]);
         float r = (pf - static_cast<float>(v[x]) / a) * s + pf;
         r = std::clamp(r, 0.0f, 255.0f);
-        out[x] = static_cast<std::uint8_t>(std::nearbyint(r));
+        out[x] = static_cast<std::uint8_t>(RoundHalfEvenSmall(r));
     }
 }
 

@@ -5,15 +5,6 @@
 
 namespace halvorn {
 
-namespace {
-
-inline std::int32_t Spread(std::int32_t neighbour, std::int32_t j, int k) {
-    const double sum = static_cast<double>(neighbour) + static_cast<double>(j) * k / 16.0;
-    return static_cast<std::int32_t>(std::clamp(std::nearbyint(sum), 0.0, 255.0));
-}
-
-}  // namespace
-
 bool ScreenUsesNoise(float gain) {
     return !(gain < 0.01f);
 }
@@ -52,23 +43,44 @@ void ThresholdWorkingRow(const std::int32_t* values, int width, std::int32_t thr
         out[x] = threshold < values[x] ? 255 : 0;
 }
 
-void DiffuseRow(std::int32_t* current, std::int32_t* below, const std::int32_t* thresholds,
-                int width, DiffusionFactors factors, std::uint8_t* out) noexcept {
-    out[0] = thresholds[0] < current[0] ? 255 : 0;
-    for (int x = 1; x < width - 1; ++x) {
-        const std::int32_t value = current[x];
-        const std::int32_t o = thresholds[x] < value ? 255 : 0;
-        out[x] = static_cast<std::uint8_t>(o);
-        const std::int32_t diff = value - o;
+ErrorScale::ErrorScale(DiffusionFactors factors) {
+    for (std::int32_t diff = -255; diff <= 255; ++diff) {
         const float factor = diff >= 0 ? factors.positive : factors.negative;
-        const auto j = static_cast<std::int32_t>(std::nearbyint(static_cast<float>(diff) * factor));
-        current[x + 1] = Spread(current[x + 1], j, 7);
-        below[x - 1] = Spread(below[x - 1], j, 3);
-        below[x] = Spread(below[x], j, 5);
-        below[x + 1] = Spread(below[x + 1], j, 1);
+        table_[static_cast<std::size_t>(diff + 255)] =
+            static_cast<std::int32_t>(std::nearbyint(static_cast<float>(diff) * factor));
     }
-    if (width > 1)
-        out[width - 1] = thresholds[width - 1] < current[width - 1] ? 255 : 0;
+}
+
+/*
+ * The row is a chain: each pixel's value depends on the error of the pixel before it. The
+ * value of the next pixel and the three pending values of the row below stay in registers
+ * (`right`, `lowerLeft`, `lower`); a value of the row below is stored once no later pixel of
+ * this row can reach it.
+ */
+void DiffuseRow(std::int32_t* current, std::int32_t* below, const std::int32_t* thresholds,
+                int width, const ErrorScale& scale, std::uint8_t* out) noexcept {
+    out[0] = thresholds[0] < current[0] ? 255 : 0;
+    if (width < 2)
+        return;
+    if (width > 2) {
+        std::int32_t value = current[1];
+        std::int32_t lowerLeft = below[0];
+        std::int32_t lower = below[1];
+        for (int x = 1; x < width - 1; ++x) {
+            const std::int32_t o = -static_cast<std::int32_t>(thresholds[x] < value) & 255;
+            out[x] = static_cast<std::uint8_t>(o);
+            const std::int32_t j = scale(value - o);
+            const std::int32_t lowerRight = SpreadError(below[x + 1], j, 1);
+            below[x - 1] = SpreadError(lowerLeft, j, 3);
+            lowerLeft = SpreadError(lower, j, 5);
+            lower = lowerRight;
+            value = SpreadError(current[x + 1], j, 7);
+            current[x + 1] = value;
+        }
+        below[width - 2] = lowerLeft;
+        below[width - 1] = lower;
+    }
+    out[width - 1] = thresholds[width - 1] < current[width - 1] ? 255 : 0;
 }
 
 bool ScreenRows(RowSource& in, RowSink& out, int width, int height, DiffusionFactors factors,
@@ -85,6 +97,7 @@ bool ScreenRows(RowSource& in, RowSink& out, int width, int height, DiffusionFac
         return false;
     std::copy(first, first + width, current.begin());
 
+    const ErrorScale scale(factors);
     std::int32_t lastThreshold = kPlainThreshold;
     for (int y = 0; y + 1 < height; ++y) {
         const std::uint8_t* next = in.Fetch(y + 1);
@@ -92,8 +105,7 @@ bool ScreenRows(RowSource& in, RowSink& out, int width, int height, DiffusionFac
             return false;
         std::copy(next, next + width, below.begin());
         thresholds.FillRow(y, width, rowThresholds.data());
-        DiffuseRow(current.data(), below.data(), rowThresholds.data(), width, factors,
-                   out.Buffer(y));
+        DiffuseRow(current.data(), below.data(), rowThresholds.data(), width, scale, out.Buffer(y));
         if (!out.Commit(y))
             return false;
         lastThreshold = rowThresholds[w - 1];

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -49,6 +50,34 @@ struct DiffusionFactors {
     float negative = 1.0f;
 };
 
+/// The scaled error J of every error value −255..255: diff × factor in single precision, the
+/// factor chosen by the sign of diff, rounded half to even. Built once per run.
+class ErrorScale {
+  public:
+    explicit ErrorScale(DiffusionFactors factors);
+    std::int32_t operator()(std::int32_t diff) const {
+        return table_[static_cast<std::size_t>(diff + 255)];
+    }
+
+  private:
+    std::array<std::int32_t, 511> table_{};
+};
+
+/// A neighbour after receiving J × k ÷ 16 of an error (k = 7, 3, 5 or 1), for a neighbour
+/// 0..255 and |J| < 2^20.
+/*
+ * clamp(round-half-even(neighbour + J × k ÷ 16)), the product in double precision. Both terms
+ * are small integers over 16, so the double sum is exact and equals t ÷ 16 with the integer
+ * t = 16 × neighbour + J × k. With q = floor(t ÷ 16) and r = t − 16q, half to even rounds up
+ * when r > 8, and when r = 8 with q odd; (t + 7 + (q & 1)) >> 4 is exactly that, without a
+ * branch (>> on a negative value is floor division in C++20).
+ */
+inline std::int32_t SpreadError(std::int32_t neighbour, std::int32_t j, std::int32_t k) noexcept {
+    const std::int32_t t = 16 * neighbour + j * k;
+    const std::int32_t rounded = (t + 7 + ((t >> 4) & 1)) >> 4;
+    return std::clamp(rounded, 0, 255);
+}
+
 /// Screens one working row and diffuses its error into the row below.
 ///
 /// `current` and `below` hold working values 0..255 of stored rows y and y + 1. Pixel 0 and
@@ -59,7 +88,7 @@ struct DiffusionFactors {
 /// J × k ÷ 16)) with the product in double precision. Writes out[0 .. width).
 /// A pure function of its arguments; no allocation.
 void DiffuseRow(std::int32_t* current, std::int32_t* below, const std::int32_t* thresholds,
-                int width, DiffusionFactors factors, std::uint8_t* out) noexcept;
+                int width, const ErrorScale& scale, std::uint8_t* out) noexcept;
 
 /// Thresholds a row without diffusion: out[x] = 255 when threshold < value[x], else 0.
 void ThresholdWorkingRow(const std::int32_t* values, int width, std::int32_t threshold,

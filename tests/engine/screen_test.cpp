@@ -158,6 +158,22 @@ TEST(Screen, NeighbourSumIsRoundedHalfToEven) {
     EXPECT_EQ(Rows(out)[1], (std::vector<int>{0, 255, 255}));
 }
 
+// The integer form of the neighbour update against the double-precision rule, for every
+// neighbour value and every error the factors can produce (|J| ≤ 255 × 6).
+TEST(SpreadError, EqualsTheDoublePrecisionRuleEverywhere) {
+    for (const int k : {7, 3, 5, 1}) {
+        for (int neighbour = 0; neighbour < 256; ++neighbour) {
+            for (int j = -1600; j <= 1600; ++j) {
+                const double sum =
+                    static_cast<double>(neighbour) + static_cast<double>(j) * k / 16.0;
+                const int expected = static_cast<int>(std::clamp(std::nearbyint(sum), 0.0, 255.0));
+                ASSERT_EQ(SpreadError(neighbour, j, k), expected)
+                    << neighbour << " + " << j << " x " << k << " / 16";
+            }
+        }
+    }
+}
+
 struct DiffuseCase {
     const char* name;
     int density;
@@ -181,7 +197,8 @@ TEST_P(DiffuseRowTest, SpreadsTheScaledError) {
     std::int32_t below[3] = {c.neighbours, c.neighbours, c.neighbours};
     const std::int32_t thresholds[3] = {127, 127, 127};
     std::uint8_t out[3] = {};
-    DiffuseRow(current, below, thresholds, 3, DiffusionFactors{a.posFactor, a.negFactor}, out);
+    DiffuseRow(current, below, thresholds, 3,
+               ErrorScale(DiffusionFactors{a.posFactor, a.negFactor}), out);
     EXPECT_EQ((std::vector<int>{current[2], below[0], below[1], below[2]}), c.expected);
     EXPECT_EQ(current[1], c.value) << "the pixel's own value is not changed";
 }
@@ -211,7 +228,7 @@ TEST(DiffuseRow, FirstAndLastColumnOnlyThreshold) {
     std::int32_t below[4] = {50, 50, 50, 50};
     const std::int32_t thresholds[4] = {127, 127, 127, 127};
     std::uint8_t out[4] = {};
-    DiffuseRow(current, below, thresholds, 4, DiffusionFactors{1.0f, 1.0f}, out);
+    DiffuseRow(current, below, thresholds, 4, ErrorScale(DiffusionFactors{}), out);
     // Pixels 1 and 2 are 0 with error 0; the 128s at both ends must not push error anywhere.
     EXPECT_EQ((std::vector<int>(below, below + 4)), (std::vector<int>{50, 50, 50, 50}));
     EXPECT_EQ((std::vector<int>(out, out + 4)), (std::vector<int>{255, 0, 0, 255}));
