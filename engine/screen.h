@@ -64,13 +64,13 @@ class ErrorScale {
 };
 
 /// A neighbour after receiving J × k ÷ 16 of an error (k = 7, 3, 5 or 1), for a neighbour
-/// 0..255 and |J| < 2^20.
+/// 0..255 and |J| < 2^20: clamp(round-half-even(neighbour + J × k ÷ 16)) with the product in
+/// double precision.
 /*
- * clamp(round-half-even(neighbour + J × k ÷ 16)), the product in double precision. Both terms
- * are small integers over 16, so the double sum is exact and equals t ÷ 16 with the integer
- * t = 16 × neighbour + J × k. With q = floor(t ÷ 16) and r = t − 16q, half to even rounds up
- * when r > 8, and when r = 8 with q odd; (t + 7 + (q & 1)) >> 4 is exactly that, without a
- * branch (>> on a negative value is floor division in C++20).
+ * Both terms are small integers over 16, so the double sum is exact and equals t ÷ 16 with the
+ * integer t = 16 × neighbour + J × k. With q = floor(t ÷ 16) and r = t − 16q, half to even
+ * rounds up when r > 8, and when r = 8 with q odd; (t + 7 + (q & 1)) >> 4 is exactly that,
+ * without a branch (>> on a negative value is floor division in C++20).
  */
 inline std::int32_t SpreadError(std::int32_t neighbour, std::int32_t j, std::int32_t k) noexcept {
     const std::int32_t t = 16 * neighbour + j * k;
@@ -82,10 +82,9 @@ inline std::int32_t SpreadError(std::int32_t neighbour, std::int32_t j, std::int
 ///
 /// `current` and `below` hold working values 0..255 of stored rows y and y + 1. Pixel 0 and
 /// pixel width − 1 are only thresholded. Pixels 1 .. width − 2, left to right: out = 255 when
-/// threshold < value, else 0; J = (value − out) × factor in single precision, rounded half to
-/// even; then the right neighbour, the lower-left, the pixel below and the lower-right receive
-/// J × 7/16, 3/16, 5/16 and 1/16 in that order, each as clamp(round-half-even(neighbour +
-/// J × k ÷ 16)) with the product in double precision. Writes out[0 .. width).
+/// threshold < value, else 0; J = scale(value − out); then the right neighbour, the lower-left,
+/// the pixel below and the lower-right receive J × 7/16, 3/16, 5/16 and 1/16 in that order,
+/// each through SpreadError. Writes out[0 .. width).
 /// A pure function of its arguments; no allocation.
 void DiffuseRow(std::int32_t* current, std::int32_t* below, const std::int32_t* thresholds,
                 int width, const ErrorScale& scale, std::uint8_t* out) noexcept;

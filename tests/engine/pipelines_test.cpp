@@ -126,6 +126,7 @@ TEST(Pipelines, AgreeOnDegenerateShapes) {
 struct ProgressCase {
     const char* name;
     int edges;
+    int extent;
     int strength;
     int screen;
     int threshold;
@@ -144,7 +145,7 @@ TEST_P(ProgressTest, Reports) {
     TempDir dir;
     PipelineSettings s = SettingsIn(dir);
     s.params.edgesEnabled = c.edges;
-    s.params.edgeExtent = 1;
+    s.params.edgeExtent = c.extent;
     s.params.edgeStrength = c.strength;
     s.params.screenEnabled = c.screen;
     s.params.thresholdEnabled = c.threshold;
@@ -159,17 +160,19 @@ TEST_P(ProgressTest, Reports) {
     EXPECT_EQ(fileLog.reports, c.fileReports);
 }
 
-INSTANTIATE_TEST_SUITE_P(Stages, ProgressTest,
-                         ::testing::Values(
-                             ProgressCase{
-                                 "EdgesScreenThreshold", 1, 20, 1, 1, {33, 66, 100}, {33, 66, 100}},
-                             ProgressCase{"ThresholdOnly", 0, 0, 0, 1, {50, 100}, {50, 100}},
-                             ProgressCase{"ScreenOnly", 0, 0, 1, 0, {50, 100}, {50, 100}},
-                             // Counted but skipped: the reports stop short of 100.
-                             ProgressCase{"EdgesWithoutStrength", 1, 0, 1, 1, {33, 66}, {33, 66}},
-                             ProgressCase{"EdgesOnly", 1, 20, 0, 0, {50, 100}, {50, 100}},
-                             ProgressCase{"Nothing", 0, 0, 0, 0, {100}, {100}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Stages, ProgressTest,
+    ::testing::Values(
+        ProgressCase{"EdgesScreenThreshold", 1, 1, 20, 1, 1, {33, 66, 100}, {33, 66, 100}},
+        ProgressCase{"ThresholdOnly", 0, 1, 0, 0, 1, {50, 100}, {50, 100}},
+        ProgressCase{"ScreenOnly", 0, 1, 0, 1, 0, {50, 100}, {50, 100}},
+        // Counted but skipped: the reports stop short of 100.
+        ProgressCase{"EdgesWithoutStrength", 1, 1, 0, 1, 1, {33, 66}, {33, 66}},
+        ProgressCase{"EdgesOnly", 1, 1, 20, 0, 0, {50, 100}, {50, 100}},
+        // A 127-pixel box on a 20 × 12 image leaves it unchanged but still counts as run.
+        ProgressCase{"EdgesBoxLargerThanImage", 1, 100, 20, 1, 1, {33, 66, 100}, {33, 66, 100}},
+        ProgressCase{"Nothing", 0, 1, 0, 0, 0, {100}, {100}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace halvorn
