@@ -6,7 +6,7 @@
 #include <random>
 
 /*
- * Void-and-cluster threshold map (R. Ulichney, 1993), on a torus.
+ * Void-and-cluster threshold map, on a torus.
  *
  * The "energy" of a pixel is the sum, over all set pixels, of a Gaussian of their toroidal
  * distance (sigma 1.5, truncated at 8 pixels, scaled to integers so that every sum is exact
@@ -22,9 +22,10 @@
  *    tile); from there on the energies are summed over the whole torus in double precision,
  *    with the same Gaussian, point against point.
  * 3. Ranks from the prototype's count up: insert into the largest void, counting up. Beyond
- *    half filling the original method swaps roles and removes the tightest cluster of clear
- *    pixels; on a torus the clear pixels' energy is the constant kernel total minus the set
- *    pixels' energy, so that is the same pixel as the largest void and one rule serves both.
+ *    half filling the method is usually described with the roles swapped, removing the
+ *    tightest cluster of clear pixels; on a torus the clear pixels' energy is the constant kernel
+ * total minus the set pixels' energy, so that is the same pixel as the largest void and one rule
+ * serves both.
  *
  * Toggling a pixel updates the energies in its 17 × 17 window and the per-row extremes of the
  * 17 rows it touches, so each step costs about 17 rows of work instead of a full scan.
