@@ -34,19 +34,64 @@ ImagingResult WriteFailure(const QString& path, const QString& why) {
                                   "cannot write " + path.toStdString() + ": " + why.toStdString());
 }
 
+/*
+ * Writes go to a QSaveFile: a temporary file beside the target that is synced and renamed
+ * over it on commit, and discarded otherwise. QSaveFile only notices writes that fail
+ * outright; a short write (disk full, file size limit) returns a partial count, and Qt's TIFF
+ * encoder reports success even after its writes failed. So the file is opened unbuffered
+ * (no bytes left to a final flush whose failure would go unseen) and every write is checked
+ * for its full count, directly or through CheckedDevice; any shortfall cancels the commit.
+ */
+
 /// Opens a temporary file beside `path` that replaces it on commit.
 ImagingResult OpenSaveFile(QSaveFile& file, const QString& path) {
     file.setFileName(path);
-    if (!file.open(QIODevice::WriteOnly))
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return WriteFailure(path, file.errorString());
     return ImagingResult::Success();
 }
 
-ImagingResult Commit(QSaveFile& file, const QString& path) {
+/// Replaces the target when every write was complete, else discards the temporary file.
+ImagingResult Finish(QSaveFile& file, const QString& path, bool complete) {
+    if (!complete) {
+        const QString why = file.errorString();
+        file.cancelWriting();
+        return WriteFailure(path, "incomplete write: " + why);
+    }
     if (!file.commit())
         return WriteFailure(path, file.errorString());
     return ImagingResult::Success();
 }
+
+bool WriteAll(QIODevice& device, const char* data, std::size_t size) {
+    return device.write(data, static_cast<qint64>(size)) == static_cast<qint64>(size);
+}
+
+/// A seekable pass-through to a file that remembers any write not taken in full.
+class CheckedDevice : public QIODevice {
+  public:
+    explicit CheckedDevice(QFileDevice& target) : target_(target) {
+        open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+    }
+    bool Complete() const { return complete_; }
+
+    bool isSequential() const override { return false; }
+    qint64 size() const override { return target_.size(); }
+    bool seek(qint64 pos) override { return target_.seek(pos) && QIODevice::seek(pos); }
+
+  protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char* data, qint64 length) override {
+        const qint64 written = target_.write(data, length);
+        if (written != length)
+            complete_ = false;
+        return written;
+    }
+
+  private:
+    QFileDevice& target_;
+    bool complete_ = true;
+};
 
 /// BMP through the engine's own record layout: 40-byte header, gray-ramp palette at
 /// 8 bits and black/white palette (entry 0 black) at 1 bit, rows bottom-up padded to 4.
@@ -62,23 +107,20 @@ ImagingResult WriteBmp(const QString& path, const QImage& image, PixelLayout lay
     QSaveFile file;
     if (ImagingResult r = OpenSaveFile(file, path); !r)
         return r;
-    file.write(reinterpret_cast<const char*>(headers.data()), static_cast<qint64>(headers.size()));
+    bool complete = WriteAll(file, reinterpret_cast<const char*>(headers.data()), headers.size());
     std::vector<char> chunk;
     chunk.reserve(std::max<std::size_t>(kWriteChunk, record.stride));
-    for (int r = 0; r < image.height(); ++r) {
+    for (int r = 0; complete && r < image.height(); ++r) {
         const uchar* row = image.constScanLine(image.height() - 1 - r);
         const std::size_t start = chunk.size();
         chunk.resize(start + record.stride, 0);
         std::memcpy(chunk.data() + start, row, rowBytes);
         if (chunk.size() + record.stride > kWriteChunk || r + 1 == image.height()) {
-            if (file.write(chunk.data(), static_cast<qint64>(chunk.size())) !=
-                static_cast<qint64>(chunk.size())) {
-                break;  // the save file remembers the error; commit reports it
-            }
+            complete = WriteAll(file, chunk.data(), chunk.size());
             chunk.clear();
         }
     }
-    return Commit(file, path);
+    return Finish(file, path, complete);
 }
 
 ImagingResult WriteWithQt(const QString& path, const QImage& image, ImageContainer container) {
@@ -88,12 +130,13 @@ ImagingResult WriteWithQt(const QString& path, const QImage& image, ImageContain
     QSaveFile file;
     if (ImagingResult r = OpenSaveFile(file, path); !r)
         return r;
-    QImageWriter writer(&file, format);
+    CheckedDevice device(file);
+    QImageWriter writer(&device, format);
     if (!writer.write(image)) {
-        file.cancelWriting();  // the temporary file is discarded with `file`
+        file.cancelWriting();
         return WriteFailure(path, writer.errorString());
     }
-    return Commit(file, path);
+    return Finish(file, path, device.Complete());
 }
 
 }  // namespace

@@ -4,10 +4,13 @@
 namespace halvorn {
 
 /*
- * Qt's smooth scaling is the resampler: when a dimension shrinks, every target pixel is the
+ * Qt's smooth scaler is the resampler: when a dimension shrinks, every target pixel is the
  * area-weighted mean of the source pixels it covers (a box filter over the footprint); when
- * it grows, target pixels interpolate linearly between the nearest source pixels. Sources
- * with alpha are scaled premultiplied, so transparent pixels do not bleed their colour.
+ * it grows, target pixels interpolate linearly between the nearest source pixels. Qt runs
+ * that scaler only on 32-bit RGB and premultiplied ARGB; other formats (gray, 24-bit,
+ * straight ARGB) would be resampled bilinearly by its painter instead, which point-samples
+ * when reducing. So every source is converted to one of the two first; premultiplied
+ * alpha also keeps transparent pixels from bleeding their colour.
  */
 QImage ScaleImage(const QImage& source, int width, int height) {
     if (source.isNull() || width <= 0 || height <= 0 || PixelBufferTooLarge(width, height)) {
@@ -15,7 +18,12 @@ QImage ScaleImage(const QImage& source, int width, int height) {
     }
     if (width == source.width() && height == source.height())
         return source;
-    return source.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const QImage::Format working =
+        source.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
+    const QImage prepared = source.convertToFormat(working);
+    if (prepared.isNull())
+        return {};
+    return prepared.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
 QImage FlipImage(const QImage& source, bool horizontal, bool vertical) {

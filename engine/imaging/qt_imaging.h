@@ -45,10 +45,10 @@ QImage WrapPixels(const PixelView& view);
 QImage WrapPixelsWritable(std::uint8_t* data, int width, int height, std::ptrdiff_t stride,
                           PixelLayout layout);
 
-/// Resampled to width × height as ScalePixels describes, in a format Qt chooses (the
-/// source's, or a 32-bit one for palette sources; convert with ConvertImage). An unchanged
-/// size returns the source itself. Null for a null source, a non-positive size or a size
-/// the rule refuses.
+/// Resampled to width × height as ScalePixels describes, as Format_ARGB32_Premultiplied
+/// when the source has alpha and Format_RGB32 otherwise (convert with ConvertImage). An
+/// unchanged size returns the source itself. Null for a null source, a non-positive size or
+/// a size the rule refuses.
 QImage ScaleImage(const QImage& source, int width, int height);
 /// Mirrored left-right and/or top-bottom (both: turned by 180°); same format.
 QImage FlipImage(const QImage& source, bool horizontal, bool vertical);
