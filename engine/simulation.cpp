@@ -1,24 +1,51 @@
 #include "engine/simulation.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <deque>
+#include <map>
 #include <vector>
 
 namespace halvorn {
 
 namespace {
 
-/// One pixel a dot changes: its offset, weight and the per-channel addend (128 − w) × m
-/// (blue, green, red). Offsets whose weight is 128 change nothing and are left out.
+/// c' = clamp(integer part of ((c × w + (128 − w) × m) ÷ 128), 0, 255).
+inline std::uint8_t Mark(int c, int w, int m) {
+    const int v = (c * w + (128 - w) * m) / 128;
+    return static_cast<std::uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v));
+}
+
+/// The 256 results of Mark for each (weight, mark channel) pair in use, made once per run.
+/// Tables never move once made, so taps keep pointers to them.
+class MarkTables {
+  public:
+    const std::uint8_t* Get(int w, int m) {
+        const auto [it, added] = index_.try_emplace({w, m}, tables_.size());
+        if (added) {
+            std::array<std::uint8_t, 256>& table = tables_.emplace_back();
+            for (int c = 0; c < 256; ++c)
+                table[static_cast<std::size_t>(c)] = Mark(c, w, m);
+        }
+        return tables_[it->second].data();
+    }
+
+  private:
+    std::map<std::pair<int, int>, std::size_t> index_;
+    std::deque<std::array<std::uint8_t, 256>> tables_;
+};
+
+/// One pixel a dot changes: its offset and the new value of each channel (blue, green, red)
+/// for each old value. Offsets whose weight is 128 change nothing and are left out.
 struct Tap {
     int dx = 0;
     int dy = 0;
-    int weight = 128;
-    int add[3] = {0, 0, 0};
+    const std::uint8_t* table[3] = {nullptr, nullptr, nullptr};
 };
 using Taps = std::vector<Tap>;
 
-Taps MakeTaps(const DotWeights& weights, int reach, int markModel, Bgr mark) {
+Taps MakeTaps(const DotWeights& weights, int reach, int markModel, Bgr mark, MarkTables& tables) {
     Taps taps;
     if (markModel != 1 && markModel != 2)
         return taps;
@@ -33,9 +60,8 @@ Taps MakeTaps(const DotWeights& weights, int reach, int markModel, Bgr mark) {
             Tap tap;
             tap.dx = dx;
             tap.dy = dy;
-            tap.weight = w;
             for (int c = 0; c < 3; ++c)
-                tap.add[c] = (128 - w) * m[c];
+                tap.table[c] = tables.Get(w, m[c]);
             taps.push_back(tap);
         }
     }
@@ -45,22 +71,17 @@ Taps MakeTaps(const DotWeights& weights, int reach, int markModel, Bgr mark) {
 /// The taps of every firing level: index 255 for a full dot, L for an 8-bit level L; level 0
 /// has none.
 std::vector<Taps> LevelTaps(const DotModel& model, const ProcessParameters& params, bool grayLevels,
-                            Bgr mark) {
+                            Bgr mark, MarkTables& tables) {
     std::vector<Taps> levels(256);
-    levels[255] = MakeTaps(model.weights, model.reach, params.markModel, mark);
+    levels[255] = MakeTaps(model.weights, model.reach, params.markModel, mark, tables);
     if (grayLevels) {
         for (int level = 1; level < 255; ++level) {
             const DotWeights w = WeightsForDarkness(model, model.darkness * level / 255.0);
             levels[static_cast<std::size_t>(level)] =
-                MakeTaps(w, model.reach, params.markModel, mark);
+                MakeTaps(w, model.reach, params.markModel, mark, tables);
         }
     }
     return levels;
-}
-
-inline std::uint8_t Mark(int c, int w, int add) {
-    const int v = (c * w + add) / 128;
-    return static_cast<std::uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v));
 }
 
 class Renderer {
@@ -81,7 +102,7 @@ class Renderer {
         fireOnSet_ = params.polarity == 1;
         grayLevels_ = engraved.BitsPerPixel() == 8;
         fillLastRows_ = params.polarity == 1 && model.reach == 2;
-        levels_ = LevelTaps(model, params, grayLevels_, mark_);
+        levels_ = LevelTaps(model, params, grayLevels_, mark_, tables_);
         rows_.resize(rowBytes_ * static_cast<std::size_t>(rowCount_));
     }
 
@@ -139,9 +160,9 @@ class Renderer {
             const Taps& taps = levels_[static_cast<std::size_t>(Level(row, x))];
             for (const Tap& tap : taps) {
                 std::uint8_t* p = around[tap.dy + 2] + static_cast<std::size_t>(x + tap.dx) * 3;
-                p[0] = Mark(p[0], tap.weight, tap.add[0]);
-                p[1] = Mark(p[1], tap.weight, tap.add[1]);
-                p[2] = Mark(p[2], tap.weight, tap.add[2]);
+                p[0] = tap.table[0][p[0]];
+                p[1] = tap.table[1][p[1]];
+                p[2] = tap.table[2][p[2]];
             }
         }
     }
@@ -172,6 +193,7 @@ class Renderer {
     bool fireOnSet_ = false;
     bool grayLevels_ = false;
     bool fillLastRows_ = false;
+    MarkTables tables_;
     std::vector<Taps> levels_;
     std::vector<std::uint8_t> rows_;
 };
