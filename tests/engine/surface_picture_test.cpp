@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <regex>
 #include <set>
 #include <string>
 
@@ -19,6 +18,22 @@ using testing::ReadAll;
 using testing::TempDir;
 using testing::TestIndex;
 using testing::TestPaletteEntry;
+
+/// "{XXXXXXXX-XXXX-4XXX-YXXX-XXXXXXXXXXXX}_mat.bmp", X upper-case hexadecimal, Y one of 8, 9, A, B.
+bool IsGuidPictureName(const std::string& name) {
+    const std::string shape = "{XXXXXXXX-XXXX-4XXX-YXXX-XXXXXXXXXXXX}_mat.bmp";
+    if (name.size() != shape.size())
+        return false;
+    for (std::size_t i = 0; i < shape.size(); ++i) {
+        const char c = name[i];
+        const bool hex = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F');
+        const bool variant = c == '8' || c == '9' || c == 'A' || c == 'B';
+        const bool ok = shape[i] == 'X' ? hex : (shape[i] == 'Y' ? variant : c == shape[i]);
+        if (!ok)
+            return false;
+    }
+    return true;
+}
 
 class AdjustedPictureTest : public ::testing::Test {
   protected:
@@ -49,11 +64,7 @@ TEST_F(AdjustedPictureTest, WritesTheRecolouredCopyAndRemovesItAfterwards) {
         written = file.Path();
         EXPECT_EQ(fs::path(written).parent_path(),
                   fs::path(settings.TempFolderPath()).parent_path());
-        EXPECT_TRUE(std::regex_match(
-            settings.adjustedPicture,
-            std::regex(
-                R"(\{[0-9A-F]{8}-[0-9A-F]{4}-4[0-9A-F]{3}-[89AB][0-9A-F]{3}-[0-9A-F]{12}\}_mat\.bmp)")))
-            << settings.adjustedPicture;
+        EXPECT_TRUE(IsGuidPictureName(settings.adjustedPicture)) << settings.adjustedPicture;
         EXPECT_EQ(settings.MaterialImagePath(), written);
 
         const std::vector<std::uint8_t> bytes = ReadAll(written);
