@@ -7,6 +7,7 @@
 #include "engine/edges.h"
 #include "engine/pipeline_input.h"
 #include "engine/screen.h"
+#include "engine/simulation.h"
 #include "engine/stage_arguments.h"
 #include "engine/threshold.h"
 
@@ -87,6 +88,16 @@ void RunMemoryPipeline(const PipelineSettings& settings, const ResolutionSource&
                 CopyRowsTopDown(expanded, output.engraved);
             }
         }
+    }
+
+    if (haveEngraved && params.simulationEnabled) {
+        const SurfaceSources sources{settings.MaterialImagePath(), settings.NoisePatternPath(),
+                                     settings.materialImageType, settings.surfaceSeed};
+        BitmapRecord simulated;
+        if (Simulate(engraved, params, sources, simulated))
+            CopyRowsTopDown(simulated, output.simulated);
+        done += plan.step;
+        Report(progress, done);
     }
 
     Report(progress, done + plan.step);
