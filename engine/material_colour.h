@@ -20,6 +20,8 @@ struct MaterialColour {
     bool IsZero() const;
     /// True when at least one fraction differs from 0 by 0.001 or more (NaN never does).
     bool AdjustsPicture() const;
+
+    bool operator==(const MaterialColour&) const = default;
 };
 
 /// Reads a colour text. Only a text of at least two characters that begins with "B:" is read;
