@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 
 namespace halvorn {
 
@@ -21,5 +22,11 @@ namespace halvorn {
 /// size limit), or when the rename fails. Not safe against another process writing the same
 /// path at the same time; the last rename wins.
 bool WriteFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes);
+
+/// The same for text bytes.
+inline bool WriteFileAtomically(const std::string& path, std::string_view bytes) {
+    return WriteFileAtomically(
+        path, std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+}
 
 }  // namespace halvorn

@@ -41,7 +41,7 @@ TEST(WriteFileAtomically, ReplacesALongerFileCompletely) {
     WriteAll(path, std::vector<std::uint8_t>(5000, 'x'));
     ASSERT_TRUE(WriteFileAtomically(path, Bytes("short")));
     EXPECT_EQ(ReadAll(path), Bytes("short"));
-    ASSERT_TRUE(WriteFileAtomically(path, {}));
+    ASSERT_TRUE(WriteFileAtomically(path, std::span<const std::uint8_t>{}));
     EXPECT_TRUE(ReadAll(path).empty());
     EXPECT_EQ(Listing(dir.Path()), std::set<std::string>{"prefs.bin"});
 }
