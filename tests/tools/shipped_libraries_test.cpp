@@ -14,7 +14,9 @@
 #include "documents/machine_library.h"
 #include "documents/material_library.h"
 #include "documents/parameter_block.h"
+#include "engine/dot_model.h"
 #include "engine/process_parameters.h"
+#include "engine/surface_texture.h"
 #include "tests/documents/settings_fixture.h"
 #include "tools/libraries/library_writer.h"
 #include "tools/libraries/machine_table.h"
@@ -199,12 +201,15 @@ const MachineModel* FindModel(const std::vector<MachineRecord>& makes, const std
     return nullptr;
 }
 
-/// Peak dot darkness of the simulation for a record whose machine resolution equals its image
-/// resolution: D = machineDpi / imageDpiX x E x k, with E the energy of the record's power and
-/// speed on its machine and k = MaterialResponse(E).
-float DotDarkness(const ProcessParameters& p, float powerPercent) {
-    const float energy = Energy(powerPercent, p.laserWatts, p.maxSpeed, p.speedPercent);
-    return p.machineDpi / p.imageDpiX * energy * MaterialResponse(p, energy).darkness;
+/// Peak dot darkness D of the simulation with the record at `powerPercent`: on the reference
+/// machine at the material's own resolution, D = machineDpi / imageDpiX x E x k with E the
+/// energy of power and speed and k = MaterialResponse(E).
+double DotDarkness(ProcessParameters p, float powerPercent) {
+    p.powerPercent = powerPercent;
+    const Bgr surface{static_cast<std::uint8_t>(p.surfaceColour[0]),
+                      static_cast<std::uint8_t>(p.surfaceColour[1]),
+                      static_cast<std::uint8_t>(p.surfaceColour[2])};
+    return ComputeDotModel(p, surface).darkness;
 }
 
 TEST(ShippedMaterials, RecommendedSettingsGiveAGoodDotOnTheReferenceMachine) {
@@ -226,12 +231,12 @@ TEST(ShippedMaterials, RecommendedSettingsGiveAGoodDotOnTheReferenceMachine) {
         EXPECT_EQ(p.machineDpi, static_cast<float>(reference->dpi));
         ASSERT_EQ(p.machineDpi, p.imageDpiX);
 
-        const float darkness = DotDarkness(p, p.powerPercent);
-        EXPECT_GE(darkness, 0.5f);
-        EXPECT_LE(darkness, 0.95f);
-        float previous = 0.0f;
+        const double darkness = DotDarkness(p, p.powerPercent);
+        EXPECT_GE(darkness, 0.5);
+        EXPECT_LE(darkness, 0.95);
+        double previous = 0.0;
         for (int power = 1; power <= 100; ++power) {
-            const float d = DotDarkness(p, static_cast<float>(power));
+            const double d = DotDarkness(p, static_cast<float>(power));
             EXPECT_GT(d, previous) << "at " << power << " % power";
             previous = d;
         }
