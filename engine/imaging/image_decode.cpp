@@ -1,0 +1,213 @@
+#include <QBuffer>
+#include <QByteArray>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <utility>
+
+#include "engine/imaging/header_probe.h"
+#include "engine/imaging/imaging.h"
+#include "engine/imaging/qt_imaging.h"
+
+namespace halvorn {
+
+namespace {
+
+constexpr double kFallbackDpi = 96.0;
+
+/// The contents of a file, memory-mapped where the system allows, read otherwise.
+class FileBytes {
+  public:
+    ImagingResult Load(const QString& path) {
+        file_.setFileName(path);
+        if (QFileInfo(path).isDir() || !file_.open(QIODevice::ReadOnly)) {
+            return ImagingResult::Failure(
+                ImagingError::CannotOpen,
+                "cannot open " + path.toStdString() + ": " + file_.errorString().toStdString());
+        }
+        const qint64 size = file_.size();
+        if (size > 0) {
+            if (uchar* mapped = file_.map(0, size)) {
+                bytes_ = {mapped, static_cast<std::size_t>(size)};
+                return ImagingResult::Success();
+            }
+        }
+        owned_ = file_.readAll();
+        if (file_.error() != QFileDevice::NoError) {
+            return ImagingResult::Failure(
+                ImagingError::CannotOpen,
+                "cannot read " + path.toStdString() + ": " + file_.errorString().toStdString());
+        }
+        bytes_ = {reinterpret_cast<const std::uint8_t*>(owned_.constData()),
+                  static_cast<std::size_t>(owned_.size())};
+        return ImagingResult::Success();
+    }
+    std::span<const std::uint8_t> Bytes() const { return bytes_; }
+
+  private:
+    QFile file_;
+    QByteArray owned_;
+    std::span<const std::uint8_t> bytes_;
+};
+
+/// Bits per pixel a decoded format stands for, for formats the header probe does not know.
+int BitsOfQtFormat(QImage::Format format) {
+    switch (format) {
+        case QImage::Format_Mono:
+        case QImage::Format_MonoLSB:
+            return 1;
+        case QImage::Format_Indexed8:
+        case QImage::Format_Grayscale8:
+        case QImage::Format_Alpha8:
+            return 8;
+        case QImage::Format_Grayscale16:
+        case QImage::Format_RGB16:
+        case QImage::Format_RGB555:
+        case QImage::Format_RGB444:
+            return 16;
+        case QImage::Format_ARGB32:
+        case QImage::Format_ARGB32_Premultiplied:
+        case QImage::Format_RGBA8888:
+        case QImage::Format_RGBA8888_Premultiplied:
+        case QImage::Format_A2BGR30_Premultiplied:
+        case QImage::Format_A2RGB30_Premultiplied:
+            return 32;
+        case QImage::Format_RGBX64:
+            return 48;
+        case QImage::Format_RGBA64:
+        case QImage::Format_RGBA64_Premultiplied:
+            return 64;
+        default:
+            return 24;
+    }
+}
+
+std::string SizeText(std::int64_t width, std::int64_t height) {
+    return std::to_string(width) + " x " + std::to_string(height);
+}
+
+/// Reads the header, applies the checks every decode makes before allocating, and decodes
+/// the pixels when `image` is given.
+ImagingResult ReadFrame(std::span<const std::uint8_t> bytes, QImage* image, ImageInfo& info) {
+    if (bytes.empty()) {
+        return ImagingResult::Failure(ImagingError::NotAnImage, "the data is empty");
+    }
+    const HeaderFacts facts = ProbeHeader(bytes);
+    QByteArray raw = QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()),
+                                             static_cast<qsizetype>(bytes.size()));
+    QBuffer device(&raw);
+    device.open(QIODevice::ReadOnly);
+    QImageReader reader(&device);
+    reader.setAutoTransform(true);
+    // Qt refuses large images by default; the size rule below replaces its limit.
+    QImageReader::setAllocationLimit(0);
+
+    if (!reader.canRead()) {
+        if (facts.format != SniffedFormat::Unknown) {
+            return ImagingResult::Failure(ImagingError::Corrupt, "the image header is damaged");
+        }
+        return ImagingResult::Failure(ImagingError::NotAnImage,
+                                      "not an image in a format that can be read");
+    }
+    const QSize headerSize = reader.size();
+    const std::int64_t width = headerSize.isValid() ? headerSize.width() : facts.width;
+    const std::int64_t height = headerSize.isValid() ? headerSize.height() : facts.height;
+    if (PixelBufferTooLarge(width, height)) {
+        return ImagingResult::Failure(
+            ImagingError::TooLarge,
+            "an image of " + SizeText(width, height) + " pixels is too large to hold in memory");
+    }
+    if (facts.truncated) {
+        return ImagingResult::Failure(ImagingError::Corrupt,
+                                      "the file ends before its image data does");
+    }
+
+    const bool quarterTurn =
+        reader.transformation().testFlag(QImageIOHandler::TransformationRotate90);
+    ImageInfo result;
+    result.width = static_cast<int>(quarterTurn ? height : width);
+    result.height = static_cast<int>(quarterTurn ? width : height);
+    QImage decoded;
+    if (image != nullptr) {
+        if (!reader.read(&decoded)) {
+            return ImagingResult::Failure(
+                ImagingError::Corrupt,
+                "the image cannot be decoded: " + reader.errorString().toStdString());
+        }
+        if (PixelBufferTooLarge(decoded.width(), decoded.height())) {
+            return ImagingResult::Failure(ImagingError::TooLarge,
+                                          "an image of " +
+                                              SizeText(decoded.width(), decoded.height()) +
+                                              " pixels is too large to hold in memory");
+        }
+        result.width = decoded.width();
+        result.height = decoded.height();
+    } else if (!headerSize.isValid() && (width <= 0 || height <= 0)) {
+        return ImagingResult::Failure(ImagingError::Corrupt, "the image size cannot be read");
+    }
+
+    const QImage::Format format = image != nullptr ? decoded.format() : reader.imageFormat();
+    result.bitsPerPixel = facts.bitsPerPixel > 0 ? facts.bitsPerPixel : BitsOfQtFormat(format);
+    double dpiX = facts.dpiX > 0.0 ? facts.dpiX : kFallbackDpi;
+    double dpiY = facts.dpiY > 0.0 ? facts.dpiY : kFallbackDpi;
+    if (quarterTurn)
+        std::swap(dpiX, dpiY);
+    result.dpiX = dpiX;
+    result.dpiY = dpiY;
+    result.resolutionRead = facts.dpiX > 0.0 && facts.dpiY > 0.0;
+
+    if (image != nullptr)
+        *image = std::move(decoded);
+    info = result;
+    return ImagingResult::Success();
+}
+
+ImagingResult DecodeTo(std::span<const std::uint8_t> bytes, PixelLayout layout, DecodedImage& out) {
+    QImage image;
+    ImageInfo info;
+    if (ImagingResult r = ReadFrame(bytes, &image, info); !r)
+        return r;
+    DecodedImage decoded;
+    if (ImagingResult r = CopyToBuffer(image, layout, decoded); !r)
+        return r;
+    decoded.bitsPerPixel = info.bitsPerPixel;
+    decoded.dpiX = info.dpiX;
+    decoded.dpiY = info.dpiY;
+    decoded.resolutionRead = info.resolutionRead;
+    out = std::move(decoded);
+    return ImagingResult::Success();
+}
+
+}  // namespace
+
+ImagingResult ReadImageFrame(const QString& path, QImage& image, ImageInfo& info) {
+    FileBytes file;
+    if (ImagingResult r = file.Load(path); !r)
+        return r;
+    return ReadFrame(file.Bytes(), &image, info);
+}
+
+ImagingResult ReadImageFrame(std::span<const std::uint8_t> bytes, QImage& image, ImageInfo& info) {
+    return ReadFrame(bytes, &image, info);
+}
+
+ImagingResult ReadImageInfo(const std::string& path, ImageInfo& info) {
+    FileBytes file;
+    if (ImagingResult r = file.Load(QString::fromStdString(path)); !r)
+        return r;
+    return ReadFrame(file.Bytes(), nullptr, info);
+}
+
+ImagingResult DecodeImageFile(const std::string& path, PixelLayout layout, DecodedImage& out) {
+    FileBytes file;
+    if (ImagingResult r = file.Load(QString::fromStdString(path)); !r)
+        return r;
+    return DecodeTo(file.Bytes(), layout, out);
+}
+
+ImagingResult DecodeImageBytes(std::span<const std::uint8_t> bytes, PixelLayout layout,
+                               DecodedImage& out) {
+    return DecodeTo(bytes, layout, out);
+}
+
+}  // namespace halvorn
