@@ -28,6 +28,9 @@ function(halvorn_test name)
     target_compile_definitions(${name} PRIVATE
         HALVORN_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data"
         HALVORN_STAGE_DIR="${HALVORN_STAGE_DIR}")
-    gtest_discover_tests(${name} TEST_PREFIX "${name}." DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
-        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${ARG_ENVIRONMENT}")
+    # The tests run (and are listed) through `cmake -E env`, which sets their environment; a
+    # list-valued ENVIRONMENT property would not survive the hand-over to the discovery.
+    set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR
+        "${CMAKE_COMMAND};-E;env;QT_QPA_PLATFORM=offscreen;${ARG_ENVIRONMENT}")
+    gtest_discover_tests(${name} TEST_PREFIX "${name}." DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES)
 endfunction()

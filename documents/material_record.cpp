@@ -32,21 +32,4 @@ std::string FormatMaterialColour(const MaterialColour& colour) {
     return text;
 }
 
-MaterialColour ParseMaterialColour(std::string_view text) {
-    MaterialColour colour;
-    if (text.size() < 2 || !text.starts_with("B:"))
-        return colour;
-    for (const Field& field : kFields) {
-        if (!text.starts_with(field.label))
-            break;
-        text.remove_prefix(field.label.size());
-        const auto number = ScanLeadingReal(text);
-        if (!number)
-            break;
-        colour.*field.value = number->value;
-        text.remove_prefix(number->length);
-    }
-    return colour;
-}
-
 }  // namespace halvorn

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "engine/material_colour.h"
+
 namespace halvorn {
 
 /// One material of a material library.
@@ -20,27 +22,8 @@ struct MaterialRecord {
     bool operator==(const MaterialRecord&) const = default;
 };
 
-/// The five colour adjustments of a material's surface picture, each set in [-1, 1] by the
-/// colour dialog (not clamped here).
-struct MaterialColour {
-    double brightness = 0.0;
-    double contrast = 0.0;
-    double red = 0.0;
-    double green = 0.0;
-    double blue = 0.0;
-
-    bool operator==(const MaterialColour&) const = default;
-};
-
 /// "B:%.3f,C:%.3f,R:%.3f,G:%.3f,BL:%.3f" with brightness, contrast, red, green, blue, written
 /// with "." whatever the locale.
 std::string FormatMaterialColour(const MaterialColour& colour);
-
-/// Reads a colour text: only a text that begins with "B:" is read; the values are then taken
-/// in the order B, C, R, G, BL, each label matched exactly and followed by a number (white
-/// space before the number allowed, "." separator, double precision). Reading stops at the
-/// first label or number that does not match; every value not read is 0. Any other text gives
-/// all zeros.
-MaterialColour ParseMaterialColour(std::string_view text);
 
 }  // namespace halvorn

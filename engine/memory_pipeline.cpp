@@ -4,6 +4,10 @@
 #include <optional>
 
 #include "engine/bitmap_record.h"
+#include "engine/edges.h"
+#include "engine/pipeline_input.h"
+#include "engine/screen.h"
+#include "engine/simulation.h"
 #include "engine/stage_arguments.h"
 #include "engine/threshold.h"
 
@@ -14,28 +18,6 @@ namespace {
 void Report(const ProgressCallback& progress, float done) {
     if (progress)
         progress(static_cast<int>(done));
-}
-
-/// The adjusted gray as an 8-bit record, rows flipped to bottom-up.
-std::optional<BitmapRecord> GrayRecord(const ResolutionSource& source,
-                                       std::span<const std::uint8_t> gray) {
-    const int width = source.width;
-    const int height = source.height;
-    if (gray.empty() || width <= 0 || height <= 0)
-        return std::nullopt;
-    if (gray.size() < static_cast<std::size_t>(width) * static_cast<std::size_t>(height)) {
-        return std::nullopt;
-    }
-    const float dpi =
-        source.dpiX > 0.0f ? static_cast<float>(static_cast<int>(source.dpiX)) : 96.0f;
-    BitmapRecord record;
-    if (!record.Init(width, height, 8, dpi, dpi) || !record.AllocatePixels())
-        return std::nullopt;
-    for (int i = 0; i < height; ++i) {
-        std::memcpy(record.Row(height - 1 - i), gray.data() + static_cast<std::size_t>(i) * width,
-                    static_cast<std::size_t>(width));
-    }
-    return record;
 }
 
 /// Copies the stored rows of `record` top row first into `out` (each of the record's stride).
@@ -57,7 +39,7 @@ void RunMemoryPipeline(const PipelineSettings& settings, const ResolutionSource&
     const ProgressPlan plan = PlanProgress(params, true);
     float done = 0.0f;
 
-    std::optional<BitmapRecord> image = GrayRecord(source, gray);
+    std::optional<BitmapRecord> image = MakeGrayRecord(source, gray);
     if (!image)
         return;
     output.width = image->Width();
@@ -67,10 +49,29 @@ void RunMemoryPipeline(const PipelineSettings& settings, const ResolutionSource&
     if (!args.edgesRun) {
         params.edgesEnabled = 0;
     }
+    if (params.edgesEnabled) {
+        BitmapRecord edged;
+        if (EnhanceEdges(*image, edged, args.edgeBox, args.edgeFactor))
+            *image = std::move(edged);
+        done += plan.step;
+        Report(progress, done);
+    }
 
     BitmapRecord engraved;
     bool haveEngraved = false;
-    if (params.thresholdEnabled && !params.screenEnabled) {
+    if (params.screenEnabled) {
+        BitmapRecord screened;
+        if (Screen(*image, screened, args.posFactor, args.negFactor, args.noiseGain,
+                   settings.NoisePatternPath())) {
+            if (params.thresholdEnabled) {
+                haveEngraved =
+                    MixThreshold(*image, screened, args.mixWeight, params.thresholdLevel, engraved);
+            } else if (Mix(*image, screened, args.mixWeight)) {
+                engraved = std::move(screened);
+                haveEngraved = true;
+            }
+        }
+    } else if (params.thresholdEnabled) {
         haveEngraved = Threshold(*image, params.thresholdLevel, engraved);
     }
     if (params.screenEnabled || params.thresholdEnabled) {
@@ -87,6 +88,16 @@ void RunMemoryPipeline(const PipelineSettings& settings, const ResolutionSource&
                 CopyRowsTopDown(expanded, output.engraved);
             }
         }
+    }
+
+    if (haveEngraved && params.simulationEnabled) {
+        const SurfaceSources sources{settings.MaterialImagePath(), settings.NoisePatternPath(),
+                                     settings.materialImageType, settings.surfaceSeed};
+        BitmapRecord simulated;
+        if (Simulate(engraved, params, sources, simulated))
+            CopyRowsTopDown(simulated, output.simulated);
+        done += plan.step;
+        Report(progress, done);
     }
 
     Report(progress, done + plan.step);

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "engine/process_parameters.h"
@@ -24,6 +26,8 @@ struct PipelineSettings {
     std::string temp2 = "tmp2.tmp";
     std::string temp3 = "tmp3.tmp";
     std::string tempName;  ///< the session's engraved file name (".tmp")
+    /// Seed of a generated material surface; empty: the current time in seconds.
+    std::optional<std::uint32_t> surfaceSeed;
 
     std::string TempFolderPath() const { return dataFolder + tempFolder; }
     std::string NoisePatternPath() const { return appFolder + materialFolder + noisePatternName; }

@@ -122,6 +122,10 @@ ImagingResult ReadFrame(std::span<const std::uint8_t> bytes, QImage* image, Imag
                                       "the file ends before its image data does");
     }
 
+    if (image == nullptr && (width <= 0 || height <= 0)) {
+        return ImagingResult::Failure(ImagingError::Corrupt, "the image size cannot be read");
+    }
+
     const bool quarterTurn =
         reader.transformation().testFlag(QImageIOHandler::TransformationRotate90);
     ImageInfo result;
@@ -142,8 +146,6 @@ ImagingResult ReadFrame(std::span<const std::uint8_t> bytes, QImage* image, Imag
         }
         result.width = decoded.width();
         result.height = decoded.height();
-    } else if (!headerSize.isValid() && (width <= 0 || height <= 0)) {
-        return ImagingResult::Failure(ImagingError::Corrupt, "the image size cannot be read");
     }
 
     const QImage::Format format = image != nullptr ? decoded.format() : reader.imageFormat();

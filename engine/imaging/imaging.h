@@ -3,7 +3,7 @@
 // The imaging operations for callers without Qt: decoding frame 0 of a file or of bytes,
 // pixel-format conversion, smooth scaling, flipping and writing BMP, JPEG, PNG and TIFF.
 // Every operation reports an ImagingResult and leaves its output untouched on failure.
-// Not thread-safe against other users of Qt's image reader limits (see DecodeImageFile).
+// Meant for one thread: decoding sets Qt's process-wide reader allocation limit.
 
 #include <cstdint>
 #include <span>

@@ -117,8 +117,10 @@ struct SaveOptions {
     bool flipHorizontal = false;  ///< both flips together turn the image by 180°
     bool flipVertical = false;
     /// The engraved image: a 1-bit source is written 1 bit per pixel with palette entry 0
-    /// black and entry 1 white (TIFF: bilevel, 0 is black); any other source as 8-bit gray.
-    /// Otherwise BMP and JPEG get 24-bit BGR and PNG and TIFF 32-bit BGRA.
+    /// black and entry 1 white (PNG: that palette; TIFF: bilevel, 0 is black), by the colours
+    /// of the source's own palette; any other source, and any JPEG, as 8-bit gray (BMP with
+    /// the gray ramp palette). Otherwise BMP and JPEG get 24-bit BGR and PNG and TIFF 32-bit
+    /// BGRA with straight alpha (TIFF: unassociated alpha).
     bool engraved = false;
 };
 

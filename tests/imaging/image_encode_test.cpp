@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/bitmap_record.h"
 #include "engine/imaging/header_probe.h"
 #include "engine/imaging/imaging.h"
 #include "engine/imaging/qt_imaging.h"
@@ -216,6 +217,24 @@ INSTANTIATE_TEST_SUITE_P(Containers, EngravedSaveTest,
                                            EngravedCase{"png_inverted_source", "i.png", true},
                                            EngravedCase{"tiff_inverted_source", "i.tiff", true}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SaveImage, OneBitBmpIsTheEngineRecordByteForByte) {
+    // Caller rows top-down, 13 pixels (2 bytes) per row, padding bits set to show they are
+    // cleared; the file must equal the engine's own 1-bit record of the same picture.
+    const std::uint8_t rows[3][2] = {{0b1010'0000, 0b1111'1111}, {0xFF, 0xF8}, {0x01, 0x00}};
+    TempDir dir;
+    const std::string path = dir.File("engraved.bmp");
+    ASSERT_TRUE(SaveImageFile(path, {&rows[0][0], 13, 3, 2, PixelLayout::Mono1},
+                              {300, 300, false, false, true}));
+    BitmapRecord record;
+    ASSERT_TRUE(record.Init(13, 3, 1, 300, 300));
+    ASSERT_TRUE(record.AllocatePixels());
+    for (int y = 0; y < 3; ++y) {
+        record.Row(2 - y)[0] = rows[y][0];
+        record.Row(2 - y)[1] = rows[y][1] & 0xF8;
+    }
+    EXPECT_EQ(ReadAll(path), record.Serialise());
+}
 
 TEST(SaveImage, EightBitEngravedImageIsWrittenGray) {
     TempDir dir;

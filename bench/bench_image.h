@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+namespace halvorn::bench {
+
+inline constexpr int kBenchWidth = 6000;
+inline constexpr int kBenchHeight = 4000;
+inline constexpr double kBenchMegapixels = kBenchWidth * double(kBenchHeight) / 1e6;
+
+/// A 24-megapixel photo-like gray picture, top row first, unpadded: a smooth diagonal shading
+/// with a slow ripple, a bright disc and a dark bar with sharp borders, and seeded grain.
+/// Deterministic.
+inline std::vector<std::uint8_t> PhotoLikeGray(int width = kBenchWidth, int height = kBenchHeight) {
+    std::vector<double> across(static_cast<std::size_t>(width));
+    std::vector<double> down(static_cast<std::size_t>(height));
+    for (int x = 0; x < width; ++x)
+        across[static_cast<std::size_t>(x)] = std::cos(x * 0.0041);
+    for (int y = 0; y < height; ++y)
+        down[static_cast<std::size_t>(y)] = std::sin(y * 0.0063);
+    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width) * height);
+    std::uint32_t state = 0x2545F491u;
+    const double cx = width * 0.6;
+    const double cy = height * 0.45;
+    const double r2 = 0.04 * width * width;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            double v =
+                30.0 + 110.0 * x / width + 60.0 * y / height +
+                25.0 * down[static_cast<std::size_t>(y)] * across[static_cast<std::size_t>(x)];
+            if ((x - cx) * (x - cx) + (y - cy) * (y - cy) < r2)
+                v += 50.0;
+            if (x > width / 8 && x < width / 4 && y > height / 3)
+                v -= 70.0;
+            state ^= state << 13;
+            state ^= state >> 17;
+            state ^= state << 5;
+            v += static_cast<int>(state % 25) - 12;
+            pixels[static_cast<std::size_t>(y) * width + x] =
+                static_cast<std::uint8_t>(v < 0     ? 0
+                                          : v > 255 ? 255
+                                                    : std::lround(v));
+        }
+    }
+    return pixels;
+}
+
+}  // namespace halvorn::bench

@@ -1,0 +1,139 @@
+// Speed of the engraving simulation on a 24-megapixel (6000 × 4000) image.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/bitmap_record.h"
+#include "engine/memory_pipeline.h"
+#include "engine/simulation.h"
+#include "engine/threshold.h"
+
+namespace halvorn {
+namespace {
+
+constexpr int kWidth = 6000;
+constexpr int kHeight = 4000;
+
+/// A photo-like gray: smooth gradients with some fine structure.
+std::vector<std::uint8_t> GrayImage() {
+    std::vector<std::uint8_t> gray(static_cast<std::size_t>(kWidth) * kHeight);
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            const int v = (x * 255 / kWidth + y * 255 / kHeight) / 2 + ((x * 7 + y * 13) % 37) - 18;
+            gray[static_cast<std::size_t>(y) * kWidth + x] =
+                static_cast<std::uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v));
+        }
+    }
+    return gray;
+}
+
+BitmapRecord GrayRecord(const std::vector<std::uint8_t>& gray) {
+    BitmapRecord r;
+    r.Init(kWidth, kHeight, 8, 300, 300);
+    r.AllocatePixels();
+    for (int y = 0; y < kHeight; ++y) {
+        std::copy_n(gray.begin() + static_cast<std::ptrdiff_t>(y) * kWidth, kWidth,
+                    r.Row(kHeight - 1 - y));
+    }
+    return r;
+}
+
+/// A material picture in the system's temporary folder, written once.
+const std::string& PicturePath() {
+    static const std::string path = [] {
+        const auto p = std::filesystem::temp_directory_path() / "halvorn-bench-surface.bmp";
+        BitmapRecord picture;
+        picture.Init(512, 512, 8, 250, 250);
+        picture.AllocatePixels();
+        for (int i = 0; i < 256; ++i) {
+            picture.palette[static_cast<std::size_t>(i)] = PaletteEntry{
+                static_cast<std::uint8_t>(i / 2 + 40), static_cast<std::uint8_t>(i / 2 + 70),
+                static_cast<std::uint8_t>(i / 2 + 100), 0};
+        }
+        for (int r = 0; r < 512; ++r) {
+            for (int x = 0; x < 512; ++x)
+                picture.Row(r)[x] = static_cast<std::uint8_t>((x * 5 + (r * x) / 64) & 255);
+        }
+        picture.SaveFile(p.string());
+        return p.string();
+    }();
+    return path;
+}
+
+/// A visible dot: reach 2 with the default 0.004-inch spot, reach 1 with a 0.002-inch spot.
+ProcessParameters Params(bool fiveByFive) {
+    ProcessParameters p;
+    p.powerPercent = 100;
+    p.responseCount = 1;
+    p.responseTable[0] = 200;
+    p.spotTable[0] = 1;
+    p.spotSize = fiveByFive ? 0.004f : 0.002f;
+    p.refSpotSize = p.spotSize;
+    p.markModel = 2;
+    p.markColours[0] = {60, 30, 10};
+    p.edgesEnabled = 0;
+    p.screenEnabled = 0;
+    p.thresholdEnabled = 1;
+    p.simulationEnabled = 1;
+    return p;
+}
+
+void Simulation(benchmark::State& state, bool fiveByFive, bool grayLevels) {
+    const std::vector<std::uint8_t> gray = GrayImage();
+    BitmapRecord grayRecord = GrayRecord(gray);
+    BitmapRecord engraved;
+    if (grayLevels)
+        engraved = std::move(grayRecord);
+    else
+        Threshold(grayRecord, 127, engraved);
+    const ProcessParameters params = Params(fiveByFive);
+    SurfaceSources sources;
+    sources.materialImagePath = PicturePath();
+    const DotModel model = ComputeDotModel(params, {});
+    if (model.reach != (fiveByFive ? 2 : 1))
+        state.SkipWithError("unexpected dot reach");
+    for (auto _ : state) {
+        BitmapRecord out;
+        benchmark::DoNotOptimize(Simulate(engraved, params, sources, out));
+        benchmark::DoNotOptimize(out.pixels.data());
+    }
+    state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
+}
+
+void BM_Simulation3x3(benchmark::State& state) {
+    Simulation(state, false, false);
+}
+void BM_Simulation5x5(benchmark::State& state) {
+    Simulation(state, true, false);
+}
+void BM_Simulation5x5GrayLevels(benchmark::State& state) {
+    Simulation(state, true, true);
+}
+
+void BM_MemoryPipelineWithSimulation(benchmark::State& state) {
+    const std::vector<std::uint8_t> gray = GrayImage();
+    PipelineSettings settings;
+    settings.params = Params(true);
+    const std::filesystem::path picture = PicturePath();
+    settings.appFolder = picture.parent_path().string() + "/";
+    settings.materialFolder = "";
+    settings.materialPicture = picture.filename().string();
+    for (auto _ : state) {
+        MemoryPipelineOutput output;
+        RunMemoryPipeline(settings, ResolutionSource{kWidth, kHeight, 300}, gray, output, {});
+        benchmark::DoNotOptimize(output.simulated.data());
+    }
+    state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
+}
+
+BENCHMARK(BM_Simulation3x3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Simulation5x5)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Simulation5x5GrayLevels)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MemoryPipelineWithSimulation)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+}  // namespace halvorn

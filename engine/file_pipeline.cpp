@@ -1,0 +1,189 @@
+#include "engine/file_pipeline.h"
+
+#include <filesystem>
+
+#include "engine/bitmap_record.h"
+#include "engine/file_stages.h"
+#include "engine/pipeline_input.h"
+#include "engine/screen.h"
+#include "engine/stage_arguments.h"
+
+namespace halvorn {
+
+namespace {
+
+void Report(const ProgressCallback& progress, float done) {
+    if (progress)
+        progress(static_cast<int>(done));
+}
+
+/// The state of one run: paths, parameters and the progress count.
+class FileRun {
+  public:
+    FileRun(const PipelineSettings& settings, const ProgressCallback& progress)
+        : settings_(settings),
+          progress_(progress),
+          params_(settings.params),
+          folder_(settings.TempFolderPath()),
+          engravedPath_(folder_ + settings.tempName),
+          plan_(PlanProgress(params_, false)),
+          args_(DeriveStageArguments(params_)) {}
+
+    FilePipelineResult Run(const ResolutionSource& source, std::span<const std::uint8_t> gray);
+
+  private:
+    FilePipelineResult Fail(const std::string& path) {
+        std::error_code ec;
+        std::filesystem::remove(engravedPath_, ec);
+        return FilePipelineResult{FilePipelineOutcome::Failed, path, 0};
+    }
+    void StepDone() {
+        done_ += plan_.step;
+        Report(progress_, done_);
+    }
+    /// Saves the gray file (the one moment the whole image is in memory) and copies it to the
+    /// working copy.
+    bool WriteGrayFiles(BitmapRecord record, std::string& failed);
+    /// Screen and/or threshold from `current` into the engraved file.
+    bool Engrave(BitmapRecord& current, std::string& failed, int& bitsPerPixel);
+
+    const PipelineSettings& settings_;
+    const ProgressCallback& progress_;
+    ProcessParameters params_;
+    std::string folder_;
+    std::string engravedPath_;
+    ProgressPlan plan_;
+    StageArguments args_;
+    float done_ = 0.0f;
+};
+
+bool FileRun::WriteGrayFiles(BitmapRecord record, std::string& failed) {
+    const std::string grayPath = folder_ + settings_.grayTemp;
+    const std::string workPath = folder_ + settings_.temp1;
+    record.path = grayPath;
+    const bool saved = record.SaveFile(grayPath);
+    record.pixels = {};
+    if (!saved) {
+        failed = grayPath;
+        return false;
+    }
+    std::error_code ec;
+    std::filesystem::copy_file(grayPath, workPath,
+                               std::filesystem::copy_options::overwrite_existing, ec);
+    if (ec) {
+        ReportFileOpenError();
+        failed = workPath;
+        return false;
+    }
+    return true;
+}
+
+bool FileRun::Engrave(BitmapRecord& current, std::string& failed, int& bitsPerPixel) {
+    BitmapRecord engraved;
+    if (!params_.screenEnabled) {
+        bitsPerPixel = 1;
+        failed = engravedPath_;
+        return engraved.CreateLike(engravedPath_, current, 1) &&
+               ThresholdFile(current, engraved, params_.thresholdLevel);
+    }
+
+    const std::string screenPath =
+        folder_ + (params_.edgesEnabled ? settings_.temp3 : settings_.temp2);
+    BitmapRecord screened;
+    failed = screenPath;
+    if (!screened.CreateLike(screenPath, current, 8))
+        return false;
+    const ScreenThresholds thresholds =
+        LoadScreenThresholds(args_.noiseGain, settings_.NoisePatternPath());
+    if (!ScreenFile(current, screened, DiffusionFactors{args_.posFactor, args_.negFactor},
+                    thresholds)) {
+        return false;
+    }
+
+    if (params_.thresholdEnabled) {
+        bitsPerPixel = 1;
+        failed = engravedPath_;
+        return engraved.CreateLike(engravedPath_, current, 1) &&
+               MixThresholdFile(current, screened, engraved, args_.mixWeight,
+                                params_.thresholdLevel);
+    }
+    bitsPerPixel = 8;
+    if (!MixFile(current, screened, args_.mixWeight))
+        return false;
+    failed = engravedPath_;
+    std::error_code ec;
+    std::filesystem::copy_file(screenPath, engravedPath_,
+                               std::filesystem::copy_options::overwrite_existing, ec);
+    if (ec)
+        ReportFileOpenError();
+    return !ec;
+}
+
+FilePipelineResult FileRun::Run(const ResolutionSource& source,
+                                std::span<const std::uint8_t> gray) {
+    std::optional<BitmapRecord> grayRecord = MakeGrayRecord(source, gray);
+    if (!grayRecord)
+        return FilePipelineResult{};
+    // Without a name the engraved path is the folder itself: nothing may be written or deleted.
+    if (settings_.tempName.empty())
+        return FilePipelineResult{FilePipelineOutcome::Failed, engravedPath_, 0};
+
+    std::string failed;
+    const bool written = WriteGrayFiles(std::move(*grayRecord), failed);
+    grayRecord.reset();
+    if (!written)
+        return Fail(failed);
+
+    BitmapRecord working;
+    working.path = folder_ + settings_.temp1;
+    if (!working.ReadHeader() || working.BitsPerPixel() != 8 || working.Width() != source.width ||
+        working.Height() != source.height) {
+        return Fail(working.path);
+    }
+    BitmapRecord* current = &working;
+
+    if (!args_.edgesRun)
+        params_.edgesEnabled = 0;
+    BitmapRecord edged;
+    if (params_.edgesEnabled) {
+        const std::string edgePath = folder_ + settings_.temp2;
+        if (!edged.CreateLike(edgePath, *current, 8) ||
+            !EnhanceEdgesFile(*current, edged, args_.edgeBox, args_.edgeFactor)) {
+            return Fail(edgePath);
+        }
+        current = &edged;
+        StepDone();
+    }
+
+    if (!params_.screenEnabled && !params_.thresholdEnabled) {
+        std::error_code ec;
+        std::filesystem::remove(engravedPath_, ec);
+        Report(progress_, done_ + plan_.step);
+        return FilePipelineResult{FilePipelineOutcome::NoResult, {}, 0};
+    }
+
+    int bitsPerPixel = 0;
+    if (!Engrave(*current, failed, bitsPerPixel))
+        return Fail(failed);
+    StepDone();
+
+    if (params_.polarity == 1) {
+        BitmapRecord result;
+        result.path = engravedPath_;
+        if (!InvertFile(result))
+            return Fail(engravedPath_);
+    }
+    Report(progress_, done_ + plan_.step);
+    return FilePipelineResult{FilePipelineOutcome::Engraved, {}, bitsPerPixel};
+}
+
+}  // namespace
+
+FilePipelineResult RunFilePipeline(const PipelineSettings& settings, const ResolutionSource& source,
+                                   std::span<const std::uint8_t> gray,
+                                   const ProgressCallback& progress) {
+    FileRun run(settings, progress);
+    return run.Run(source, gray);
+}
+
+}  // namespace halvorn

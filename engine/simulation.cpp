@@ -1,0 +1,233 @@
+#include "engine/simulation.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <deque>
+#include <map>
+#include <vector>
+
+namespace halvorn {
+
+namespace {
+
+/// c' = clamp(integer part of ((c × w + (128 − w) × m) ÷ 128), 0, 255).
+inline std::uint8_t Mark(int c, int w, int m) {
+    const int v = (c * w + (128 - w) * m) / 128;
+    return static_cast<std::uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v));
+}
+
+/// The 256 results of Mark for each (weight, mark channel) pair in use, made once per run.
+/// Tables never move once made, so taps keep pointers to them.
+class MarkTables {
+  public:
+    const std::uint8_t* Get(int w, int m) {
+        const auto [it, added] = index_.try_emplace({w, m}, tables_.size());
+        if (added) {
+            std::array<std::uint8_t, 256>& table = tables_.emplace_back();
+            for (int c = 0; c < 256; ++c)
+                table[static_cast<std::size_t>(c)] = Mark(c, w, m);
+        }
+        return tables_[it->second].data();
+    }
+
+  private:
+    std::map<std::pair<int, int>, std::size_t> index_;
+    std::deque<std::array<std::uint8_t, 256>> tables_;
+};
+
+/// One pixel a dot changes: its offset and the new value of each channel (blue, green, red)
+/// for each old value. Offsets whose weight is 128 change nothing and are left out.
+struct Tap {
+    int dx = 0;
+    int dy = 0;
+    const std::uint8_t* table[3] = {nullptr, nullptr, nullptr};
+};
+using Taps = std::vector<Tap>;
+
+Taps MakeTaps(const DotWeights& weights, int reach, int markModel, Bgr mark, MarkTables& tables) {
+    Taps taps;
+    if (markModel != 1 && markModel != 2)
+        return taps;
+    const int m[3] = {markModel == 2 ? mark.blue : 0, markModel == 2 ? mark.green : 0,
+                      markModel == 2 ? mark.red : 0};
+    for (int dy = -reach; dy <= reach; ++dy) {
+        for (int dx = -reach; dx <= reach; ++dx) {
+            const int w =
+                weights[static_cast<std::size_t>(dy + 2)][static_cast<std::size_t>(dx + 2)];
+            if (w == 128)
+                continue;
+            Tap tap;
+            tap.dx = dx;
+            tap.dy = dy;
+            for (int c = 0; c < 3; ++c)
+                tap.table[c] = tables.Get(w, m[c]);
+            taps.push_back(tap);
+        }
+    }
+    return taps;
+}
+
+/// The taps of every firing level: index 255 for a full dot, L for an 8-bit level L; level 0
+/// has none.
+std::vector<Taps> LevelTaps(const DotModel& model, const ProcessParameters& params, bool grayLevels,
+                            Bgr mark, MarkTables& tables) {
+    std::vector<Taps> levels(256);
+    levels[255] = MakeTaps(model.weights, model.reach, params.markModel, mark, tables);
+    if (grayLevels) {
+        for (int level = 1; level < 255; ++level) {
+            const DotWeights w = WeightsForDarkness(model, model.darkness * level / 255.0);
+            levels[static_cast<std::size_t>(level)] =
+                MakeTaps(w, model.reach, params.markModel, mark, tables);
+        }
+    }
+    return levels;
+}
+
+class Renderer {
+  public:
+    Renderer(const BitmapRecord& engraved, const SurfaceTexture& texture,
+             const ProcessParameters& params, const DotModel& model, BitmapRecord& out)
+        : engraved_(engraved),
+          texture_(texture),
+          out_(out),
+          width_(engraved.Width()),
+          height_(engraved.Height()),
+          reach_(model.reach),
+          rowCount_(2 * model.reach + 1),
+          rowBytes_(static_cast<std::size_t>(width_) * 3) {
+        colours_ = TextureColours(texture, params);
+        const auto& m = params.markColours[0];
+        mark_ = Bgr{m[2], m[1], m[0]};
+        fireOnSet_ = params.polarity == 1;
+        grayLevels_ = engraved.BitsPerPixel() == 8;
+        fillLastRows_ = params.polarity == 1 && model.reach == 2;
+        levels_ = LevelTaps(model, params, grayLevels_, mark_, tables_);
+        rows_.resize(rowBytes_ * static_cast<std::size_t>(rowCount_));
+    }
+
+    void Run() {
+        int loaded = 0;
+        for (int y = 0; y < height_; ++y) {
+            for (; loaded < height_ && loaded <= y + reach_; ++loaded)
+                LoadSurfaceRow(loaded);
+            if (y >= 2 && y <= height_ - 3)
+                ApplyDotRow(y);
+            if (y - reach_ >= 0)
+                Emit(y - reach_);
+        }
+        for (int y = std::max(0, height_ - reach_); y < height_; ++y)
+            Emit(y);
+    }
+
+  private:
+    std::uint8_t* Working(int y) {
+        return rows_.data() + static_cast<std::size_t>(y % rowCount_) * rowBytes_;
+    }
+
+    void LoadSurfaceRow(int y) {
+        const std::uint8_t* indices = texture_.Row(y % kTextureSize);
+        std::uint8_t* p = Working(y);
+        for (int x = 0; x < width_; ++x, p += 3) {
+            const Bgr& c = colours_[indices[x % kTextureSize]];
+            p[0] = c.blue;
+            p[1] = c.green;
+            p[2] = c.red;
+        }
+    }
+
+    /// Firing level of engraved pixel x in a stored row: 0 (none) .. 255 (full dot).
+    int Level(const std::uint8_t* row, int x) const {
+        if (grayLevels_)
+            return fireOnSet_ ? row[x] : 255 - row[x];
+        const bool set = (row[x >> 3] >> (7 - (x & 7))) & 1;
+        return set == fireOnSet_ ? 255 : 0;
+    }
+
+    void ApplyDotRow(int y) {
+        const std::uint8_t* row = engraved_.Row(height_ - 1 - y);
+        std::uint8_t* around[5] = {};
+        for (int dy = -reach_; dy <= reach_; ++dy)
+            around[dy + 2] = Working(y + dy);
+        for (int x = reach_; x <= width_ - 1 - reach_; ++x) {
+            if (!grayLevels_ && (x & 7) == 0 && x + 8 <= width_ - reach_) {
+                // Eight bits that are all off: nothing fires in this byte.
+                if (row[x >> 3] == (fireOnSet_ ? 0x00 : 0xFF)) {
+                    x += 7;
+                    continue;
+                }
+            }
+            const Taps& taps = levels_[static_cast<std::size_t>(Level(row, x))];
+            for (const Tap& tap : taps) {
+                std::uint8_t* p = around[tap.dy + 2] + static_cast<std::size_t>(x + tap.dx) * 3;
+                p[0] = tap.table[0][p[0]];
+                p[1] = tap.table[1][p[1]];
+                p[2] = tap.table[2][p[2]];
+            }
+        }
+    }
+
+    void Emit(int y) {
+        std::uint8_t* target = out_.Row(height_ - 1 - y);
+        if (fillLastRows_ && y >= height_ - 4) {
+            for (int x = 0; x < width_; ++x) {
+                target[3 * x] = mark_.blue;
+                target[3 * x + 1] = mark_.green;
+                target[3 * x + 2] = mark_.red;
+            }
+            return;
+        }
+        std::memcpy(target, Working(y), rowBytes_);
+    }
+
+    const BitmapRecord& engraved_;
+    const SurfaceTexture& texture_;
+    BitmapRecord& out_;
+    const int width_;
+    const int height_;
+    const int reach_;
+    const int rowCount_;
+    const std::size_t rowBytes_;
+    std::array<Bgr, 256> colours_{};
+    Bgr mark_{};
+    bool fireOnSet_ = false;
+    bool grayLevels_ = false;
+    bool fillLastRows_ = false;
+    MarkTables tables_;
+    std::vector<Taps> levels_;
+    std::vector<std::uint8_t> rows_;
+};
+
+bool UsableEngraved(const BitmapRecord& engraved) {
+    const int bpp = engraved.BitsPerPixel();
+    return (bpp == 1 || bpp == 8) && engraved.Width() > 0 && engraved.Height() > 0 &&
+           engraved.stride >= BmpStride(static_cast<std::uint32_t>(engraved.Width()),
+                                        static_cast<std::uint32_t>(bpp)) &&
+           engraved.pixels.size() >= engraved.ImageBytes();
+}
+
+}  // namespace
+
+bool RenderSimulation(const BitmapRecord& engraved, const SurfaceTexture& texture,
+                      const ProcessParameters& params, const DotModel& model, BitmapRecord& out) {
+    if (!UsableEngraved(engraved) || (model.reach != 1 && model.reach != 2))
+        return false;
+    BitmapRecord result;
+    const float dpi = static_cast<float>(engraved.DpiX());
+    if (!result.Init(engraved.Width(), engraved.Height(), 24, dpi, dpi) || !result.AllocatePixels())
+        return false;
+    Renderer(engraved, texture, params, model, result).Run();
+    out = std::move(result);
+    return true;
+}
+
+bool Simulate(const BitmapRecord& engraved, const ProcessParameters& params,
+              const SurfaceSources& sources, BitmapRecord& out) {
+    if (!UsableEngraved(engraved))
+        return false;
+    const SurfaceTexture texture = MakeSurface(params, sources);
+    const DotModel model = ComputeDotModel(params, AverageSurfaceColour(texture));
+    return RenderSimulation(engraved, texture, params, model, out);
+}
+
+}  // namespace halvorn
