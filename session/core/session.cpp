@@ -9,6 +9,7 @@
 #include "engine/grayscale.h"
 #include "engine/imaging/imaging.h"
 #include "engine/material_defaults.h"
+#include "session/core/session_text.h"
 
 namespace halvorn {
 
@@ -52,10 +53,7 @@ Session::Session(const AppSettings& settings, std::string appFolder)
 }
 
 Session::~Session() {
-    if (!working_.tempName.empty()) {
-        std::error_code ec;
-        std::filesystem::remove(TempFilePath(), ec);
-    }
+    DiscardEngravedFile();
 }
 
 bool Session::Modified() const {
@@ -133,6 +131,13 @@ void Session::ReleaseImages() {
     previews_ = MemoryPipelineOutput{};
 }
 
+void Session::DiscardEngravedFile() {
+    if (working_.tempName.empty())
+        return;
+    std::error_code ec;
+    std::filesystem::remove(TempFilePath(), ec);
+}
+
 void Session::SetResampleSize(int width, int height) {
     resampleWidth_ = width;
     resampleHeight_ = height;
@@ -164,6 +169,7 @@ void Session::RunAutoLevels() {
 
 SessionResult Session::OpenImage(const std::string& path, OpenMode mode) {
     ReleaseImages();
+    DiscardEngravedFile();
     imagePath_ = path;
 
     ImageInfo info;
@@ -239,6 +245,7 @@ SessionResult Session::PasteImage(const PixelView& bitmap) {
         bgra.pixels[i] = 255;  // alpha ignored
 
     ReleaseImages();
+    DiscardEngravedFile();
     width_ = bgra.width;
     height_ = bgra.height;
     originalPixels_ = std::move(bgra.pixels);
@@ -272,6 +279,7 @@ SessionResult Session::Resample(int width, int height, double dpi) {
     if (!ScalePixels(source, width, height, scaled)) {
         return SessionResult::Error(texts::kOutOfMemory, texts::kError);
     }
+    DiscardEngravedFile();
     width_ = width;
     height_ = height;
     Report(80);

@@ -118,7 +118,9 @@ class Session {
     SessionResult PasteImage(const PixelView& bitmap);
     /// Size to which the next open resamples the photograph (0: its own size).
     void SetResampleSize(int width, int height);
-    /// Resamples the working image to width × height at `dpi` (working copy only).
+    /// Resamples the working image to width × height at `dpi` (working copy only). Opening,
+    /// pasting and resampling discard the engraved file, so that "Save Images..." cannot
+    /// export an engraving of another picture.
     SessionResult Resample(int width, int height, double dpi);
 
     // --- Processing ----------------------------------------------------------------------
@@ -167,6 +169,8 @@ class Session {
 
   private:
     void ReleaseImages();
+    /// Deletes the engraved file: it no longer belongs to the working image.
+    void DiscardEngravedFile();
     void ApplyMaterialDefaultsToWorking(bool takeGamma);
     void RunAutoLevels();
     void FinalProcessMemory();

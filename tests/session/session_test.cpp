@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "documents/base64.h"
+#include "engine/auto_levels.h"
 #include "engine/imaging/imaging.h"
 #include "engine/material_defaults.h"
 #include "session/core/session_text.h"
@@ -42,7 +43,7 @@ MaterialRecord TestMaterial() {
 }
 
 class SessionTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         settings.dataFolder = dir.Path().string() + "/data/";
         settings.material = TestMaterial();
@@ -108,7 +109,6 @@ TEST_F(SessionTest, FreshOpenAppliesDefaultsResolutionAndLevelsToBothCopies) {
 
 TEST_F(SessionTest, WithASessionPathTheGammaStays) {
     Session s(settings, App());
-    MaterialRecord plain = settings.material;
     ASSERT_TRUE(s.SaveSession(dir.File("s.hvs")).ok);
     s.MutableWorkingSettings().params.gamma = 2.2f;
     ASSERT_TRUE(s.OpenImage(Photo("a.png", 20, 20), OpenMode::Fresh).ok);
@@ -156,6 +156,11 @@ TEST_F(SessionTest, SaveIsRefusedUntilFinalProcessAndAfterChanges) {
     // Only the resolutions changed: still unchanged for saving.
     s.MutableWorkingSettings().params.machineDpi = 600;
     EXPECT_TRUE(s.CheckCanSaveImages().ok);
+
+    // Another photograph (however it is opened) discards the engraving of this one.
+    ASSERT_TRUE(s.OpenImage(Photo("b.png", 33, 21), OpenMode::Fresh).ok);
+    EXPECT_FALSE(s.Modified());
+    EXPECT_EQ(s.CheckCanSaveImages().message.text, 40312);
 }
 
 TEST_F(SessionTest, FailedFinalProcessCommitsNothing) {
@@ -180,8 +185,8 @@ TEST_F(SessionTest, SaveImagesWritesEveryKindAndFlipsBothWaysTurnHalfway) {
     Session s(settings, App());
     ASSERT_TRUE(s.OpenImage(Photo("a.png", 13, 7), OpenMode::Fresh).ok);
     ASSERT_TRUE(s.FinalProcess().ok);
-    for (ImageKind kind : {ImageKind::Original, ImageKind::Grayscale, ImageKind::Engraved,
-                           ImageKind::Simulated}) {
+    for (ImageKind kind :
+         {ImageKind::Original, ImageKind::Grayscale, ImageKind::Engraved, ImageKind::Simulated}) {
         SCOPED_TRACE(static_cast<int>(kind));
         const std::string path = dir.File("out" + std::to_string(static_cast<int>(kind)) + ".png");
         ASSERT_TRUE(s.SaveImage(kind, path, false, false).ok);
@@ -189,7 +194,9 @@ TEST_F(SessionTest, SaveImagesWritesEveryKindAndFlipsBothWaysTurnHalfway) {
         ASSERT_TRUE(ReadImageInfo(path, info).Ok());
         EXPECT_EQ(info.width, 13);
         EXPECT_NEAR(info.dpiX, 300, 0.5);
-        if (kind == ImageKind::Engraved) EXPECT_EQ(info.bitsPerPixel, 1);
+        if (kind == ImageKind::Engraved) {
+            EXPECT_EQ(info.bitsPerPixel, 1);
+        }
     }
     ASSERT_TRUE(s.SaveImage(ImageKind::Grayscale, dir.File("plain.bmp"), false, false).ok);
     ASSERT_TRUE(s.SaveImage(ImageKind::Grayscale, dir.File("turned.bmp"), true, true).ok);
@@ -202,7 +209,8 @@ TEST_F(SessionTest, SaveImagesWritesEveryKindAndFlipsBothWaysTurnHalfway) {
                       turned.pixels[(6 - y) * turned.stride + (12 - x)]);
         }
     }
-    const SessionResult failed = s.SaveImage(ImageKind::Original, dir.File("no/such/x.png"), false, false);
+    const SessionResult failed =
+        s.SaveImage(ImageKind::Original, dir.File("no/such/x.png"), false, false);
     EXPECT_EQ(failed.message.text, 40241);
     EXPECT_EQ(failed.message.detail, dir.File("no/such/x.png"));
 }
@@ -266,14 +274,20 @@ TEST_F(SessionTest, SessionRoundTripResamplesToTheStoredSize) {
     {
         Session s(settings, App());
         ASSERT_TRUE(s.OpenImage(photo, OpenMode::Fresh).ok);
+        ASSERT_TRUE(s.FinalProcess().ok);
+        ASSERT_TRUE(s.CheckCanSaveImages().ok);
         ASSERT_TRUE(s.Resample(20, 10, 150).ok);
-        EXPECT_TRUE(s.Modified());
+        // The resolution takes no part in the comparison, but the engraving of the old size
+        // is gone: saving waits for the next final process.
+        EXPECT_FALSE(s.Modified());
+        EXPECT_EQ(s.CheckCanSaveImages().message.text, 40312);
         s.View().rightImage = ImageKind::Simulated;
         ASSERT_TRUE(s.SaveSession(dir.File("s.hvs")).ok);
         EXPECT_EQ(s.SessionPath(), dir.File("s.hvs"));
     }
     Session loaded(settings, App());
-    ASSERT_TRUE(loaded.LoadSession(dir.File("s.hvs"), dir.File("none.mch"), dir.File("none.mtl")).ok);
+    ASSERT_TRUE(
+        loaded.LoadSession(dir.File("s.hvs"), dir.File("none.mch"), dir.File("none.mtl")).ok);
     EXPECT_EQ(loaded.ImageWidth(), 20);
     EXPECT_EQ(loaded.ImageHeight(), 10);
     EXPECT_EQ(loaded.WorkingSettings().params.imageDpiX, 150.0f);
