@@ -49,7 +49,7 @@ TEST(StringTablesTest, BuiltInTableEqualsTheMasterTable) {
     EXPECT_EQ(BuiltInText(40749), "Could not load language DLL!");
     EXPECT_EQ(BuiltInText(40343), "Error");
     EXPECT_EQ(BuiltInText(40227), "");
-    EXPECT_EQ(BuiltInText(40786), "");
+    EXPECT_EQ(BuiltInText(40999), "");
 }
 
 TEST(StringTablesTest, GermanTranslatesEveryTextWithTheSamePlaceholders) {

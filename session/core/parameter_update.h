@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstdint>
+
+#include "engine/process_parameters.h"
+
+namespace halvorn {
+
+/// The parameter panel's values, sent to its session on every change.
+struct ParameterUpdate {
+    bool grayscaleEnabled = false;
+    bool edgesEnabled = false;
+    bool screenEnabled = false;
+    bool thresholdEnabled = false;
+    bool reversePolarity = false;
+    bool mirrorEnabled = false;
+    bool simulationEnabled = false;
+    double black = 0.0;
+    double gamma = 1.0;
+    double white = 255.0;
+    std::int32_t edgeExtent = 1;
+    float edgeStrength = 0.0f;
+    float density = 0.0f;
+    float noiseGain = 0.0f;
+    std::int32_t screenWeight = 0;
+    std::int32_t threshold = 0;
+    std::int32_t power = 0;
+    std::int32_t speed = 0;
+    double machineDpi = 300.0;
+};
+
+/// Writes an update into a parameter record: gamma in single precision, black and white
+/// truncated with midtone by the commit rule, the slider values (real ones truncated), the
+/// flags, polarity 1 or 0. Returns true when polarity changed.
+bool ApplyParameterUpdate(const ParameterUpdate& update, ProcessParameters& params);
+
+/// The update a panel loaded from `params` would send.
+ParameterUpdate UpdateFromParameters(const ProcessParameters& params);
+
+}  // namespace halvorn

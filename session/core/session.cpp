@@ -1,0 +1,310 @@
+#include "session/core/session.h"
+
+#include <cmath>
+#include <filesystem>
+#include <random>
+
+#include "documents/material_library.h"
+#include "engine/auto_levels.h"
+#include "engine/grayscale.h"
+#include "engine/imaging/imaging.h"
+#include "engine/material_defaults.h"
+#include "session/core/session_text.h"
+
+namespace halvorn {
+
+namespace {
+
+/// A new name of the form "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}" from 122 random bits.
+std::string NewGuidText() {
+    std::random_device device;
+    std::array<std::uint8_t, 16> bytes{};
+    for (std::size_t i = 0; i < bytes.size(); i += 4) {
+        const std::uint32_t v = device();
+        for (std::size_t k = 0; k < 4; ++k)
+            bytes[i + k] = static_cast<std::uint8_t>(v >> (8 * k));
+    }
+    bytes[6] = static_cast<std::uint8_t>((bytes[6] & 0x0F) | 0x40);
+    bytes[8] = static_cast<std::uint8_t>((bytes[8] & 0x3F) | 0x80);
+    static const char* kHex = "0123456789ABCDEF";
+    std::string text = "{";
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (i == 4 || i == 6 || i == 8 || i == 10)
+            text += '-';
+        text += kHex[bytes[i] >> 4];
+        text += kHex[bytes[i] & 0x0F];
+    }
+    return text + "}";
+}
+
+}  // namespace
+
+Session::Session(const AppSettings& settings, std::string appFolder)
+    : committed_(settings), working_(settings), appFolder_(std::move(appFolder)) {
+    std::error_code ec;
+    std::filesystem::create_directories(TempFolderPath(working_), ec);
+    const std::string name = NewGuidText() + working_.tempExtension;
+    working_.tempName = name;
+    committed_.tempName = name;
+    view_.splitWindow = settings.showSplit;
+    view_.interactiveMode = settings.showInteractive;
+    if (view_.interactiveMode)
+        view_.lowerPanelVisible = true;
+}
+
+Session::~Session() {
+    DiscardEngravedFile();
+}
+
+bool Session::Modified() const {
+    return working_.machineName != committed_.machineName ||
+           working_.model.name != committed_.model.name ||
+           working_.material.type != committed_.material.type ||
+           working_.material.name != committed_.material.name ||
+           !SameProcessing(working_.params, committed_.params);
+}
+
+std::string Session::TempFilePath() const {
+    return TempFolderPath(working_) + working_.tempName;
+}
+
+bool Session::HasImageOf(ImageKind kind) const {
+    switch (kind) {
+        case ImageKind::Original:
+            return !flattened_.empty();
+        case ImageKind::Grayscale:
+            return grayscaleReady_ && !grayPixels_.empty();
+        case ImageKind::Engraved:
+            return !previews_.engraved.empty();
+        case ImageKind::Simulated:
+            return !previews_.simulated.empty();
+    }
+    return false;
+}
+
+PixelView Session::ImageView(ImageKind kind) const {
+    PixelView view;
+    if (!HasImageOf(kind))
+        return view;
+    view.width = width_;
+    view.height = height_;
+    switch (kind) {
+        case ImageKind::Original:
+            view.data = flattened_.data();
+            view.stride = static_cast<std::ptrdiff_t>(width_) * 4;
+            view.layout = PixelLayout::Bgra32;
+            break;
+        case ImageKind::Grayscale:
+            view.data = grayPixels_.data();
+            view.stride = width_;
+            view.layout = PixelLayout::Gray8;
+            break;
+        case ImageKind::Engraved:
+            view.data = previews_.engraved.data();
+            view.stride = (width_ + 3) & ~3;
+            view.layout = PixelLayout::Gray8;
+            break;
+        case ImageKind::Simulated:
+            view.data = previews_.simulated.data();
+            view.stride =
+                static_cast<std::ptrdiff_t>(BmpStride(static_cast<std::uint32_t>(width_), 24));
+            view.layout = PixelLayout::Bgr24;
+            break;
+    }
+    return view;
+}
+
+std::optional<Histogram> Session::CorrectedHistogram() const {
+    if (baseGray_.empty() || originalPixels_.empty())
+        return std::nullopt;
+    return AutoLevelsHistogram(histogram_, originalPixels_, working_.params.polarity);
+}
+
+void Session::Report(int percent) const {
+    if (progress_)
+        progress_(percent);
+}
+
+void Session::ReleaseImages() {
+    flattened_.clear();
+    grayscaleReady_ = false;
+    previews_ = MemoryPipelineOutput{};
+}
+
+void Session::DiscardEngravedFile() {
+    if (working_.tempName.empty())
+        return;
+    std::error_code ec;
+    std::filesystem::remove(TempFilePath(), ec);
+}
+
+void Session::SetResampleSize(int width, int height) {
+    resampleWidth_ = width;
+    resampleHeight_ = height;
+}
+
+void Session::ApplyMaterialDefaultsToWorking(bool takeGamma) {
+    ProcessParameters stored;
+    std::optional<ProcessParameters> material;
+    if (MaterialParameters(working_.material, stored))
+        material = stored;
+    const MachineModel& m = working_.model;
+    const MachineValues machine{m.spotSize, m.maxSpeed, m.power, m.turnTime};
+    ApplyMaterialDefaults(working_.params, material, takeGamma, machine, histogram_);
+}
+
+void Session::RunAutoLevels() {
+    const std::optional<Histogram> corrected = CorrectedHistogram();
+    if (!corrected)
+        return;
+    const Levels levels = AutoLevels(*corrected, 0.01f, 0.99f);
+    const int midtone = MidtoneAfterAutoLevels(levels.black, levels.white, working_.params.gamma);
+    for (AppSettings* s : {&working_, &committed_}) {
+        s->params.black = levels.black;
+        s->params.white = levels.white;
+        s->params.midtone = midtone;
+    }
+    RegeneratePreviews();
+}
+
+SessionResult Session::OpenImage(const std::string& path, OpenMode mode) {
+    ReleaseImages();
+    DiscardEngravedFile();
+    imagePath_ = path;
+
+    ImageInfo info;
+    const ImagingResult probed = ReadImageInfo(path, info);
+    const int targetWidth = resampleWidth_ > 0 ? resampleWidth_ : info.width;
+    const int targetHeight = resampleHeight_ > 0 ? resampleHeight_ : info.height;
+    if (probed.error == ImagingError::TooLarge ||
+        (probed.Ok() && PixelBufferTooLarge(targetWidth, targetHeight))) {
+        resampleWidth_ = resampleHeight_ = 0;
+        SessionResult r = SessionResult::Error(texts::kOutOfMemory, texts::kError);
+        r.closeSession = true;
+        return r;
+    }
+    DecodedImage decoded;
+    if (!probed.Ok() || !DecodeImageFile(path, PixelLayout::Bgra32, decoded)) {
+        originalPixels_.clear();
+        baseGray_.clear();
+        grayPixels_.clear();
+        width_ = height_ = 0;
+        resampleWidth_ = resampleHeight_ = 0;
+        return SessionResult::Silent();
+    }
+
+    if (targetWidth != decoded.width || targetHeight != decoded.height) {
+        PixelBuffer scaled;
+        if (!ScalePixels(decoded.View(), targetWidth, targetHeight, scaled)) {
+            resampleWidth_ = resampleHeight_ = 0;
+            SessionResult r = SessionResult::Error(texts::kOutOfMemory, texts::kError);
+            r.closeSession = true;
+            return r;
+        }
+        static_cast<PixelBuffer&>(decoded) = std::move(scaled);
+    }
+    width_ = decoded.width;
+    height_ = decoded.height;
+    originalPixels_ = std::move(decoded.pixels);
+    resampleWidth_ = resampleHeight_ = 0;
+
+    double dpi = 96.0;
+    if (mode == OpenMode::Fresh) {
+        ApplyMaterialDefaultsToWorking(sessionPath_.empty());
+        Commit();
+        RebuildBaseGray(working_.params.polarity);
+        dpi = std::round(decoded.dpiX);
+        if (dpi == 0.0)
+            dpi = 96.0;
+        for (AppSettings* s : {&working_, &committed_}) {
+            s->params.imageDpiX = static_cast<float>(dpi);
+            s->params.imageDpiY = static_cast<float>(dpi);
+        }
+    } else {
+        RebuildBaseGray(working_.params.polarity);
+        dpi = working_.params.imageDpiX < 10.0f ? 96.0 : working_.params.imageDpiX;
+    }
+    facts_ = ImageFacts{path, width_, height_, dpi, dpi, decoded.bitsPerPixel};
+
+    if (mode == OpenMode::Fresh)
+        RunAutoLevels();
+    return SessionResult::Success();
+}
+
+SessionResult Session::PasteImage(const PixelView& bitmap) {
+    if (!bitmap.Valid())
+        return SessionResult::Silent();
+    if (PixelBufferTooLarge(bitmap.width, bitmap.height)) {
+        return SessionResult::Error(texts::kOutOfMemory, texts::kError);
+    }
+    PixelBuffer bgra;
+    if (!ConvertPixels(bitmap, PixelLayout::Bgra32, bgra)) {
+        return SessionResult::Error(texts::kOutOfMemory, texts::kError);
+    }
+    for (std::size_t i = 3; i < bgra.pixels.size(); i += 4)
+        bgra.pixels[i] = 255;  // alpha ignored
+
+    ReleaseImages();
+    DiscardEngravedFile();
+    width_ = bgra.width;
+    height_ = bgra.height;
+    originalPixels_ = std::move(bgra.pixels);
+    imagePath_ = PastedImageName();
+    for (AppSettings* s : {&working_, &committed_})
+        s->params.imageDpiX = 96.0f;
+    facts_ = ImageFacts{imagePath_, width_, height_, 96.0, 96.0, 24};
+
+    ApplyMaterialDefaultsToWorking(sessionPath_.empty());
+    Commit();
+    RebuildBaseGray(working_.params.polarity);
+    RunAutoLevels();
+    return SessionResult::Success();
+}
+
+SessionResult Session::Resample(int width, int height, double dpi) {
+    if (originalPixels_.empty() || width <= 0 || height <= 0)
+        return SessionResult::Success();
+    if (PixelBufferTooLarge(width, height)) {
+        return SessionResult::Error(texts::kOutOfMemory, texts::kError);
+    }
+    Report(10);
+    PixelView source;
+    source.data = originalPixels_.data();
+    source.width = width_;
+    source.height = height_;
+    source.stride = static_cast<std::ptrdiff_t>(width_) * 4;
+    source.layout = PixelLayout::Bgra32;
+    Report(50);
+    PixelBuffer scaled;
+    if (!ScalePixels(source, width, height, scaled)) {
+        return SessionResult::Error(texts::kOutOfMemory, texts::kError);
+    }
+    DiscardEngravedFile();
+    width_ = width;
+    height_ = height;
+    Report(80);
+    originalPixels_ = std::move(scaled.pixels);
+    working_.params.imageDpiX = static_cast<float>(dpi);
+    working_.params.imageDpiY = static_cast<float>(dpi);
+    RebuildBaseGray(working_.params.polarity);
+    facts_ = ImageFacts{imagePath_, width_, height_, dpi, dpi, 24};
+    RegeneratePreviews();
+    return SessionResult::Success();
+}
+
+void Session::SelectMaterial(const MaterialRecord& material) {
+    working_.material = material;
+    ApplyMaterialDefaultsToWorking(true);
+    Commit();
+    RebuildBaseGray(working_.params.polarity);
+    RegeneratePreviews();
+}
+
+void Session::SelectMachine(const std::string& make, const MachineModel& model) {
+    working_.machineName = make;
+    working_.model = model;
+    working_.params.machineDpi = static_cast<float>(model.dpi);
+    Commit();
+}
+
+}  // namespace halvorn

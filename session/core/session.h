@@ -1,0 +1,205 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "documents/app_settings.h"
+#include "engine/histogram.h"
+#include "engine/imaging/imaging_types.h"
+#include "engine/memory_pipeline.h"
+#include "engine/pipeline_settings.h"
+#include "session/core/image_kind.h"
+#include "session/core/parameter_update.h"
+#include "session/core/save_naming.h"
+#include "session/core/session_result.h"
+
+namespace halvorn {
+
+/// How a photograph is opened: fresh (the user opened it: material defaults, resolution from
+/// the file, automatic levels) or for a session file (settings stay as loaded).
+enum class OpenMode { Fresh, Session };
+
+/// Layout state of the window that shows a session; stored in session files.
+struct SessionViewState {
+    ImageKind leftImage = ImageKind::Original;
+    ImageKind rightImage = ImageKind::Grayscale;
+    bool splitWindow = true;
+    bool lowerPanelVisible = true;
+    bool interactiveMode = false;
+    bool syncZoom = true;
+    bool displayInfo = false;
+};
+
+/// Image and machine resolutions as the mismatch warning compares them.
+struct ResolutionCheck {
+    int imageDpi = 0;
+    int machineDpi = 0;
+    bool mismatch = false;  ///< both positive and the larger not a whole multiple of the smaller
+};
+
+/// What the information panel shows of the photograph.
+struct ImageFacts {
+    std::string path;
+    int width = 0;
+    int height = 0;
+    double dpiX = 0.0;
+    double dpiY = 0.0;
+    int bitsPerPixel = 24;
+};
+
+/// One session: a photograph being prepared for engraving with its own working and committed
+/// copies of the settings, its four images and its layout state. Plain C++ without widgets; a
+/// window shows it and asks it for everything it draws. Single-threaded.
+class Session {
+  public:
+    /// Copies `settings` into both copies, creates the temporary folder and gives the session
+    /// its own engraved file name ("{GUID}.tmp"). `appFolder` ends with "/".
+    Session(const AppSettings& settings, std::string appFolder);
+    /// Deletes the session's engraved file.
+    ~Session();
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    // --- State --------------------------------------------------------------------------
+    const AppSettings& WorkingSettings() const { return working_; }
+    const AppSettings& CommittedSettings() const { return committed_; }
+    /// Every change the user makes goes into the working copy first.
+    AppSettings& MutableWorkingSettings() { return working_; }
+    /// committed := working.
+    void Commit() { committed_ = working_; }
+    /// True when the working settings differ from the committed ones in anything that
+    /// changes processing (names of machine, model and material, then the record).
+    bool Modified() const;
+
+    const std::string& SessionPath() const { return sessionPath_; }
+    const std::string& ImagePath() const { return imagePath_; }
+    std::string& Comments() { return comments_; }
+    const std::string& Comments() const { return comments_; }
+    SessionViewState& View() { return view_; }
+    const SessionViewState& View() const { return view_; }
+    const std::string& AppFolder() const { return appFolder_; }
+
+    int ImageWidth() const { return width_; }
+    int ImageHeight() const { return height_; }
+    bool HasImage() const { return !originalPixels_.empty(); }
+    /// Whether the image exists (after processing, the engraved and simulated previews).
+    bool HasImageOf(ImageKind kind) const;
+    /// The image as shown: the original flattened (transparent pixels white, or black for a
+    /// negative engraving) in straight BGRA, the grayscale as 8-bit gray, the engraved preview
+    /// as 8-bit gray (0/255 or the mix), the simulated preview as 24-bit BGR. An invalid
+    /// view when the image does not exist. Valid until the next operation.
+    PixelView ImageView(ImageKind kind) const;
+    /// The working image: BGRA with the alpha as opened.
+    const std::vector<std::uint8_t>& OriginalPixels() const { return originalPixels_; }
+    const std::vector<std::uint8_t>& BaseGray() const { return baseGray_; }
+    const std::vector<std::uint8_t>& GrayPixels() const { return grayPixels_; }
+    const Histogram& BaseHistogram() const { return histogram_; }
+    /// The histogram with transparent pixels taken out, as automatic levels and the panel's
+    /// histogram control use it; nothing without an image.
+    std::optional<Histogram> CorrectedHistogram() const;
+    const ImageFacts& Facts() const { return facts_; }
+    /// The session's engraved file: dataFolder + tempFolder + tempName.
+    std::string TempFilePath() const;
+
+    /// Receives the percentages of the long operations (may be empty).
+    void SetProgressCallback(ProgressCallback callback) { progress_ = std::move(callback); }
+    /// Seed of generated material surfaces; empty: the time in seconds.
+    void SetSurfaceSeed(std::optional<std::uint32_t> seed) { surfaceSeed_ = seed; }
+
+    // --- Images ---------------------------------------------------------------------------
+    /// Opens the photograph at `path`. A photograph too large to hold fails with 40785 and
+    /// closeSession; a file that cannot be decoded leaves the session without images and
+    /// fails silently. The path is kept as the image path in both cases.
+    SessionResult OpenImage(const std::string& path, OpenMode mode);
+    /// Takes a pasted bitmap (any layout; alpha is ignored) as the working image.
+    SessionResult PasteImage(const PixelView& bitmap);
+    /// Size to which the next open resamples the photograph (0: its own size).
+    void SetResampleSize(int width, int height);
+    /// Resamples the working image to width × height at `dpi` (working copy only). Opening,
+    /// pasting and resampling discard the engraved file, so that "Save Images..." cannot
+    /// export an engraving of another picture.
+    SessionResult Resample(int width, int height, double dpi);
+
+    // --- Processing ----------------------------------------------------------------------
+    /// Rebuilds the flattened original, the base gray and the histogram for `polarity`.
+    void RebuildBaseGray(int polarity);
+    /// Applies `update` (when given) to the working parameters, then rebuilds the grayscale
+    /// and the in-memory engraved and simulated previews.
+    void RegeneratePreviews(const ParameterUpdate* update = nullptr);
+    /// The resolution comparison made before "Final Process".
+    ResolutionCheck CheckResolution() const;
+    /// Turns the resolution warning off in both settings copies.
+    void DisableResolutionWarning();
+    /// "Final Process": the file-backed pipeline into the engraved file, then the previews,
+    /// then working → committed. When the file-backed run fails, nothing is committed and the
+    /// previous engraved file is gone; the result carries the failure.
+    SessionResult FinalProcess();
+
+    // --- Choices ---------------------------------------------------------------------------
+    /// A material chosen by the user: its defaults (gamma included) are applied, committed,
+    /// and the previews rebuilt.
+    void SelectMaterial(const MaterialRecord& material);
+    /// A machine chosen by the user: machineDpi := the model's resolution, committed.
+    void SelectMachine(const std::string& make, const MachineModel& model);
+
+    // --- Saving images --------------------------------------------------------------------
+    /// Refuses (40312, warning) while modified, without an engraved file or without a
+    /// simulated image.
+    SessionResult CheckCanSaveImages() const;
+    SaveProposal ProposeSave(ImageKind kind) const;
+    /// Writes one image with the working image resolution and the flips; the engraved image
+    /// comes from the engraved file. Fails with 40241 + path.
+    SessionResult SaveImage(ImageKind kind, const std::string& path, bool flipHorizontal,
+                            bool flipVertical) const;
+
+    // --- Documents ---------------------------------------------------------------------------
+    SessionResult SaveSession(const std::string& path);
+    /// Loads a session file into this session; 40771 with closeSession on failure. `user*`
+    /// are the user libraries the stored machine and material are looked up in.
+    SessionResult LoadSession(const std::string& path, const std::string& userMachineLibrary,
+                              const std::string& userMaterialLibrary);
+    SessionResult ImportParameters(const std::string& path);
+    SessionResult ExportParameters(const std::string& path) const;
+    /// Becomes a copy of `source` (settings, comments, layout, photograph), keeping its own
+    /// engraved file name; the source's engraved file is not copied.
+    void CloneFrom(const Session& source);
+
+  private:
+    void ReleaseImages();
+    /// Deletes the engraved file: it no longer belongs to the working image.
+    void DiscardEngravedFile();
+    void ApplyMaterialDefaultsToWorking(bool takeGamma);
+    void RunAutoLevels();
+    void FinalProcessMemory();
+    PipelineSettings PipelineSettingsFor(const AppSettings& settings) const;
+    ResolutionSource GrayResolutionSource() const;
+    void Report(int percent) const;
+
+    AppSettings committed_;
+    AppSettings working_;
+    std::string appFolder_;
+    std::string sessionPath_;
+    std::string imagePath_;
+    std::string comments_;
+    SessionViewState view_;
+    ProgressCallback progress_;
+    std::optional<std::uint32_t> surfaceSeed_;
+
+    int width_ = 0;
+    int height_ = 0;
+    int resampleWidth_ = 0;
+    int resampleHeight_ = 0;
+    std::vector<std::uint8_t> originalPixels_;
+    std::vector<std::uint8_t> flattened_;  ///< the original as shown
+    std::vector<std::uint8_t> baseGray_;
+    std::vector<std::uint8_t> grayPixels_;
+    bool grayscaleReady_ = false;
+    Histogram histogram_;
+    MemoryPipelineOutput previews_;
+    ImageFacts facts_;
+};
+
+}  // namespace halvorn

@@ -1,0 +1,144 @@
+#include <filesystem>
+
+#include "documents/machine_library.h"
+#include "documents/material_library.h"
+#include "documents/parameter_file.h"
+#include "documents/session_file.h"
+#include "session/core/session.h"
+
+namespace halvorn {
+
+namespace {
+
+SessionLayout LayoutOf(const SessionViewState& v) {
+    SessionLayout l;
+    l.leftView = static_cast<std::int32_t>(v.leftImage);
+    l.rightView = static_cast<std::int32_t>(v.rightImage);
+    l.splitWindow = v.splitWindow;
+    l.lowerPanelVisible = v.lowerPanelVisible;
+    l.interactiveMode = v.interactiveMode;
+    l.syncZoom = v.syncZoom;
+    l.displayInfo = v.displayInfo;
+    return l;
+}
+
+SessionViewState ViewOf(const SessionLayout& l) {
+    SessionViewState v;
+    v.leftImage = ImageKindFromIndex(l.leftView);
+    v.rightImage = ImageKindFromIndex(l.rightView);
+    v.splitWindow = l.splitWindow;
+    v.lowerPanelVisible = l.lowerPanelVisible;
+    v.interactiveMode = l.interactiveMode;
+    v.syncZoom = l.syncZoom;
+    v.displayInfo = l.displayInfo;
+    return v;
+}
+
+}  // namespace
+
+SessionResult Session::SaveSession(const std::string& path) {
+    if (!WriteSessionFile(path, imagePath_, width_, height_, working_, LayoutOf(view_))) {
+        return SessionResult::Error(texts::kSessionWriteFailed, texts::kError);
+    }
+    sessionPath_ = path;
+    return SessionResult::Success();
+}
+
+SessionResult Session::LoadSession(const std::string& path, const std::string& userMachineLibrary,
+                                   const std::string& userMaterialLibrary) {
+    SessionFileContent content;
+    content.params = working_.params;
+    content.layout = SessionLayout{};  // left 0, right 1, split, lower panel, sync zoom
+    if (!ReadSessionFile(path, content)) {
+        SessionResult r = SessionResult::Error(texts::kSessionReadFailed, texts::kError);
+        r.closeSession = true;
+        return r;
+    }
+    std::error_code ec;
+    if (!content.imagePath.empty() && !std::filesystem::exists(content.imagePath, ec)) {
+        content.imagePath.clear();
+    }
+    resampleWidth_ = content.imageWidth;
+    resampleHeight_ = content.imageHeight;
+    sessionPath_ = path;
+    imagePath_ = content.imagePath;
+
+    FindMachineModel(userMachineLibrary, content.machineName, false, content.model.name,
+                     working_.model);
+    working_.machineName = content.machineName;
+    MachineModel& model = working_.model;
+    if (content.model.power > 0)
+        model.power = content.model.power;
+    if (content.model.maxSpeed > 0)
+        model.maxSpeed = content.model.maxSpeed;
+    if (content.model.turnTime > 0)
+        model.turnTime = content.model.turnTime;
+    if (content.model.spotSize > 0)
+        model.spotSize = content.model.spotSize;
+    if (content.model.dpi > 0)
+        model.dpi = content.model.dpi;
+    model.name = content.model.name;
+
+    FindMaterial(userMaterialLibrary, content.materialName, false, working_.material);
+
+    working_.params = content.params;
+    Commit();
+
+    ReleaseImages();
+    if (!imagePath_.empty()) {
+        const SessionResult opened = OpenImage(imagePath_, OpenMode::Session);
+        if (opened.closeSession)
+            return opened;
+        RegeneratePreviews();
+    } else {
+        originalPixels_.clear();
+        baseGray_.clear();
+        grayPixels_.clear();
+        width_ = height_ = 0;
+        resampleWidth_ = resampleHeight_ = 0;
+    }
+    view_ = ViewOf(content.layout);
+    return SessionResult::Success();
+}
+
+SessionResult Session::ImportParameters(const std::string& path) {
+    ProcessParameters read;
+    if (!ReadParameterFile(path, read)) {
+        return SessionResult::Error(texts::kParameterReadFailed, texts::kError);
+    }
+    working_.params = read;
+    Commit();
+    RegeneratePreviews();
+    return SessionResult::Success();
+}
+
+SessionResult Session::ExportParameters(const std::string& path) const {
+    if (!WriteParameterFile(path, working_.params)) {
+        return SessionResult::Error(texts::kParameterWriteFailed, texts::kError);
+    }
+    return SessionResult::Success();
+}
+
+void Session::CloneFrom(const Session& source) {
+    const std::string ownTempName = working_.tempName;
+    working_ = source.working_;
+    committed_ = source.working_;
+    working_.tempName = ownTempName;
+    committed_.tempName = ownTempName;
+
+    comments_ = source.comments_;
+    view_ = source.view_;
+    imagePath_ = source.imagePath_;
+    ReleaseImages();
+    if (!imagePath_.empty()) {
+        width_ = source.width_;
+        height_ = source.height_;
+        originalPixels_ = source.originalPixels_;
+        const double dpi = working_.params.imageDpiX;
+        facts_ = ImageFacts{imagePath_, width_, height_, dpi, dpi, 24};
+        RebuildBaseGray(working_.params.polarity);
+        RegeneratePreviews();
+    }
+}
+
+}  // namespace halvorn

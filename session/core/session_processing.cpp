@@ -1,0 +1,188 @@
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+
+#include "engine/bitmap_record.h"
+#include "engine/file_pipeline.h"
+#include "engine/grayscale.h"
+#include "engine/imaging/imaging.h"
+#include "engine/surface_picture.h"
+#include "engine/tone.h"
+#include "session/core/session.h"
+
+namespace halvorn {
+
+void Session::RebuildBaseGray(int polarity) {
+    if (originalPixels_.empty())
+        return;
+    flattened_ = originalPixels_;
+    const std::uint8_t flat = polarity == 1 ? 0 : 255;
+    for (std::size_t i = 0; i + 3 < flattened_.size(); i += 4) {
+        if (flattened_[i + 3] < kOpaqueAlpha) {
+            flattened_[i] = flattened_[i + 1] = flattened_[i + 2] = flat;
+        }
+        flattened_[i + 3] = 255;
+    }
+    const std::size_t count = static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_);
+    baseGray_.resize(count);
+    grayPixels_.resize(count);
+    MakeGrayscale(originalPixels_, width_, height_, polarity, baseGray_, histogram_);
+}
+
+void Session::RegeneratePreviews(const ParameterUpdate* update) {
+    if (update && ApplyParameterUpdate(*update, working_.params)) {
+        RebuildBaseGray(working_.params.polarity);
+    }
+    if (baseGray_.empty() || width_ == 0)
+        return;
+    Report(10);
+    ApplyTone(baseGray_, working_.params, grayPixels_);
+    grayscaleReady_ = true;
+    Report(20);
+    Report(50);
+    FinalProcessMemory();
+}
+
+PipelineSettings Session::PipelineSettingsFor(const AppSettings& s) const {
+    PipelineSettings p;
+    p.params = s.params;
+    p.appFolder = appFolder_;
+    p.dataFolder = s.dataFolder;
+    p.tempFolder = s.tempFolder;
+    p.materialFolder = s.materialFolder;
+    p.noisePatternName = s.noisePatternName;
+    p.adjustedPicture = s.adjustedPicture;
+    p.materialPicture = s.material.image;
+    p.materialColour = s.material.colour;
+    p.materialImageType = s.material.imageType;
+    p.grayTemp = s.grayTemp;
+    p.temp1 = s.temp1;
+    p.temp2 = s.temp2;
+    p.temp3 = s.temp3;
+    p.tempName = s.tempName;
+    p.surfaceSeed = surfaceSeed_;
+    return p;
+}
+
+ResolutionSource Session::GrayResolutionSource() const {
+    // The grayscale image carries the working image resolution.
+    return ResolutionSource{width_, height_, working_.params.imageDpiX};
+}
+
+void Session::FinalProcessMemory() {
+    if (!grayscaleReady_ || grayPixels_.empty())
+        return;
+    PipelineSettings settings = PipelineSettingsFor(working_);
+    const AdjustedPictureFile adjusted = PrepareAdjustedMaterialPicture(settings);
+    ApplyGeneratedSurfaceAdjustment(settings);
+    RunMemoryPipeline(settings, GrayResolutionSource(), grayPixels_, previews_,
+                      [this](int percent) { Report(static_cast<int>(percent * 0.5)); });
+
+    // Views showing an image that no longer exists fall back.
+    for (ImageKind* shown : {&view_.leftImage, &view_.rightImage}) {
+        if (*shown == ImageKind::Engraved && previews_.engraved.empty()) {
+            *shown = ImageKind::Grayscale;
+        }
+        if (*shown == ImageKind::Simulated && previews_.simulated.empty()) {
+            *shown = previews_.engraved.empty() ? ImageKind::Grayscale : ImageKind::Engraved;
+        }
+    }
+}
+
+ResolutionCheck Session::CheckResolution() const {
+    ResolutionCheck c;
+    c.imageDpi = static_cast<int>(std::lround(working_.params.imageDpiX));
+    c.machineDpi = static_cast<int>(std::lround(working_.params.machineDpi));
+    if (c.imageDpi > 0 && c.machineDpi > 0) {
+        const int larger = std::max(c.imageDpi, c.machineDpi);
+        const int smaller = std::min(c.imageDpi, c.machineDpi);
+        c.mismatch = larger % smaller != 0;
+    }
+    return c;
+}
+
+void Session::DisableResolutionWarning() {
+    working_.showDpiMismatch = false;
+    committed_.showDpiMismatch = false;
+}
+
+SessionResult Session::FinalProcess() {
+    if (grayscaleReady_ && !grayPixels_.empty()) {
+        Report(0);
+        PipelineSettings settings = PipelineSettingsFor(working_);
+        const AdjustedPictureFile adjusted = PrepareAdjustedMaterialPicture(settings);
+        ApplyGeneratedSurfaceAdjustment(settings);
+        const FilePipelineResult run =
+            RunFilePipeline(settings, GrayResolutionSource(), grayPixels_,
+                            [this](int percent) { Report(static_cast<int>(percent * 0.5)); });
+        if (!run.Succeeded()) {
+            return SessionResult::Error(texts::kFinalProcessFailed, texts::kError, run.failedPath);
+        }
+        FinalProcessMemory();
+    }
+    Commit();
+    return SessionResult::Success();
+}
+
+SessionResult Session::CheckCanSaveImages() const {
+    std::error_code ec;
+    if (Modified() || !std::filesystem::is_regular_file(TempFilePath(), ec) ||
+        !HasImageOf(ImageKind::Simulated)) {
+        return SessionResult::Warning(texts::kSaveRefused, texts::kProcessingRequired);
+    }
+    return SessionResult::Success();
+}
+
+SaveProposal Session::ProposeSave(ImageKind kind) const {
+    return halvorn::ProposeSave(kind, imagePath_, working_);
+}
+
+namespace {
+
+/// The engraved file's pixels, rows turned top-down: 1-bit as Mono1, 8-bit as Gray8.
+bool LoadEngravedFile(const std::string& path, PixelBuffer& out) {
+    BitmapRecord record;
+    record.path = path;
+    if (!record.LoadFile())
+        return false;
+    const int bpp = record.BitsPerPixel();
+    if (bpp != 1 && bpp != 8)
+        return false;
+    out.width = record.Width();
+    out.height = record.Height();
+    out.layout = bpp == 1 ? PixelLayout::Mono1 : PixelLayout::Gray8;
+    out.stride = record.stride;
+    out.pixels.resize(static_cast<std::size_t>(record.stride) *
+                      static_cast<std::size_t>(out.height));
+    for (int i = 0; i < out.height; ++i) {
+        std::memcpy(out.pixels.data() + static_cast<std::size_t>(i) * record.stride,
+                    record.Row(out.height - 1 - i), record.stride);
+    }
+    return true;
+}
+
+}  // namespace
+
+SessionResult Session::SaveImage(ImageKind kind, const std::string& path, bool flipHorizontal,
+                                 bool flipVertical) const {
+    SaveOptions options;
+    options.dpiX = options.dpiY = working_.params.imageDpiX;
+    options.flipHorizontal = flipHorizontal;
+    options.flipVertical = flipVertical;
+    options.engraved = kind == ImageKind::Engraved;
+
+    bool written = false;
+    if (kind == ImageKind::Engraved) {
+        PixelBuffer engraved;
+        written = LoadEngravedFile(TempFilePath(), engraved) &&
+                  SaveImageFile(path, engraved.View(), options).Ok();
+    } else {
+        const PixelView view = ImageView(kind);
+        written = view.Valid() && SaveImageFile(path, view, options).Ok();
+    }
+    if (!written)
+        return SessionResult::Error(texts::kSaveImageFailed, 0, path);
+    return SessionResult::Success();
+}
+
+}  // namespace halvorn

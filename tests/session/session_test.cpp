@@ -1,0 +1,402 @@
+#include "session/core/session.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "documents/base64.h"
+#include "engine/auto_levels.h"
+#include "engine/imaging/imaging.h"
+#include "engine/material_defaults.h"
+#include "session/core/session_text.h"
+#include "tests/engine/test_files.h"
+
+namespace halvorn {
+namespace {
+
+using testing::TempDir;
+
+/// A material whose record engraves (screen, threshold, simulation on a plain white surface).
+MaterialRecord TestMaterial() {
+    ProcessParameters p;
+    p.gamma = 1.4f;
+    p.screenEnabled = 1;
+    p.thresholdEnabled = 1;
+    p.simulationEnabled = 1;
+    p.screenWeight = 100;
+    p.thresholdLevel = 128;
+    p.powerPercent = 40;
+    p.speedPercent = 80;
+    p.responseCount = 1;
+    p.responseTable[0] = 1.0f;
+    p.spotTable[0] = 1.0f;
+    p.spotCount = 1;
+    p.markModel = 1;
+    p.imageDpiY = 123;
+    const auto bytes = p.ToBytes();
+    MaterialRecord m;
+    m.type = "Test";
+    m.name = "Plain test board";
+    m.imageType = 1;  // plain white surface: no picture file needed
+    m.data = EncodeBase64(bytes);
+    return m;
+}
+
+class SessionTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        settings.dataFolder = dir.Path().string() + "/data/";
+        settings.material = TestMaterial();
+        settings.machineName = "Test Make";
+        settings.model.name = "Test Model";
+        settings.model.power = 40;
+        settings.model.maxSpeed = 20;
+        settings.model.spotSize = 0.004f;
+        settings.model.dpi = 300;
+        settings.params.machineDpi = 300;
+    }
+
+    /// Writes a photo-like PNG of w × h at `dpi` (0: no resolution stored) into the temp dir.
+    std::string Photo(const std::string& name, int w, int h, double dpi = 300, bool alpha = false) {
+        PixelBuffer px;
+        px.width = w;
+        px.height = h;
+        px.layout = PixelLayout::Bgra32;
+        px.stride = static_cast<std::size_t>(w) * 4;
+        px.pixels.resize(px.stride * h);
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) {
+                std::uint8_t* p = px.pixels.data() + y * px.stride + x * 4;
+                p[0] = static_cast<std::uint8_t>(x * 255 / std::max(1, w - 1));
+                p[1] = static_cast<std::uint8_t>(y * 255 / std::max(1, h - 1));
+                p[2] = static_cast<std::uint8_t>((x + y) * 3);
+                p[3] = alpha && x < w / 4 ? 0 : 255;
+            }
+        }
+        SaveOptions o;
+        o.dpiX = o.dpiY = dpi;
+        const std::string path = dir.File(name);
+        EXPECT_TRUE(SaveImageFile(path, px.View(), o).Ok());
+        return path;
+    }
+
+    std::string App() const { return HALVORN_STAGE_DIR "/"; }
+
+    TempDir dir;
+    AppSettings settings;
+};
+
+TEST_F(SessionTest, FreshOpenAppliesDefaultsResolutionAndLevelsToBothCopies) {
+    Session s(settings, App());
+    ASSERT_TRUE(s.OpenImage(Photo("a.png", 40, 30, 299.6), OpenMode::Fresh).ok);
+    EXPECT_EQ(s.ImageWidth(), 40);
+    EXPECT_EQ(s.WorkingSettings().params.imageDpiX, 300.0f);
+    EXPECT_EQ(s.CommittedSettings().params.imageDpiX, 300.0f);
+    EXPECT_EQ(s.WorkingSettings().params.gamma, 1.4f);  // no session path: gamma taken
+    EXPECT_NEAR(s.WorkingSettings().params.powerPercent, 50, 1e-4);
+    EXPECT_FALSE(s.Modified());
+    const Histogram corrected = *s.CorrectedHistogram();
+    const Levels levels = AutoLevels(corrected, 0.01f, 0.99f);
+    EXPECT_EQ(s.CommittedSettings().params.black, levels.black);
+    EXPECT_EQ(s.WorkingSettings().params.white, levels.white);
+    EXPECT_TRUE(s.HasImageOf(ImageKind::Grayscale));
+    EXPECT_TRUE(s.HasImageOf(ImageKind::Engraved));
+    EXPECT_TRUE(s.HasImageOf(ImageKind::Simulated));
+
+    ASSERT_TRUE(s.OpenImage(Photo("b.png", 8, 8, 0), OpenMode::Fresh).ok);
+    EXPECT_EQ(s.WorkingSettings().params.imageDpiX, 96.0f);
+}
+
+TEST_F(SessionTest, WithASessionPathTheGammaStays) {
+    Session s(settings, App());
+    ASSERT_TRUE(s.SaveSession(dir.File("s.hvs")).ok);
+    s.MutableWorkingSettings().params.gamma = 2.2f;
+    ASSERT_TRUE(s.OpenImage(Photo("a.png", 20, 20), OpenMode::Fresh).ok);
+    EXPECT_EQ(s.WorkingSettings().params.gamma, 2.2f);
+}
+
+TEST_F(SessionTest, TooLargeImagesAreRefusedBeforeAllocating) {
+    Session s(settings, App());
+    s.SetResampleSize(23171, 23171);
+    const SessionResult r = s.OpenImage(Photo("a.png", 10, 10), OpenMode::Fresh);
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(r.closeSession);
+    EXPECT_EQ(r.message.text, 40785);
+    EXPECT_EQ(r.message.caption, 40343);
+    EXPECT_FALSE(PixelBufferTooLarge(23170, 23170));
+
+    ASSERT_TRUE(s.OpenImage(Photo("b.png", 10, 10), OpenMode::Fresh).ok);  // resample size reset
+    EXPECT_EQ(s.ImageWidth(), 10);
+    const SessionResult resample = s.Resample(23171, 23171, 300);
+    EXPECT_EQ(resample.message.text, 40785);
+    EXPECT_FALSE(resample.closeSession);
+    EXPECT_EQ(s.ImageWidth(), 10);
+}
+
+TEST_F(SessionTest, SaveIsRefusedUntilFinalProcessAndAfterChanges) {
+    Session s(settings, App());
+    ASSERT_TRUE(s.OpenImage(Photo("a.png", 33, 21), OpenMode::Fresh).ok);
+    SessionResult refused = s.CheckCanSaveImages();
+    EXPECT_EQ(refused.message.text, 40312);
+    EXPECT_EQ(refused.message.caption, 40313);
+    EXPECT_TRUE(refused.message.warning);
+
+    ASSERT_TRUE(s.FinalProcess().ok);
+    EXPECT_TRUE(s.CheckCanSaveImages().ok);
+    EXPECT_TRUE(std::filesystem::exists(s.TempFilePath()));
+
+    ParameterUpdate u = UpdateFromParameters(s.WorkingSettings().params);
+    u.threshold = 10;
+    s.RegeneratePreviews(&u);
+    EXPECT_TRUE(s.Modified());
+    EXPECT_EQ(s.CheckCanSaveImages().message.text, 40312);
+    ASSERT_TRUE(s.FinalProcess().ok);
+    EXPECT_TRUE(s.CheckCanSaveImages().ok);
+
+    // Only the resolutions changed: still unchanged for saving.
+    s.MutableWorkingSettings().params.machineDpi = 600;
+    EXPECT_TRUE(s.CheckCanSaveImages().ok);
+
+    // Another photograph (however it is opened) discards the engraving of this one.
+    ASSERT_TRUE(s.OpenImage(Photo("b.png", 33, 21), OpenMode::Fresh).ok);
+    EXPECT_FALSE(s.Modified());
+    EXPECT_EQ(s.CheckCanSaveImages().message.text, 40312);
+}
+
+TEST_F(SessionTest, FailedFinalProcessCommitsNothing) {
+    Session s(settings, App());
+    ASSERT_TRUE(s.OpenImage(Photo("a.png", 16, 16), OpenMode::Fresh).ok);
+    ASSERT_TRUE(s.FinalProcess().ok);
+    ParameterUpdate u = UpdateFromParameters(s.WorkingSettings().params);
+    u.threshold = 3;
+    s.RegeneratePreviews(&u);
+    // The temporary folder becomes a file: the file-backed run cannot write.
+    const std::string temp = TempFolderPath(s.WorkingSettings());
+    std::filesystem::remove_all(temp);
+    testing::WriteAll(temp.substr(0, temp.size() - 1), {1});
+    const SessionResult r = s.FinalProcess();
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.message.text, 40786);
+    EXPECT_TRUE(s.Modified());
+    EXPECT_NE(s.CommittedSettings().params.thresholdLevel, 3);
+}
+
+TEST_F(SessionTest, SaveImagesWritesEveryKindAndFlipsBothWaysTurnHalfway) {
+    Session s(settings, App());
+    ASSERT_TRUE(s.OpenImage(Photo("a.png", 13, 7), OpenMode::Fresh).ok);
+    ASSERT_TRUE(s.FinalProcess().ok);
+    for (ImageKind kind :
+         {ImageKind::Original, ImageKind::Grayscale, ImageKind::Engraved, ImageKind::Simulated}) {
+        SCOPED_TRACE(static_cast<int>(kind));
+        const std::string path = dir.File("out" + std::to_string(static_cast<int>(kind)) + ".png");
+        ASSERT_TRUE(s.SaveImage(kind, path, false, false).ok);
+        ImageInfo info;
+        ASSERT_TRUE(ReadImageInfo(path, info).Ok());
+        EXPECT_EQ(info.width, 13);
+        EXPECT_NEAR(info.dpiX, 300, 0.5);
+        if (kind == ImageKind::Engraved) {
+            EXPECT_EQ(info.bitsPerPixel, 1);
+        }
+    }
+    ASSERT_TRUE(s.SaveImage(ImageKind::Grayscale, dir.File("plain.bmp"), false, false).ok);
+    ASSERT_TRUE(s.SaveImage(ImageKind::Grayscale, dir.File("turned.bmp"), true, true).ok);
+    DecodedImage plain, turned;
+    ASSERT_TRUE(DecodeImageFile(dir.File("plain.bmp"), PixelLayout::Gray8, plain).Ok());
+    ASSERT_TRUE(DecodeImageFile(dir.File("turned.bmp"), PixelLayout::Gray8, turned).Ok());
+    for (int y = 0; y < 7; ++y) {
+        for (int x = 0; x < 13; ++x) {
+            ASSERT_EQ(plain.pixels[y * plain.stride + x],
+                      turned.pixels[(6 - y) * turned.stride + (12 - x)]);
+        }
+    }
+    const SessionResult failed =
+        s.SaveImage(ImageKind::Original, dir.File("no/such/x.png"), false, false);
+    EXPECT_EQ(failed.message.text, 40241);
+    EXPECT_EQ(failed.message.detail, dir.File("no/such/x.png"));
+}
+
+TEST_F(SessionTest, ProposedNamesFoldersAndFilters) {
+    Session s(settings, App());
+    ASSERT_TRUE(s.OpenImage(Photo("holiday.photo.png", 8, 8), OpenMode::Fresh).ok);
+    SaveProposal p = s.ProposeSave(ImageKind::Engraved);
+    EXPECT_EQ(p.folder, dir.Path().string() + "/");
+    EXPECT_EQ(p.fileName, "holiday.photo (ENGR)");
+    EXPECT_EQ(p.filters.size(), 3u);
+    EXPECT_EQ(p.filterIndex, 2);  // png
+
+    PixelBuffer pasted;
+    pasted.width = pasted.height = 4;
+    pasted.layout = PixelLayout::Bgr24;
+    pasted.stride = 12;
+    pasted.pixels.assign(48, 90);
+    ASSERT_TRUE(s.PasteImage(pasted.View()).ok);
+    EXPECT_EQ(s.ImagePath(), "Pasted Image (Clipboard)");
+    EXPECT_EQ(s.WorkingSettings().params.imageDpiX, 96.0f);
+    p = s.ProposeSave(ImageKind::Engraved);
+    EXPECT_EQ(p.folder, settings.dataFolder);
+    EXPECT_EQ(p.fileName, "Pasted Image (Clipboard) (ENGR)");
+}
+
+struct FilterCase {
+    const char* name;
+    ImageKind kind;
+    const char* setting;
+    int index;
+    const char* defaultExtension;
+};
+
+class FilterIndexTest : public ::testing::TestWithParam<FilterCase> {};
+
+TEST_P(FilterIndexTest, ChosenByTheExtensionSetting) {
+    const auto& c = GetParam();
+    AppSettings s;
+    s.engravedExtension = s.grayExtension = s.simulatedExtension = s.originalExtension = c.setting;
+    const SaveProposal p = ProposeSave(c.kind, "/x/y.jpg", s);
+    EXPECT_EQ(p.filterIndex, c.index);
+    EXPECT_EQ(p.defaultExtension, c.defaultExtension);
+    EXPECT_EQ(p.filters.size(), c.kind == ImageKind::Engraved ? 3u : 4u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Extensions, FilterIndexTest,
+    ::testing::Values(FilterCase{"engr_png", ImageKind::Engraved, "png", 2, "png"},
+                      FilterCase{"engr_dot_tif", ImageKind::Engraved, ".tif", 3, "tif"},
+                      FilterCase{"engr_jpg", ImageKind::Engraved, "jpg", 1, "jpg"},
+                      FilterCase{"gray_jpeg", ImageKind::Grayscale, "jpeg", 2, "jpeg"},
+                      FilterCase{"sim_png", ImageKind::Simulated, "png", 3, "png"},
+                      FilterCase{"orig_tiff", ImageKind::Original, "tiff", 4, "tiff"},
+                      FilterCase{"orig_upper", ImageKind::Original, "PNG", 1, "PNG"},
+                      FilterCase{"orig_empty", ImageKind::Original, "", 1, ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SessionTest, SessionRoundTripResamplesToTheStoredSize) {
+    const std::string photo = Photo("a.png", 40, 20);
+    {
+        Session s(settings, App());
+        ASSERT_TRUE(s.OpenImage(photo, OpenMode::Fresh).ok);
+        ASSERT_TRUE(s.FinalProcess().ok);
+        ASSERT_TRUE(s.CheckCanSaveImages().ok);
+        ASSERT_TRUE(s.Resample(20, 10, 150).ok);
+        // The resolution takes no part in the comparison, but the engraving of the old size
+        // is gone: saving waits for the next final process.
+        EXPECT_FALSE(s.Modified());
+        EXPECT_EQ(s.CheckCanSaveImages().message.text, 40312);
+        s.View().rightImage = ImageKind::Simulated;
+        ASSERT_TRUE(s.SaveSession(dir.File("s.hvs")).ok);
+        EXPECT_EQ(s.SessionPath(), dir.File("s.hvs"));
+    }
+    Session loaded(settings, App());
+    ASSERT_TRUE(
+        loaded.LoadSession(dir.File("s.hvs"), dir.File("none.mch"), dir.File("none.mtl")).ok);
+    EXPECT_EQ(loaded.ImageWidth(), 20);
+    EXPECT_EQ(loaded.ImageHeight(), 10);
+    EXPECT_EQ(loaded.WorkingSettings().params.imageDpiX, 150.0f);
+    EXPECT_EQ(loaded.View().rightImage, ImageKind::Simulated);
+    EXPECT_FALSE(loaded.Modified());
+    // Machine not in the library: stored names and positive values are kept.
+    EXPECT_EQ(loaded.WorkingSettings().machineName, "Test Make");
+    EXPECT_EQ(loaded.WorkingSettings().model.name, "Test Model");
+    EXPECT_EQ(loaded.WorkingSettings().model.dpi, 300);
+    // The next photograph opens at its own size.
+    ASSERT_TRUE(loaded.OpenImage(photo, OpenMode::Fresh).ok);
+    EXPECT_EQ(loaded.ImageWidth(), 40);
+}
+
+TEST_F(SessionTest, MissingPhotoAndDamagedFiles) {
+    const std::string photo = Photo("gone.png", 10, 10);
+    {
+        Session s(settings, App());
+        ASSERT_TRUE(s.OpenImage(photo, OpenMode::Fresh).ok);
+        ASSERT_TRUE(s.SaveSession(dir.File("s.hvs")).ok);
+    }
+    std::filesystem::remove(photo);
+    Session loaded(settings, App());
+    ASSERT_TRUE(loaded.LoadSession(dir.File("s.hvs"), "", "").ok);
+    EXPECT_FALSE(loaded.HasImage());
+    EXPECT_TRUE(loaded.ImagePath().empty());
+
+    testing::WriteAll(dir.File("old.hvs"), {'H', 'V', '3', '.', '0', '0', ' ', ' ', ' ', 0});
+    const SessionResult old = loaded.LoadSession(dir.File("old.hvs"), "", "");
+    EXPECT_EQ(old.message.text, 40771);
+    EXPECT_TRUE(old.closeSession);
+
+    testing::WriteAll(dir.File("bad.png"), {1, 2, 3, 4});
+    const SessionResult bad = loaded.OpenImage(dir.File("bad.png"), OpenMode::Fresh);
+    EXPECT_FALSE(bad.ok);
+    EXPECT_TRUE(bad.message.Empty());
+    EXPECT_FALSE(loaded.HasImage());
+    EXPECT_EQ(loaded.ImagePath(), dir.File("bad.png"));
+}
+
+TEST_F(SessionTest, ParameterFilesImportCommitsAndExportWrites) {
+    Session s(settings, App());
+    ASSERT_TRUE(s.OpenImage(Photo("a.png", 12, 12), OpenMode::Fresh).ok);
+    s.MutableWorkingSettings().params.thresholdLevel = 77;
+    ASSERT_TRUE(s.ExportParameters(dir.File("p.hvp")).ok);
+    s.MutableWorkingSettings().params.thresholdLevel = 5;
+    ASSERT_TRUE(s.ImportParameters(dir.File("p.hvp")).ok);
+    EXPECT_EQ(s.WorkingSettings().params.thresholdLevel, 77);
+    EXPECT_FALSE(s.Modified());
+    EXPECT_EQ(s.ImportParameters(dir.File("missing.hvp")).message.text, 40765);
+    EXPECT_EQ(s.ExportParameters(dir.File("no/dir/p.hvp")).message.text, 40772);
+}
+
+TEST_F(SessionTest, CloneCopiesEverythingButTheEngravedFile) {
+    Session source(settings, App());
+    ASSERT_TRUE(source.OpenImage(Photo("a.png", 14, 9), OpenMode::Fresh).ok);
+    ASSERT_TRUE(source.FinalProcess().ok);
+    source.Comments() = "for the workshop";
+    source.View().leftImage = ImageKind::Engraved;
+
+    Session clone(settings, App());
+    clone.CloneFrom(source);
+    EXPECT_NE(clone.WorkingSettings().tempName, source.WorkingSettings().tempName);
+    EXPECT_EQ(clone.Comments(), "for the workshop");
+    EXPECT_EQ(clone.View().leftImage, ImageKind::Engraved);
+    EXPECT_EQ(clone.OriginalPixels(), source.OriginalPixels());
+    EXPECT_TRUE(clone.HasImageOf(ImageKind::Simulated));
+    EXPECT_FALSE(std::filesystem::exists(clone.TempFilePath()));
+    EXPECT_EQ(clone.CheckCanSaveImages().message.text, 40312);
+}
+
+TEST_F(SessionTest, ResolutionCheck) {
+    struct Case {
+        float image, machine;
+        bool mismatch;
+    };
+    Session s(settings, App());
+    for (const Case& c : {Case{300, 600, false}, Case{250, 600, true}, Case{300, 0, false},
+                          Case{299.6f, 600, false}, Case{600, 250, true}}) {
+        SCOPED_TRACE(c.image);
+        s.MutableWorkingSettings().params.imageDpiX = c.image;
+        s.MutableWorkingSettings().params.machineDpi = c.machine;
+        EXPECT_EQ(s.CheckResolution().mismatch, c.mismatch);
+    }
+}
+
+TEST_F(SessionTest, PolarityUpdateRebuildsTheBaseGray) {
+    Session s(settings, App());
+    ASSERT_TRUE(s.OpenImage(Photo("t.png", 8, 4, 300, true), OpenMode::Fresh).ok);
+    EXPECT_EQ(s.BaseGray()[0], 255);  // transparent: paper white
+    ParameterUpdate u = UpdateFromParameters(s.WorkingSettings().params);
+    u.reversePolarity = true;
+    s.RegeneratePreviews(&u);
+    EXPECT_EQ(s.WorkingSettings().params.polarity, 1);
+    EXPECT_EQ(s.BaseGray()[0], 0);
+}
+
+TEST_F(SessionTest, DestroyingTheSessionDeletesItsEngravedFile) {
+    std::string temp;
+    {
+        Session s(settings, App());
+        ASSERT_TRUE(s.OpenImage(Photo("a.png", 8, 8), OpenMode::Fresh).ok);
+        ASSERT_TRUE(s.FinalProcess().ok);
+        temp = s.TempFilePath();
+        EXPECT_TRUE(std::filesystem::exists(temp));
+        EXPECT_EQ(s.WorkingSettings().tempName.size(), 38u + 4u);
+    }
+    EXPECT_FALSE(std::filesystem::exists(temp));
+}
+
+}  // namespace
+}  // namespace halvorn
