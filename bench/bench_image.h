@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/process_parameters.h"
+
 namespace halvorn::bench {
 
 inline constexpr int kBenchWidth = 6000;
@@ -45,6 +47,22 @@ inline std::vector<std::uint8_t> PhotoLikeGray(int width = kBenchWidth, int heig
         }
     }
     return pixels;
+}
+
+/// Every engraving stage on: edges (n = 27), the screen with noise and the threshold of the
+/// mix; no simulation.
+inline ProcessParameters AllEngravingStages() {
+    ProcessParameters p;
+    p.edgesEnabled = 1;
+    p.edgeExtent = 20;
+    p.edgeStrength = 30;
+    p.screenEnabled = 1;
+    p.noiseGain = 40;
+    p.edDensity = 20;
+    p.screenWeight = 80;
+    p.thresholdEnabled = 1;
+    p.simulationEnabled = 0;
+    return p;
 }
 
 }  // namespace halvorn::bench

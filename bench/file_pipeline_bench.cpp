@@ -42,14 +42,7 @@ void BM_FilePipeline(benchmark::State& state) {
     settings.dataFolder = folder.string() + "/";
     settings.tempName = "{BENCH}.tmp";
     std::filesystem::create_directories(settings.TempFolderPath());
-    settings.params.edgesEnabled = 1;
-    settings.params.edgeExtent = 20;
-    settings.params.edgeStrength = 30;
-    settings.params.screenEnabled = 1;
-    settings.params.noiseGain = 40;
-    settings.params.edDensity = 20;
-    settings.params.screenWeight = 80;
-    settings.params.thresholdEnabled = 1;
+    settings.params = bench::AllEngravingStages();
     settings.params.polarity = 1;
     const ResolutionSource source{kBenchWidth, kBenchHeight, 300};
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_image.h"
 #include "engine/bitmap_record.h"
 #include "engine/memory_pipeline.h"
 #include "engine/simulation.h"
@@ -15,20 +16,11 @@
 namespace halvorn {
 namespace {
 
-constexpr int kWidth = 6000;
-constexpr int kHeight = 4000;
+constexpr int kWidth = bench::kBenchWidth;
+constexpr int kHeight = bench::kBenchHeight;
 
-/// A photo-like gray: smooth gradients with some fine structure.
 std::vector<std::uint8_t> GrayImage() {
-    std::vector<std::uint8_t> gray(static_cast<std::size_t>(kWidth) * kHeight);
-    for (int y = 0; y < kHeight; ++y) {
-        for (int x = 0; x < kWidth; ++x) {
-            const int v = (x * 255 / kWidth + y * 255 / kHeight) / 2 + ((x * 7 + y * 13) % 37) - 18;
-            gray[static_cast<std::size_t>(y) * kWidth + x] =
-                static_cast<std::uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v));
-        }
-    }
-    return gray;
+    return bench::PhotoLikeGray();
 }
 
 BitmapRecord GrayRecord(const std::vector<std::uint8_t>& gray) {

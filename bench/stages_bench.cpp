@@ -114,15 +114,7 @@ BENCHMARK(BM_MixThreshold)->Unit(benchmark::kMillisecond);
 void BM_MemoryPipeline(benchmark::State& state) {
     PipelineSettings settings;
     settings.appFolder = std::string(HALVORN_STAGE_DIR) + "/";
-    settings.params.edgesEnabled = 1;
-    settings.params.edgeExtent = 20;
-    settings.params.edgeStrength = 30;
-    settings.params.screenEnabled = 1;
-    settings.params.noiseGain = 40;
-    settings.params.edDensity = 20;
-    settings.params.screenWeight = 80;
-    settings.params.thresholdEnabled = 1;
-    settings.params.simulationEnabled = 0;
+    settings.params = bench::AllEngravingStages();
     const ResolutionSource source{kBenchWidth, kBenchHeight, 300};
     for (auto _ : state) {
         MemoryPipelineOutput output;
