@@ -1,10 +1,9 @@
 #include "documents/session_file.h"
 
 #include <array>
-#include <cstdio>
-#include <memory>
 #include <string_view>
 
+#include "documents/file_bytes.h"
 #include "documents/parameter_block.h"
 #include "documents/text_values.h"
 #include "documents/xml_document.h"
@@ -20,18 +19,13 @@ constexpr std::size_t kMarkerBytes = 9;
 constexpr std::array<std::string_view, 4> kOldMarkers = {"HVS3.10XX", "HVS3.02XX", "HVS3.01XX",
                                                          "HV3.00   "};
 
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-
+/// True when the file begins with the marker of an older binary session file. Only a regular
+/// file is opened: a pipe or a device is no session file, and reading it could block.
 bool StartsWithOldMarker(const std::string& path) {
-    std::array<char, kMarkerBytes> marker{};
-    const std::unique_ptr<std::FILE, FileCloser> file{std::fopen(path.c_str(), "rb")};
-    if (!file)
+    const auto marker = ReadFilePrefix(path, kMarkerBytes);
+    if (!marker || marker->size() != kMarkerBytes)
         return false;
-    if (std::fread(marker.data(), 1, marker.size(), file.get()) != marker.size())
-        return false;
-    const std::string_view text(marker.data(), marker.size());
+    const std::string_view text(reinterpret_cast<const char*>(marker->data()), marker->size());
     for (const std::string_view old : kOldMarkers) {
         if (text == old)
             return true;

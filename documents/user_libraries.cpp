@@ -2,32 +2,17 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <optional>
+#include <limits>
 #include <string_view>
 #include <vector>
 
 #include "documents/app_folders.h"
 #include "documents/atomic_file.h"
+#include "documents/file_bytes.h"
 
 namespace halvorn {
 
 namespace {
-
-std::optional<std::vector<std::uint8_t>> ReadFileBytes(const std::string& path) {
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error))
-        return std::nullopt;
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return std::nullopt;
-    std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in),
-                                    std::istreambuf_iterator<char>()};
-    if (in.bad())
-        return std::nullopt;
-    return bytes;
-}
 
 void CopyWhenMissing(const std::string& source, const std::string& target) {
     std::error_code error;
@@ -35,7 +20,7 @@ void CopyWhenMissing(const std::string& source, const std::string& target) {
     // create a file somewhere else.
     if (std::filesystem::exists(std::filesystem::symlink_status(target, error)))
         return;
-    if (const auto bytes = ReadFileBytes(source))
+    if (const auto bytes = ReadFilePrefix(source, std::numeric_limits<std::size_t>::max()))
         WriteFileAtomically(target, *bytes);
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <string>
 #include <vector>
 
@@ -129,6 +131,14 @@ TEST(SessionFile, MarkerOnlyCountsAtTheStart) {
     SessionFileContent content;
     ASSERT_TRUE(ReadSessionFile(dir.File("s.hvs"), content));
     EXPECT_EQ(content.imagePath, "HV3.00   ");
+}
+
+TEST(SessionFile, PipeIsRefusedWithoutBlocking) {
+    const DocumentDir dir;
+    ASSERT_EQ(::mkfifo(dir.File("s.hvs").c_str(), 0600), 0);
+    SessionFileContent content = Preset();
+    EXPECT_FALSE(ReadSessionFile(dir.File("s.hvs"), content));
+    EXPECT_EQ(content.imagePath, "/preset.jpg");
 }
 
 TEST(SessionFile, MissingFileFails) {
