@@ -125,9 +125,8 @@ std::string ParseFormats(CliOptions& o, std::string_view value) {
         }
         static constexpr std::string_view kExtensions[] = {"bmp", "jpg",  "jpeg",
                                                            "png", "tiff", "tif"};
-        const bool known =
-            std::find(std::begin(kExtensions), std::end(kExtensions), extension) !=
-            std::end(kExtensions);
+        const bool known = std::find(std::begin(kExtensions), std::end(kExtensions), extension) !=
+                           std::end(kExtensions);
         if (equals != std::string_view::npos && !known) {
             return "--formats: '" + extension + "' is no image type (bmp, jpg, jpeg, png, tif " +
                    "or tiff)";
@@ -147,11 +146,11 @@ std::string ParseSize(CliOptions& o, std::string_view value) {
     const auto x = value.find_first_of("xX");
     const auto width =
         x == std::string_view::npos ? std::nullopt : ParseInteger(value.substr(0, x), 1, 1 << 30);
-    const auto height = x == std::string_view::npos
-                            ? std::nullopt
-                            : ParseInteger(value.substr(x + 1), 1, 1 << 30);
+    const auto height =
+        x == std::string_view::npos ? std::nullopt : ParseInteger(value.substr(x + 1), 1, 1 << 30);
     if (!width || !height)
-        return "--resize: '" + std::string(value) + "' is not WIDTHxHEIGHT in pixels (e.g. 800x600)";
+        return "--resize: '" + std::string(value) +
+               "' is not WIDTHxHEIGHT in pixels (e.g. 800x600)";
     return SetOnce(o.resize, ImageSize{static_cast<int>(*width), static_cast<int>(*height)},
                    "--resize");
 }

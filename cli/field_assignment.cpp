@@ -40,9 +40,9 @@ std::string TypeName() {
         // Outer dimension first: uint8[10][3].
         const auto bracket = inner.find('[');
         const std::string dimension = "[" + std::to_string(std::tuple_size_v<T>) + "]";
-        return bracket == std::string::npos ? inner + dimension
-                                            : inner.substr(0, bracket) + dimension +
-                                                  inner.substr(bracket);
+        return bracket == std::string::npos
+                   ? inner + dimension
+                   : inner.substr(0, bracket) + dimension + inner.substr(bracket);
     } else if constexpr (std::is_same_v<T, float>) {
         return "float";
     } else if constexpr (std::is_same_v<T, std::int32_t>) {
@@ -53,8 +53,7 @@ std::string TypeName() {
 }
 
 std::string ScalarTypeName(const ScalarRef& ref) {
-    return std::visit(
-        [](auto* p) { return TypeName<std::remove_pointer_t<decltype(p)>>(); }, ref);
+    return std::visit([](auto* p) { return TypeName<std::remove_pointer_t<decltype(p)>>(); }, ref);
 }
 
 /// Parses `text` into the number `ref` points to; false when it does not fit.
@@ -111,8 +110,7 @@ FieldResult StoreList(const std::vector<ScalarRef>& targets, std::string_view va
     const std::vector<std::string_view> items = SplitList(value);
     if (items.size() > targets.size()) {
         return FieldResult::Failure(what + " takes at most " + std::to_string(targets.size()) +
-                                    " values (" + type + "), not " +
-                                    std::to_string(items.size()));
+                                    " values (" + type + "), not " + std::to_string(items.size()));
     }
     for (std::size_t i = 0; i < items.size(); ++i) {
         if (items[i].empty()) {
@@ -124,8 +122,8 @@ FieldResult StoreList(const std::vector<ScalarRef>& targets, std::string_view va
             const char* kind = scalar == "float"   ? "a finite number"
                                : scalar == "uint8" ? "a whole number 0..255"
                                                    : "a whole number in the int32 range";
-            return FieldResult::Failure(what + ": '" + std::string(items[i]) + "' is not " +
-                                        kind + " (" + type + ")");
+            return FieldResult::Failure(what + ": '" + std::string(items[i]) + "' is not " + kind +
+                                        " (" + type + ")");
         }
     }
     for (std::size_t i = items.size(); i < targets.size(); ++i)
@@ -182,23 +180,21 @@ FieldResult ApplyAssignment(const FieldAssignment& assignment, ProcessParameters
                 if (*assignment.index >= value.size()) {
                     result = FieldResult::Failure(
                         what + "[" + std::to_string(*assignment.index) + "]: the index is beyond " +
-                        "the last element " + std::to_string(value.size() - 1) + " (" + type +
-                        ")");
+                        "the last element " + std::to_string(value.size() - 1) + " (" + type + ")");
                     return;
                 }
                 CollectScalars(value[*assignment.index], targets);
                 what += "[" + std::to_string(*assignment.index) + "]";
             } else {
-                result = FieldResult::Failure(what + " is no array and takes no index (" + type +
-                                              ")");
+                result =
+                    FieldResult::Failure(what + " is no array and takes no index (" + type + ")");
                 return;
             }
         } else {
             CollectScalars(value, targets);
         }
         if (targets.size() == 1 && assignment.value.find(',') != std::string::npos) {
-            result =
-                FieldResult::Failure(what + " takes one number (" + type + "), not a list");
+            result = FieldResult::Failure(what + " takes one number (" + type + "), not a list");
             return;
         }
         result = StoreList(targets, assignment.value, what, type);

@@ -32,8 +32,9 @@ int RunMaterials(const CliOptions& o, Console& console) {
     if (!StartProgram(program, console))
         return 1;
     TempFolderCleaner cleaner(program.settings);
-    const std::vector<MaterialRecord> materials = ListMaterials(
-        program.MaterialLibrary(), o.defaultsOnly ? MaterialFilter::Defaults : MaterialFilter::Working);
+    const std::vector<MaterialRecord> materials =
+        ListMaterials(program.MaterialLibrary(),
+                      o.defaultsOnly ? MaterialFilter::Defaults : MaterialFilter::Working);
     if (o.json) {
         JsonWriter json;
         json.BeginArray();

@@ -32,8 +32,8 @@ std::optional<float> ParseFloat(std::string_view text) {
         return std::nullopt;
     // from_chars also reads "inf" and "nan"; the finite check turns them away.
     float value = 0.0f;
-    const auto result = std::from_chars(text.data(), text.data() + text.size(), value,
-                                        std::chars_format::general);
+    const auto result =
+        std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::general);
     if (result.ec != std::errc() || result.ptr != text.data() + text.size() ||
         !std::isfinite(value)) {
         return std::nullopt;

@@ -61,7 +61,8 @@ std::vector<std::string> CheckOutputs(const OutputPlan& plan, const std::set<std
             problems.push_back(path + ": would be written twice by this run");
         } else if (std::filesystem::is_directory(canonical, error)) {
             problems.push_back(path + ": is a folder");
-        } else if (!force && std::filesystem::exists(std::filesystem::symlink_status(path, error))) {
+        } else if (!force &&
+                   std::filesystem::exists(std::filesystem::symlink_status(path, error))) {
             problems.push_back(path + ": exists (give --force to overwrite it)");
         }
         planned.insert(canonical);

@@ -18,7 +18,8 @@ bool ChooseMaterial(const CliOptions& o, const StartedProgram& program, AppSetti
                     Console& console) {
     if (!o.material)
         return true;
-    for (const MaterialRecord& m : ListMaterials(program.MaterialLibrary(), MaterialFilter::Working)) {
+    for (const MaterialRecord& m :
+         ListMaterials(program.MaterialLibrary(), MaterialFilter::Working)) {
         if (m.name == *o.material && (!o.materialType || m.type == *o.materialType)) {
             settings.material = m;
             MaterialParameters(m, settings.params);
@@ -96,8 +97,8 @@ bool ProcessPhoto(const std::string& photo, const AppSettings& settings,
     std::error_code error;
     const std::string path = std::filesystem::absolute(photo, error).lexically_normal().string();
     if (!std::filesystem::is_regular_file(path, error)) {
-        console.Error(photo, std::filesystem::exists(path, error) ? "is not a file"
-                                                                  : "no such file");
+        console.Error(photo,
+                      std::filesystem::exists(path, error) ? "is not a file" : "no such file");
         return false;
     }
     const OutputPlan plan = PlanOutputs(o, path, settings);

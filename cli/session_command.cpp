@@ -10,8 +10,8 @@ int RunSessionFile(const CliOptions& o, Console& console) {
     const std::string& file = o.inputs.front();
     std::error_code error;
     if (!std::filesystem::is_regular_file(file, error)) {
-        console.Error(file, std::filesystem::exists(file, error) ? "is not a file"
-                                                                 : "no such file");
+        console.Error(file,
+                      std::filesystem::exists(file, error) ? "is not a file" : "no such file");
         return 1;
     }
     StartedProgram program;
