@@ -59,7 +59,7 @@ const char* CommandName(Command c) {
 /// An option's effect; returns an error text or the empty text.
 using Apply = std::string (*)(CliOptions&, std::string_view value);
 
-struct OptionSpec {
+struct OptionRule {
     std::string_view name;
     unsigned commands;
     bool takesValue;
@@ -70,7 +70,7 @@ std::string NeedText(std::string_view option, std::string_view value) {
     return value.empty() ? std::string(option) + " needs a value" : std::string();
 }
 
-const OptionSpec kOptions[] = {
+const OptionRule kOptions[] = {
     {"--material", kProcess, true,
      [](CliOptions& o, std::string_view v) {
          const std::string e = NeedText("--material", v);
@@ -188,10 +188,10 @@ const OptionSpec kOptions[] = {
      }},
 };
 
-const OptionSpec* FindOption(std::string_view name) {
-    for (const OptionSpec& spec : kOptions) {
-        if (spec.name == name)
-            return &spec;
+const OptionRule* FindOption(std::string_view name) {
+    for (const OptionRule& rule : kOptions) {
+        if (rule.name == name)
+            return &rule;
     }
     return nullptr;
 }
@@ -327,14 +327,14 @@ ParseOutcome ParseArguments(const std::vector<std::string>& arguments) {
         }
         const auto equals = argument.find('=');
         const std::string name = argument.substr(0, equals);
-        const OptionSpec* spec = FindOption(name);
-        if (!spec)
+        const OptionRule* rule = FindOption(name);
+        if (!rule)
             return Failure("unknown option '" + name + "'");
-        if (!(spec->commands & CommandBit(o.command))) {
+        if (!(rule->commands & CommandBit(o.command))) {
             return Failure(name + " is not an option of " + std::string(CommandName(o.command)));
         }
         std::string value;
-        if (spec->takesValue) {
+        if (rule->takesValue) {
             if (equals != std::string::npos) {
                 value = argument.substr(equals + 1);
             } else if (i + 1 < arguments.size()) {
@@ -345,7 +345,7 @@ ParseOutcome ParseArguments(const std::vector<std::string>& arguments) {
         } else if (equals != std::string::npos) {
             return Failure(name + " takes no value");
         }
-        if (std::string error = spec->apply(o, value); !error.empty())
+        if (std::string error = rule->apply(o, value); !error.empty())
             return Failure(std::move(error));
     }
     if (std::string error = CheckCombinations(o); !error.empty())

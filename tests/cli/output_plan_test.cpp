@@ -98,7 +98,8 @@ TEST(CheckOutputs, RefusesInputsRepeatsFoldersAndExistingFiles) {
 }
 
 TEST(Console, MessagesOnOneLineAndTheBar) {
-    EXPECT_EQ(OneLine("WIC reported an error.\n\nPath: /x"), "WIC reported an error. Path: /x");
+    EXPECT_EQ(OneLine("The image could not be saved.\n\nPath: /x"),
+              "The image could not be saved. Path: /x");
     EXPECT_EQ(OneLine("Missing Files:\nHV_ENU.mtl\nHV_ENU.mch\n"),
               "Missing Files: HV_ENU.mtl HV_ENU.mch");
     EXPECT_EQ(OneLine("a\r\nb"), "a b");
