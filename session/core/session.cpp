@@ -167,7 +167,8 @@ void Session::RunAutoLevels() {
     RegeneratePreviews();
 }
 
-SessionResult Session::OpenImage(const std::string& path, OpenMode mode) {
+SessionResult Session::OpenImage(const std::string& path, OpenMode mode,
+                                 const OpenOptions& options) {
     ReleaseImages();
     DiscardEngravedFile();
     imagePath_ = path;
@@ -210,7 +211,14 @@ SessionResult Session::OpenImage(const std::string& path, OpenMode mode) {
 
     double dpi = 96.0;
     if (mode == OpenMode::Fresh) {
-        ApplyMaterialDefaultsToWorking(sessionPath_.empty());
+        const ProcessParameters before = working_.params;
+        if (options.materialDefaults)
+            ApplyMaterialDefaultsToWorking(sessionPath_.empty());
+        if (!options.autoLevels) {
+            working_.params.black = before.black;
+            working_.params.white = before.white;
+            working_.params.midtone = before.midtone;
+        }
         Commit();
         RebuildBaseGray(working_.params.polarity);
         dpi = std::round(decoded.dpiX);
@@ -226,8 +234,10 @@ SessionResult Session::OpenImage(const std::string& path, OpenMode mode) {
     }
     facts_ = ImageFacts{path, width_, height_, dpi, dpi, decoded.bitsPerPixel};
 
-    if (mode == OpenMode::Fresh)
+    if (mode == OpenMode::Fresh && options.autoLevels)
         RunAutoLevels();
+    else if (mode == OpenMode::Fresh)
+        RegeneratePreviews();
     return SessionResult::Success();
 }
 

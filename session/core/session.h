@@ -22,6 +22,15 @@ namespace halvorn {
 /// the file, automatic levels) or for a session file (settings stay as loaded).
 enum class OpenMode { Fresh, Session };
 
+/// What a fresh open does besides decoding. The window always opens with the defaults.
+struct OpenOptions {
+    /// Apply the material's defaults (its record, the machine values, matched power and speed).
+    bool materialDefaults = true;
+    /// Set black and white from the histogram. Off: black, white and midtone stay as they were
+    /// before the open, in both settings copies.
+    bool autoLevels = true;
+};
+
 /// Layout state of the window that shows a session; stored in session files.
 struct SessionViewState {
     ImageKind leftImage = ImageKind::Original;
@@ -113,7 +122,9 @@ class Session {
     /// Opens the photograph at `path`. A photograph too large to hold fails with 40785 and
     /// closeSession; a file that cannot be decoded leaves the session without images and
     /// fails silently. The path is kept as the image path in both cases.
-    SessionResult OpenImage(const std::string& path, OpenMode mode);
+    /// `options` only change a fresh open.
+    SessionResult OpenImage(const std::string& path, OpenMode mode,
+                            const OpenOptions& options = {});
     /// Takes a pasted bitmap (any layout; alpha is ignored) as the working image.
     SessionResult PasteImage(const PixelView& bitmap);
     /// Size to which the next open resamples the photograph (0: its own size).

@@ -106,8 +106,12 @@ SessionResult Session::ImportParameters(const std::string& path) {
     if (!ReadParameterFile(path, read)) {
         return SessionResult::Error(texts::kParameterReadFailed, texts::kError);
     }
+    // The base gray is flattened for the polarity it was built with.
+    const bool polarityChanged = read.polarity != working_.params.polarity;
     working_.params = read;
     Commit();
+    if (polarityChanged)
+        RebuildBaseGray(working_.params.polarity);
     RegeneratePreviews();
     return SessionResult::Success();
 }

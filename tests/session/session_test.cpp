@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "documents/base64.h"
+#include "documents/parameter_file.h"
 #include "engine/auto_levels.h"
 #include "engine/imaging/imaging.h"
 #include "engine/material_defaults.h"
@@ -105,6 +106,45 @@ TEST_F(SessionTest, FreshOpenAppliesDefaultsResolutionAndLevelsToBothCopies) {
 
     ASSERT_TRUE(s.OpenImage(Photo("b.png", 8, 8, 0), OpenMode::Fresh).ok);
     EXPECT_EQ(s.WorkingSettings().params.imageDpiX, 96.0f);
+}
+
+TEST_F(SessionTest, OpenOptionsLeaveOutMaterialDefaultsOrLevels) {
+    struct Case {
+        const char* name;
+        OpenOptions options;
+    };
+    settings.params.gamma = 2.0f;
+    settings.params.powerPercent = 77.0f;
+    settings.params.black = 7;
+    settings.params.white = 201;
+    settings.params.midtone = 99;
+    const std::string photo = Photo("a.png", 40, 30);
+    for (const Case& c : {Case{"everything", {true, true}}, Case{"no_defaults", {false, true}},
+                          Case{"no_levels", {true, false}}, Case{"neither", {false, false}}}) {
+        SCOPED_TRACE(c.name);
+        Session s(settings, App());
+        ASSERT_TRUE(s.OpenImage(photo, OpenMode::Fresh, c.options).ok);
+        const ProcessParameters& p = s.WorkingSettings().params;
+        EXPECT_EQ(p.gamma, c.options.materialDefaults ? 1.4f : 2.0f);
+        if (c.options.materialDefaults) {
+            EXPECT_NEAR(p.powerPercent, 50, 1e-4);  // matched to the machine
+        } else {
+            EXPECT_EQ(p.powerPercent, 77.0f);
+        }
+        if (c.options.autoLevels) {
+            const Levels levels = AutoLevels(*s.CorrectedHistogram(), 0.01f, 0.99f);
+            EXPECT_EQ(p.black, levels.black);
+            EXPECT_EQ(p.white, levels.white);
+        } else {
+            EXPECT_EQ(p.black, 7);
+            EXPECT_EQ(p.white, 201);
+            EXPECT_EQ(p.midtone, 99);
+        }
+        EXPECT_EQ(p.imageDpiX, 300.0f);
+        EXPECT_FALSE(s.Modified());
+        EXPECT_TRUE(s.HasImageOf(ImageKind::Grayscale));
+        EXPECT_TRUE(s.HasImageOf(ImageKind::Engraved));
+    }
 }
 
 TEST_F(SessionTest, WithASessionPathTheGammaStays) {
@@ -339,6 +379,18 @@ TEST_F(SessionTest, ParameterFilesImportCommitsAndExportWrites) {
     EXPECT_FALSE(s.Modified());
     EXPECT_EQ(s.ImportParameters(dir.File("missing.hvp")).message.text, 40765);
     EXPECT_EQ(s.ExportParameters(dir.File("no/dir/p.hvp")).message.text, 40772);
+}
+
+TEST_F(SessionTest, ImportingAnotherPolarityRebuildsTheBaseGray) {
+    Session s(settings, App());
+    ASSERT_TRUE(s.OpenImage(Photo("t.png", 8, 4, 300, true), OpenMode::Fresh).ok);
+    ASSERT_EQ(s.BaseGray()[0], 255);  // transparent: paper white
+    ProcessParameters negative = s.WorkingSettings().params;
+    negative.polarity = 1;
+    ASSERT_TRUE(WriteParameterFile(dir.File("negative.hvp"), negative));
+    ASSERT_TRUE(s.ImportParameters(dir.File("negative.hvp")).ok);
+    EXPECT_EQ(s.BaseGray()[0], 0);
+    EXPECT_EQ(s.ImageView(ImageKind::Original).data[0], 0);
 }
 
 TEST_F(SessionTest, CloneCopiesEverythingButTheEngravedFile) {

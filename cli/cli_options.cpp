@@ -1,0 +1,357 @@
+#include "cli/cli_options.h"
+
+#include <algorithm>
+#include <string_view>
+
+#include "cli/number_text.h"
+#include "cli/option_values.h"
+
+namespace halvorn::cli {
+
+namespace {
+
+// Which commands take an option.
+constexpr unsigned kProcess = 1u << 0;
+constexpr unsigned kSession = 1u << 1;
+constexpr unsigned kParamsShow = 1u << 2;
+constexpr unsigned kMaterials = 1u << 3;
+constexpr unsigned kMachines = 1u << 4;
+constexpr unsigned kWriting = kProcess | kSession;
+
+unsigned CommandBit(Command c) {
+    switch (c) {
+        case Command::Process:
+            return kProcess;
+        case Command::Session:
+            return kSession;
+        case Command::ParamsShow:
+            return kParamsShow;
+        case Command::Materials:
+            return kMaterials;
+        case Command::Machines:
+            return kMachines;
+        case Command::Help:
+        case Command::Version:
+            break;
+    }
+    return 0;
+}
+
+const char* CommandName(Command c) {
+    switch (c) {
+        case Command::Process:
+            return "process";
+        case Command::Session:
+            return "session";
+        case Command::ParamsShow:
+            return "params show";
+        case Command::Materials:
+            return "materials";
+        case Command::Machines:
+            return "machines";
+        case Command::Help:
+        case Command::Version:
+            break;
+    }
+    return "";
+}
+
+/// An option's effect; returns an error text or the empty text.
+using Apply = std::string (*)(CliOptions&, std::string_view value);
+
+struct OptionRule {
+    std::string_view name;
+    unsigned commands;
+    bool takesValue;
+    Apply apply;
+};
+
+std::string NeedText(std::string_view option, std::string_view value) {
+    return value.empty() ? std::string(option) + " needs a value" : std::string();
+}
+
+const OptionRule kOptions[] = {
+    {"--material", kProcess, true,
+     [](CliOptions& o, std::string_view v) {
+         const std::string e = NeedText("--material", v);
+         return e.empty() ? SetOnce(o.material, std::string(v), "--material") : e;
+     }},
+    {"--material-type", kProcess, true,
+     [](CliOptions& o, std::string_view v) {
+         const std::string e = NeedText("--material-type", v);
+         return e.empty() ? SetOnce(o.materialType, std::string(v), "--material-type") : e;
+     }},
+    {"--machine", kProcess, true,
+     [](CliOptions& o, std::string_view v) {
+         const std::string e = NeedText("--machine", v);
+         return e.empty() ? SetOnce(o.machineMake, std::string(v), "--machine") : e;
+     }},
+    {"--model", kProcess, true,
+     [](CliOptions& o, std::string_view v) {
+         const std::string e = NeedText("--model", v);
+         return e.empty() ? SetOnce(o.machineModel, std::string(v), "--model") : e;
+     }},
+    {"--params", kProcess, true,
+     [](CliOptions& o, std::string_view v) {
+         const std::string e = NeedText("--params", v);
+         return e.empty() ? SetOnce(o.paramsFile, std::string(v), "--params") : e;
+     }},
+    {"--set", kProcess, true, [](CliOptions& o, std::string_view v) { return ParseSet(o, v); }},
+    {"--no-material-defaults", kProcess, false,
+     [](CliOptions& o, std::string_view) {
+         o.materialDefaults = false;
+         return std::string();
+     }},
+    {"--no-auto-levels", kProcess, false,
+     [](CliOptions& o, std::string_view) {
+         o.autoLevels = false;
+         return std::string();
+     }},
+    {"--dpi", kProcess, true,
+     [](CliOptions& o, std::string_view v) {
+         const auto dpi = ParseFloat(v);
+         if (!dpi || *dpi <= 0.0f)
+             return "--dpi: '" + std::string(v) + "' is not a positive number";
+         return SetOnce(o.dpi, *dpi, "--dpi");
+     }},
+    {"--resize", kProcess, true, [](CliOptions& o, std::string_view v) { return ParseSize(o, v); }},
+    {"--flip-h", kWriting, false,
+     [](CliOptions& o, std::string_view) {
+         o.flipHorizontal = true;
+         return std::string();
+     }},
+    {"--flip-v", kWriting, false,
+     [](CliOptions& o, std::string_view) {
+         o.flipVertical = true;
+         return std::string();
+     }},
+    {"--no-flip", kWriting, false,
+     [](CliOptions& o, std::string_view) {
+         o.noFlip = true;
+         return std::string();
+     }},
+    {"--seed", kWriting, true,
+     [](CliOptions& o, std::string_view v) {
+         const auto seed = ParseInteger(v, 0, 0xFFFFFFFFll);
+         if (!seed)
+             return "--seed: '" + std::string(v) + "' is not a whole number 0..4294967295";
+         return SetOnce(o.seed, static_cast<std::uint32_t>(*seed), "--seed");
+     }},
+    {"--engraved", kWriting, true,
+     [](CliOptions& o, std::string_view v) { return SetImagePath(o, ImageKind::Engraved, v); }},
+    {"--grayscale", kWriting, true,
+     [](CliOptions& o, std::string_view v) { return SetImagePath(o, ImageKind::Grayscale, v); }},
+    {"--simulated", kWriting, true,
+     [](CliOptions& o, std::string_view v) { return SetImagePath(o, ImageKind::Simulated, v); }},
+    {"--original", kWriting, true,
+     [](CliOptions& o, std::string_view v) { return SetImagePath(o, ImageKind::Original, v); }},
+    {"--out", kWriting, true,
+     [](CliOptions& o, std::string_view v) {
+         const std::string e = NeedText("--out", v);
+         return e.empty() ? SetOnce(o.outFolder, std::string(v), "--out") : e;
+     }},
+    {"--formats", kWriting, true,
+     [](CliOptions& o, std::string_view v) { return ParseFormats(o, v); }},
+    {"--export-params", kWriting, true,
+     [](CliOptions& o, std::string_view v) {
+         const std::string e = NeedText("--export-params", v);
+         return e.empty() ? SetOnce(o.exportParams, std::string(v), "--export-params") : e;
+     }},
+    {"--progress", kWriting, false,
+     [](CliOptions& o, std::string_view) {
+         if (o.progress == ProgressMode::Quiet)
+             return std::string("--progress and --quiet exclude each other");
+         o.progress = ProgressMode::On;
+         return std::string();
+     }},
+    {"--quiet", kWriting, false,
+     [](CliOptions& o, std::string_view) {
+         if (o.progress == ProgressMode::On)
+             return std::string("--progress and --quiet exclude each other");
+         o.progress = ProgressMode::Quiet;
+         return std::string();
+     }},
+    {"--force", kWriting, false,
+     [](CliOptions& o, std::string_view) {
+         o.force = true;
+         return std::string();
+     }},
+    {"--json", kParamsShow | kMaterials | kMachines, false,
+     [](CliOptions& o, std::string_view) {
+         o.json = true;
+         return std::string();
+     }},
+    {"--defaults", kMaterials, false,
+     [](CliOptions& o, std::string_view) {
+         o.defaultsOnly = true;
+         return std::string();
+     }},
+};
+
+const OptionRule* FindOption(std::string_view name) {
+    for (const OptionRule& rule : kOptions) {
+        if (rule.name == name)
+            return &rule;
+    }
+    return nullptr;
+}
+
+bool AnyImagePath(const CliOptions& o) {
+    return std::any_of(o.imagePaths.begin(), o.imagePaths.end(),
+                       [](const auto& p) { return p.has_value(); });
+}
+
+/// The combinations the option table cannot see one option at a time.
+std::string CheckCombinations(const CliOptions& o) {
+    const std::size_t n = o.inputs.size();
+    switch (o.command) {
+        case Command::Process:
+            if (n == 0)
+                return "process needs at least one photo";
+            break;
+        case Command::Session:
+        case Command::ParamsShow:
+            if (n != 1)
+                return std::string(CommandName(o.command)) + " needs exactly one file";
+            break;
+        case Command::Materials:
+        case Command::Machines:
+            if (n != 0)
+                return std::string(CommandName(o.command)) + " takes no file ('" + o.inputs[0] +
+                       "')";
+            break;
+        case Command::Help:
+        case Command::Version:
+            break;
+    }
+    if (o.materialType && !o.material)
+        return "--material-type needs --material";
+    if (o.machineMake.has_value() != o.machineModel.has_value())
+        return "--machine and --model go together";
+    if (o.noFlip && (o.flipHorizontal || o.flipVertical))
+        return "--no-flip cannot be combined with --flip-h or --flip-v";
+    if (!o.formats.empty() && !o.outFolder)
+        return "--formats needs --out";
+    if (n > 1 && (AnyImagePath(o) || o.exportParams)) {
+        return "with several photos, name the images with --out (and --formats); --engraved, "
+               "--grayscale, --simulated, --original and --export-params take one photo";
+    }
+    if ((o.command == Command::Process || o.command == Command::Session) && !AnyImagePath(o) &&
+        !o.outFolder && !o.exportParams) {
+        return "nothing to write: give --engraved, --grayscale, --simulated, --original, --out "
+               "or --export-params";
+    }
+    return {};
+}
+
+ParseOutcome Failure(std::string error) {
+    ParseOutcome outcome;
+    outcome.error = std::move(error);
+    return outcome;
+}
+
+}  // namespace
+
+std::optional<Flips> ChosenFlips(const CliOptions& options) {
+    if (!options.noFlip && !options.flipHorizontal && !options.flipVertical)
+        return std::nullopt;
+    return Flips{options.flipHorizontal, options.flipVertical};
+}
+
+const char* ImageKindName(ImageKind kind) {
+    switch (kind) {
+        case ImageKind::Engraved:
+            return "engraved";
+        case ImageKind::Grayscale:
+            return "grayscale";
+        case ImageKind::Simulated:
+            return "simulated";
+        case ImageKind::Original:
+            break;
+    }
+    return "original";
+}
+
+ParseOutcome ParseArguments(const std::vector<std::string>& arguments) {
+    ParseOutcome outcome;
+    CliOptions& o = outcome.options;
+    if (arguments.empty())
+        return Failure("no command given");
+
+    std::size_t next = 1;
+    const std::string& first = arguments[0];
+    if (first == "--help" || first == "-h" || first == "help") {
+        o.command = Command::Help;
+        outcome.ok = true;
+        return outcome;
+    }
+    if (first == "--version") {
+        o.command = Command::Version;
+        outcome.ok = true;
+        return outcome;
+    }
+    if (first == "process") {
+        o.command = Command::Process;
+    } else if (first == "session") {
+        o.command = Command::Session;
+    } else if (first == "params") {
+        if (arguments.size() < 2 || arguments[1] != "show")
+            return Failure("params takes the subcommand show: params show FILE");
+        o.command = Command::ParamsShow;
+        next = 2;
+    } else if (first == "materials") {
+        o.command = Command::Materials;
+    } else if (first == "machines") {
+        o.command = Command::Machines;
+    } else {
+        return Failure("unknown command '" + first + "'");
+    }
+
+    bool optionsEnded = false;
+    for (std::size_t i = next; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        if (optionsEnded || argument.empty() || argument[0] != '-' || argument == "-") {
+            o.inputs.push_back(argument);
+            continue;
+        }
+        if (argument == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        if (argument == "--help" || argument == "-h") {
+            CliOptions help;
+            help.command = Command::Help;
+            outcome.options = help;
+            outcome.ok = true;
+            return outcome;
+        }
+        const auto equals = argument.find('=');
+        const std::string name = argument.substr(0, equals);
+        const OptionRule* rule = FindOption(name);
+        if (!rule)
+            return Failure("unknown option '" + name + "'");
+        if (!(rule->commands & CommandBit(o.command))) {
+            return Failure(name + " is not an option of " + std::string(CommandName(o.command)));
+        }
+        std::string value;
+        if (rule->takesValue) {
+            if (equals != std::string::npos) {
+                value = argument.substr(equals + 1);
+            } else if (i + 1 < arguments.size()) {
+                value = arguments[++i];
+            } else {
+                return Failure(name + " needs a value");
+            }
+        } else if (equals != std::string::npos) {
+            return Failure(name + " takes no value");
+        }
+        if (std::string error = rule->apply(o, value); !error.empty())
+            return Failure(std::move(error));
+    }
+    if (std::string error = CheckCombinations(o); !error.empty())
+        return Failure(std::move(error));
+    outcome.ok = true;
+    return outcome;
+}
+
+}  // namespace halvorn::cli

@@ -1,0 +1,88 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cli/field_assignment.h"
+#include "session/core/image_kind.h"
+
+namespace halvorn::cli {
+
+enum class Command { Help, Version, Process, Session, ParamsShow, Materials, Machines };
+
+/// --progress forces the bar, --quiet silences everything but errors; Auto shows the bar when
+/// the error stream is a terminal.
+enum class ProgressMode { Auto, On, Quiet };
+
+/// The two flips of the saved images.
+struct Flips {
+    bool horizontal = false;
+    bool vertical = false;
+};
+
+struct ImageSize {
+    int width = 0;
+    int height = 0;
+};
+
+/// One image kind written into the --out folder; an empty extension stands for the default
+/// file type of that image in the preferences.
+struct FormatRequest {
+    ImageKind kind = ImageKind::Engraved;
+    std::string extension;  ///< lower case, without the full stop
+};
+
+/// Everything the command line asked for, checked for form and consistency.
+struct CliOptions {
+    Command command = Command::Help;
+    std::vector<std::string> inputs;  ///< photos, the session file or the file to show
+
+    std::optional<std::string> material;
+    std::optional<std::string> materialType;
+    std::optional<std::string> machineMake;
+    std::optional<std::string> machineModel;
+    std::optional<std::string> paramsFile;
+    std::vector<FieldAssignment> assignments;  ///< each already known to apply
+    bool materialDefaults = true;
+    bool autoLevels = true;
+    std::optional<float> dpi;  ///< positive
+    std::optional<ImageSize> resize;
+    bool flipHorizontal = false;  ///< --flip-h
+    bool flipVertical = false;    ///< --flip-v
+    bool noFlip = false;          ///< --no-flip
+    std::optional<std::uint32_t> seed;
+
+    /// Explicit output paths by ImageKind (index = the kind's number).
+    std::array<std::optional<std::string>, kImageKindCount> imagePaths;
+    std::optional<std::string> outFolder;
+    std::vector<FormatRequest> formats;  ///< empty with --out: the engraved image only
+    std::optional<std::string> exportParams;
+    ProgressMode progress = ProgressMode::Auto;
+    bool force = false;
+
+    bool json = false;
+    bool defaultsOnly = false;  ///< materials --defaults
+};
+
+struct ParseOutcome {
+    bool ok = false;
+    CliOptions options;
+    std::string error;  ///< when !ok: one line for the user
+};
+
+/// Reads the arguments after the program name. Value options take "--name VALUE" or
+/// "--name=VALUE"; "--" ends the options. Every problem of form or combination is an error
+/// here (exit status 2), before anything is read or written.
+ParseOutcome ParseArguments(const std::vector<std::string>& arguments);
+
+/// The flips asked for: --no-flip none, --flip-h and --flip-v exactly those given; empty when
+/// none of the three was given (the images are then flipped as the save dialog starts).
+std::optional<Flips> ChosenFlips(const CliOptions& options);
+
+/// The option name of an image kind without its dashes: "engraved", "grayscale", ...
+const char* ImageKindName(ImageKind kind);
+
+}  // namespace halvorn::cli

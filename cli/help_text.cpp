@@ -1,0 +1,94 @@
+#include "cli/help_text.h"
+
+#include "cli/field_assignment.h"
+
+namespace halvorn::cli {
+
+namespace {
+
+constexpr const char* kHelp = R"(Usage:
+  halvorn-cli process PHOTO... [options]
+  halvorn-cli session FILE.hvs [output options]
+  halvorn-cli params show FILE [--json]
+  halvorn-cli materials [--defaults] [--json]
+  halvorn-cli machines [--json]
+  halvorn-cli --help | --version
+
+Engraves photos with the material and machine of the user libraries, with the same
+results as the window ("Final Process", then "Save Images...").
+
+process: each photo is opened as the window opens it, then changed in this order:
+  --material NAME [--material-type TYPE]
+                       a working material of the user library (default: the current
+                       one of the preferences); its record becomes the parameters
+  --machine MAKE --model MODEL
+                       a model of the user machine library (default: the current one)
+  --no-material-defaults  do not apply the material's defaults when opening
+  --no-auto-levels     keep black, white and midtone as they are when opening
+  --resize WxH         resample the photo to W x H pixels first
+  --params FILE.hvp    import a parameter file (as the panel's Import)
+  --dpi N              image resolution, dots per inch (after --params, which replaces it)
+  --set FIELD=VALUE    set a field of the parameter record; repeatable, applied last
+
+Output options (process and session):
+  --engraved PATH, --grayscale PATH, --simulated PATH, --original PATH
+                       write that image of the photo; the type follows the extension
+                       (.png, .bmp, .tif/.tiff, .jpg/.jpeg; anything else BMP; the
+                       engraved image is no JPEG). One photo only.
+  --out DIR            write into DIR under the names "Save Images..." proposes, e.g.
+                       "cat (ENGR).png"; the engraved image unless --formats says more
+  --formats LIST       which images --out writes: engraved=png,simulated=jpg,...
+                       (engraved, grayscale, simulated, original; a name without
+                       "=TYPE" takes the default file type of the preferences)
+  --export-params FILE.hvp  write the final working parameters. One photo only.
+  --flip-h, --flip-v   flip the saved images horizontally / vertically (exactly these)
+  --no-flip            flip nothing. Without any of the three: horizontally when the
+                       record's mirrorEnabled is on and the preferences' never-mirror off
+  --seed N             seed of a generated material surface (reproducible simulations)
+  --force              overwrite existing files (an input file is never overwritten)
+  --progress           a progress bar on the error stream (default when it is a terminal)
+  --quiet              nothing but the errors
+
+An image the run does not make (the simulated one with the simulation off) is skipped
+with a warning. A resolution mismatch between image and machine is warned about.
+
+--set values: a float takes a number (gamma=2.2), an int32 or uint8 field a whole
+number (thresholdLevel=140). An array takes a comma list in stored order that fills it
+from the start, the rest becoming 0 (responseTable=1,20,4; markColours: 30 numbers);
+FIELD[N]=VALUE sets element N from 0 (tint[2]=50, markColours[1]=10,20,30).
+
+params show: every field of the record in a .hvp, .hvs or prefs.bin, "name = value"
+(values as --set takes them), or with --json one object in the record's field order.
+materials: the working materials of the user library as TYPE<tab>NAME (--defaults: the
+shipped default entries); --json: every field of each material with its record.
+machines: MAKE<tab>MODEL<tab>default|working; --json: every value of each model.
+
+Exit status: 0 success, 1 a photo or file failed (the others are still processed),
+2 a usage error.
+
+Fields:
+)";
+
+}  // namespace
+
+std::string HelpText() {
+    std::string text = kHelp;
+    std::string line = " ";
+    for (const FieldDescription& field : DescribeFields()) {
+        std::string item(" ");
+        item.append(field.name).append(" (").append(field.type).append(")");
+        if (line.size() + item.size() > 88) {
+            text.append(line).push_back('\n');
+            line.assign(1, ' ');
+        }
+        line.append(item);
+    }
+    text.append(line).push_back('\n');
+    return text;
+}
+
+std::string UsageHint() {
+    return "Run 'halvorn-cli --help' for the commands and options.\n";
+}
+
+}  // namespace halvorn::cli

@@ -1,0 +1,108 @@
+#include "cli/option_values.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "cli/number_text.h"
+#include "engine/imaging/imaging_types.h"
+#include "engine/process_parameters.h"
+
+namespace halvorn::cli {
+
+std::string SetImagePath(CliOptions& o, ImageKind kind, std::string_view value) {
+    auto& slot = o.imagePaths[static_cast<std::size_t>(kind)];
+    const std::string option = std::string("--") + ImageKindName(kind);
+    if (value.empty())
+        return option + " needs a file name";
+    if (kind == ImageKind::Engraved && ContainerForPath(value) == ImageContainer::Jpeg)
+        return "--engraved: a JPEG file cannot hold the 1-bit engraved image (use .png, .bmp "
+               "or .tif)";
+    return SetOnce(slot, std::string(value), option);
+}
+
+namespace {
+
+std::optional<ImageKind> KindByName(std::string_view name) {
+    for (int i = 0; i < kImageKindCount; ++i) {
+        const auto kind = static_cast<ImageKind>(i);
+        if (name == ImageKindName(kind))
+            return kind;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::string ParseFormats(CliOptions& o, std::string_view value) {
+    if (!o.formats.empty())
+        return "--formats is given twice";
+    if (TrimSpaces(value).empty())
+        return "--formats needs a list such as engraved=png,simulated=jpg";
+    std::vector<FormatRequest> formats;
+    std::size_t start = 0;
+    while (start <= value.size()) {
+        const auto comma = value.find(',', start);
+        const std::string_view item = TrimSpaces(value.substr(start, comma - start));
+        const auto equals = item.find('=');
+        const std::string_view name = TrimSpaces(item.substr(0, equals));
+        std::string extension;
+        if (equals != std::string_view::npos) {
+            extension = std::string(TrimSpaces(item.substr(equals + 1)));
+            std::transform(extension.begin(), extension.end(), extension.begin(),
+                           [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        }
+        const auto kind = KindByName(name);
+        if (!kind) {
+            return "--formats: '" + std::string(name) +
+                   "' is no image (engraved, grayscale, simulated or original)";
+        }
+        for (const FormatRequest& f : formats) {
+            if (f.kind == *kind)
+                return "--formats names " + std::string(name) + " twice";
+        }
+        static constexpr std::string_view kExtensions[] = {"bmp", "jpg",  "jpeg",
+                                                           "png", "tiff", "tif"};
+        const bool known = std::find(std::begin(kExtensions), std::end(kExtensions), extension) !=
+                           std::end(kExtensions);
+        if (equals != std::string_view::npos && !known) {
+            return "--formats: '" + extension + "' is no image type (bmp, jpg, jpeg, png, tif " +
+                   "or tiff)";
+        }
+        if (*kind == ImageKind::Engraved && (extension == "jpg" || extension == "jpeg"))
+            return "--formats: a JPEG file cannot hold the 1-bit engraved image";
+        formats.push_back({*kind, extension});
+        if (comma == std::string_view::npos)
+            break;
+        start = comma + 1;
+    }
+    o.formats = std::move(formats);
+    return {};
+}
+
+std::string ParseSize(CliOptions& o, std::string_view value) {
+    const auto x = value.find_first_of("xX");
+    const auto width =
+        x == std::string_view::npos ? std::nullopt : ParseInteger(value.substr(0, x), 1, 1 << 30);
+    const auto height =
+        x == std::string_view::npos ? std::nullopt : ParseInteger(value.substr(x + 1), 1, 1 << 30);
+    if (!width || !height)
+        return "--resize: '" + std::string(value) +
+               "' is not WIDTHxHEIGHT in pixels (e.g. 800x600)";
+    return SetOnce(o.resize, ImageSize{static_cast<int>(*width), static_cast<int>(*height)},
+                   "--resize");
+}
+
+std::string ParseSet(CliOptions& o, std::string_view value) {
+    FieldAssignment assignment;
+    FieldResult parsed = ParseAssignment(value, assignment);
+    if (parsed.ok) {
+        ProcessParameters scratch;
+        parsed = ApplyAssignment(assignment, scratch);
+    }
+    if (!parsed.ok)
+        return "--set " + std::string(value) + ": " + parsed.error;
+    o.assignments.push_back(std::move(assignment));
+    return {};
+}
+
+}  // namespace halvorn::cli

@@ -1,0 +1,35 @@
+#include "cli/program_start.h"
+
+#include "documents/app_folders.h"
+#include "documents/initialise_settings.h"
+#include "documents/localisation/text_by_number.h"
+
+namespace halvorn::cli {
+
+std::string StartedProgram::MaterialLibrary() const {
+    return LibraryPath(folders.userDataFolder, baseName, kMaterialLibraryExtension);
+}
+
+std::string StartedProgram::MachineLibrary() const {
+    return LibraryPath(folders.userDataFolder, baseName, kMachineLibraryExtension);
+}
+
+bool StartProgram(StartedProgram& program, Console& console) {
+    program.folders = CurrentSettingsFolders();
+    Localisation& localisation = ProcessLocalisation();
+    localisation.Start({program.folders.applicationFolder, program.folders.userDataFolder});
+    program.baseName = localisation.BaseName(false);
+    const InitialiseResult started =
+        InitialiseSettings(program.settings, program.baseName, program.folders);
+    if (!started.ok) {
+        console.Error(started.caption, started.message);
+        return false;
+    }
+    return true;
+}
+
+TempFolderCleaner::~TempFolderCleaner() {
+    CleanTempFolder(settings_);
+}
+
+}  // namespace halvorn::cli

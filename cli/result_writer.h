@@ -1,0 +1,45 @@
+#pragma once
+
+#include <set>
+#include <string>
+
+#include "cli/cli_options.h"
+#include "cli/console.h"
+#include "cli/output_plan.h"
+#include "session/core/session.h"
+
+namespace halvorn::cli {
+
+/// What one command has read and written so far (canonical paths).
+struct RunState {
+    std::set<std::string> inputs;
+    std::set<std::string> written;
+};
+
+/// The program's message of a failed session operation: the text by number followed by its
+/// detail; `fallback` when the operation failed without a message.
+std::string ResultText(const SessionResult& result, const std::string& fallback);
+
+/// The resolution warning: text 40774 with the image and machine resolutions, then 40775.
+std::string ResolutionWarningText(const ResolutionCheck& check);
+
+/// Refuses the plan (each refused path reported under `subject`) when CheckOutputs finds a
+/// problem.
+bool AcceptOutputs(const OutputPlan& plan, bool force, const RunState& state, Console& console);
+
+/// The end of every run, as "Final Process" and then "Save Images..." and "Export" would do
+/// it: the resolution warning (only while the working showDpiMismatch is on), FinalProcess,
+/// then every planned image that the run made (others are skipped with a warning), with the
+/// flips asked for or, without any, horizontally when mirrorEnabled is on and neverMirror off;
+/// then the parameter file. Failures are reported under `subject`; false when any happened.
+bool FinishAndWrite(Session& session, const OutputPlan& plan, const CliOptions& options,
+                    const std::string& subject, RunState& state, Console& console);
+
+/// Makes the --out folder (with its parents) when it is missing; false, reported, when it
+/// cannot be made.
+bool PrepareOutFolder(const CliOptions& options, Console& console);
+
+/// Connects the session's progress to the console's bar.
+void ShowProgress(Session& session, Console& console);
+
+}  // namespace halvorn::cli

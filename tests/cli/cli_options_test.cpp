@@ -1,0 +1,301 @@
+#include "cli/cli_options.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <sstream>
+
+#include "cli/cli_app.h"
+
+namespace halvorn::cli {
+namespace {
+
+using Args = std::vector<std::string>;
+
+struct ValidCase {
+    const char* name;
+    Args args;
+    std::function<void(const CliOptions&)> check;
+};
+
+class ValidArguments : public ::testing::TestWithParam<ValidCase> {};
+
+TEST_P(ValidArguments, AreRead) {
+    const ParseOutcome parsed = ParseArguments(GetParam().args);
+    ASSERT_TRUE(parsed.ok) << parsed.error;
+    GetParam().check(parsed.options);
+}
+
+const std::size_t kEngraved = static_cast<std::size_t>(ImageKind::Engraved);
+const std::size_t kSimulated = static_cast<std::size_t>(ImageKind::Simulated);
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, ValidArguments,
+    ::testing::Values(
+        ValidCase{"one_photo_explicit_images",
+                  {"process", "a.jpg", "--engraved", "e.png", "--simulated", "s.jpg"},
+                  [](const CliOptions& o) {
+                      EXPECT_EQ(o.command, Command::Process);
+                      EXPECT_EQ(o.inputs, Args{"a.jpg"});
+                      EXPECT_EQ(o.imagePaths[kEngraved], "e.png");
+                      EXPECT_EQ(o.imagePaths[kSimulated], "s.jpg");
+                      EXPECT_FALSE(o.outFolder);
+                      EXPECT_TRUE(o.materialDefaults);
+                      EXPECT_TRUE(o.autoLevels);
+                      EXPECT_EQ(o.progress, ProgressMode::Auto);
+                      EXPECT_FALSE(ChosenFlips(o));
+                  }},
+        ValidCase{"equals_forms",
+                  {"process", "a.jpg", "--out=o", "--dpi=254.5", "--seed=0"},
+                  [](const CliOptions& o) {
+                      EXPECT_EQ(o.outFolder, "o");
+                      EXPECT_EQ(o.dpi, 254.5f);
+                      EXPECT_EQ(o.seed, 0u);
+                  }},
+        ValidCase{"options_before_and_after_photos",
+                  {"process", "--out", "o", "a.jpg", "--force", "b.png", "c.tif"},
+                  [](const CliOptions& o) {
+                      EXPECT_EQ(o.inputs, (Args{"a.jpg", "b.png", "c.tif"}));
+                      EXPECT_TRUE(o.force);
+                  }},
+        ValidCase{"set_is_repeatable_and_kept_in_order",
+                  {"process", "a.jpg", "--out", "o", "--set", "gamma=2", "--set=tint[2]=5", "--set",
+                   "responseTable=1, 20,4"},
+                  [](const CliOptions& o) {
+                      ASSERT_EQ(o.assignments.size(), 3u);
+                      EXPECT_EQ(o.assignments[0].field, "gamma");
+                      EXPECT_EQ(o.assignments[0].value, "2");
+                      EXPECT_EQ(o.assignments[1].field, "tint");
+                      EXPECT_EQ(o.assignments[1].index, 2u);
+                      EXPECT_EQ(o.assignments[2].value, "1, 20,4");
+                  }},
+        ValidCase{
+            "formats_with_and_without_types",
+            {"process", "a.jpg", "--out", "o", "--formats", "engraved=PNG, simulated=jpg,original"},
+            [](const CliOptions& o) {
+                ASSERT_EQ(o.formats.size(), 3u);
+                EXPECT_EQ(o.formats[0].kind, ImageKind::Engraved);
+                EXPECT_EQ(o.formats[0].extension, "png");
+                EXPECT_EQ(o.formats[1].kind, ImageKind::Simulated);
+                EXPECT_EQ(o.formats[1].extension, "jpg");
+                EXPECT_EQ(o.formats[2].kind, ImageKind::Original);
+                EXPECT_EQ(o.formats[2].extension, "");
+            }},
+        ValidCase{"vertical_flip_alone",
+                  {"process", "a.jpg", "--engraved", "e.tif", "--flip-v"},
+                  [](const CliOptions& o) {
+                      ASSERT_TRUE(ChosenFlips(o));
+                      EXPECT_FALSE(ChosenFlips(o)->horizontal);
+                      EXPECT_TRUE(ChosenFlips(o)->vertical);
+                  }},
+        ValidCase{"both_flips",
+                  {"process", "a.jpg", "--out", "o", "--flip-h", "--flip-v"},
+                  [](const CliOptions& o) {
+                      EXPECT_TRUE(ChosenFlips(o)->horizontal);
+                      EXPECT_TRUE(ChosenFlips(o)->vertical);
+                  }},
+        ValidCase{"no_flip",
+                  {"process", "a.jpg", "--out", "o", "--no-flip"},
+                  [](const CliOptions& o) {
+                      ASSERT_TRUE(ChosenFlips(o));
+                      EXPECT_FALSE(ChosenFlips(o)->horizontal);
+                      EXPECT_FALSE(ChosenFlips(o)->vertical);
+                  }},
+        ValidCase{"double_dash_ends_options",
+                  {"process", "--engraved", "e.png", "--", "-odd.jpg"},
+                  [](const CliOptions& o) { EXPECT_EQ(o.inputs, Args{"-odd.jpg"}); }},
+        ValidCase{"choices_and_opening",
+                  {"process", "a.jpg", "--export-params", "p.hvp", "--material", "Slate",
+                   "--material-type", "Stone", "--machine", "Generic CO2 Laser", "--model",
+                   "CO2 60 W", "--params", "in.hvp", "--no-material-defaults", "--no-auto-levels",
+                   "--resize", "800X600", "--quiet"},
+                  [](const CliOptions& o) {
+                      EXPECT_EQ(o.exportParams, "p.hvp");
+                      EXPECT_EQ(o.material, "Slate");
+                      EXPECT_EQ(o.materialType, "Stone");
+                      EXPECT_EQ(o.machineMake, "Generic CO2 Laser");
+                      EXPECT_EQ(o.machineModel, "CO2 60 W");
+                      EXPECT_EQ(o.paramsFile, "in.hvp");
+                      EXPECT_FALSE(o.materialDefaults);
+                      EXPECT_FALSE(o.autoLevels);
+                      ASSERT_TRUE(o.resize);
+                      EXPECT_EQ(o.resize->width, 800);
+                      EXPECT_EQ(o.resize->height, 600);
+                      EXPECT_EQ(o.progress, ProgressMode::Quiet);
+                  }},
+        ValidCase{"session_with_output_options",
+                  {"session", "s.hvs", "--out", "o", "--seed", "4294967295", "--progress"},
+                  [](const CliOptions& o) {
+                      EXPECT_EQ(o.command, Command::Session);
+                      EXPECT_EQ(o.seed, 4294967295u);
+                      EXPECT_EQ(o.progress, ProgressMode::On);
+                  }},
+        ValidCase{"params_show_json",
+                  {"params", "show", "p.hvp", "--json"},
+                  [](const CliOptions& o) {
+                      EXPECT_EQ(o.command, Command::ParamsShow);
+                      EXPECT_EQ(o.inputs, Args{"p.hvp"});
+                      EXPECT_TRUE(o.json);
+                  }},
+        ValidCase{"materials_defaults",
+                  {"materials", "--defaults"},
+                  [](const CliOptions& o) {
+                      EXPECT_EQ(o.command, Command::Materials);
+                      EXPECT_TRUE(o.defaultsOnly);
+                      EXPECT_FALSE(o.json);
+                  }},
+        ValidCase{"machines_json",
+                  {"machines", "--json"},
+                  [](const CliOptions& o) {
+                      EXPECT_EQ(o.command, Command::Machines);
+                      EXPECT_TRUE(o.json);
+                  }},
+        ValidCase{"help_within_a_command",
+                  {"process", "--help"},
+                  [](const CliOptions& o) { EXPECT_EQ(o.command, Command::Help); }},
+        ValidCase{"version",
+                  {"--version"},
+                  [](const CliOptions& o) { EXPECT_EQ(o.command, Command::Version); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct ErrorCase {
+    const char* name;
+    Args args;
+    const char* message;  ///< a part of the error text
+};
+
+class UsageErrors : public ::testing::TestWithParam<ErrorCase> {};
+
+TEST_P(UsageErrors, AreRefusedWithExitStatusTwo) {
+    const ErrorCase& c = GetParam();
+    const ParseOutcome parsed = ParseArguments(c.args);
+    EXPECT_FALSE(parsed.ok);
+    EXPECT_NE(parsed.error.find(c.message), std::string::npos) << parsed.error;
+
+    // The program stops before it reads or writes anything.
+    std::ostringstream out, err;
+    EXPECT_EQ(RunCli(c.args, out, err, false), 2);
+    EXPECT_TRUE(out.str().empty());
+    EXPECT_NE(err.str().find(c.message), std::string::npos) << err.str();
+}
+
+#define OUT "--out", "o"
+
+INSTANTIATE_TEST_SUITE_P(
+    Refused, UsageErrors,
+    ::testing::Values(
+        ErrorCase{"no_command", {}, "no command"},
+        ErrorCase{"unknown_command", {"frobnicate"}, "unknown command 'frobnicate'"},
+        ErrorCase{"params_without_show", {"params", "p.hvp"}, "show"},
+        ErrorCase{"process_without_photo", {"process", OUT}, "at least one photo"},
+        ErrorCase{"nothing_to_write", {"process", "a.jpg", "--force"}, "nothing to write"},
+        ErrorCase{"missing_value", {"process", "a.jpg", "--out"}, "--out needs a value"},
+        ErrorCase{"empty_value", {"process", "a.jpg", "--out="}, "--out needs a value"},
+        ErrorCase{"unknown_option", {"process", "a.jpg", "--bogus", OUT}, "unknown option"},
+        ErrorCase{"option_of_another_command",
+                  {"process", "a.jpg", "--json", OUT},
+                  "--json is not an option of process"},
+        ErrorCase{"processing_option_on_session",
+                  {"session", "s.hvs", "--set", "gamma=2", OUT},
+                  "--set is not an option of session"},
+        ErrorCase{"write_option_on_listing",
+                  {"materials", "--force"},
+                  "--force is not an option of materials"},
+        ErrorCase{"two_session_files", {"session", "a.hvs", "b.hvs", OUT}, "exactly one file"},
+        ErrorCase{"two_files_to_show", {"params", "show", "a.hvp", "b.hvp"}, "exactly one file"},
+        ErrorCase{"listing_with_file", {"machines", "x.mch"}, "takes no file"},
+        ErrorCase{"flag_with_value", {"process", "a.jpg", "--force=1", OUT}, "takes no value"},
+        ErrorCase{"given_twice", {"process", "a.jpg", OUT, "--out", "p"}, "given twice"},
+        ErrorCase{"image_given_twice",
+                  {"process", "a.jpg", "--engraved", "a", "--engraved", "b"},
+                  "given twice"},
+        ErrorCase{"set_without_equals", {"process", "a.jpg", OUT, "--set", "gamma"}, "FIELD=VALUE"},
+        ErrorCase{
+            "set_unknown_field", {"process", "a.jpg", OUT, "--set", "gama=2"}, "no field 'gama'"},
+        ErrorCase{"set_bad_float",
+                  {"process", "a.jpg", OUT, "--set", "gamma=abc"},
+                  "'abc' is not a finite number (float)"},
+        ErrorCase{"set_nan", {"process", "a.jpg", OUT, "--set", "gamma=nan"}, "finite number"},
+        ErrorCase{"set_fraction_for_int",
+                  {"process", "a.jpg", OUT, "--set", "black=1.5"},
+                  "whole number in the int32 range"},
+        ErrorCase{"set_int_out_of_range",
+                  {"process", "a.jpg", OUT, "--set", "black=2147483648"},
+                  "int32 range"},
+        ErrorCase{"set_byte_out_of_range",
+                  {"process", "a.jpg", OUT, "--set", "reserved442=256"},
+                  "0..255"},
+        ErrorCase{"set_index_beyond",
+                  {"process", "a.jpg", OUT, "--set", "tint[5]=1"},
+                  "beyond the last element 4"},
+        ErrorCase{
+            "set_index_on_scalar", {"process", "a.jpg", OUT, "--set", "gamma[0]=1"}, "no array"},
+        ErrorCase{
+            "set_bad_index", {"process", "a.jpg", OUT, "--set", "tint[x]=1"}, "not a whole number"},
+        ErrorCase{"set_list_too_long",
+                  {"process", "a.jpg", OUT, "--set", "tint=1,2,3,4,5,6"},
+                  "at most 5 values"},
+        ErrorCase{"set_list_on_scalar",
+                  {"process", "a.jpg", OUT, "--set", "gamma=1,2"},
+                  "takes one number"},
+        ErrorCase{"set_gap_in_list",
+                  {"process", "a.jpg", OUT, "--set", "tint=1,,3"},
+                  "value 2 is missing"},
+        ErrorCase{
+            "set_empty_value", {"process", "a.jpg", OUT, "--set", "gamma="}, "no value given"},
+        ErrorCase{"dpi_zero", {"process", "a.jpg", OUT, "--dpi", "0"}, "positive number"},
+        ErrorCase{"dpi_text", {"process", "a.jpg", OUT, "--dpi", "high"}, "positive number"},
+        ErrorCase{
+            "resize_one_number", {"process", "a.jpg", OUT, "--resize", "800"}, "WIDTHxHEIGHT"},
+        ErrorCase{"resize_zero", {"process", "a.jpg", OUT, "--resize", "0x10"}, "WIDTHxHEIGHT"},
+        ErrorCase{"seed_negative", {"process", "a.jpg", OUT, "--seed", "-1"}, "0..4294967295"},
+        ErrorCase{
+            "seed_too_large", {"process", "a.jpg", OUT, "--seed", "4294967296"}, "0..4294967295"},
+        ErrorCase{"formats_without_out",
+                  {"process", "a.jpg", "--formats", "engraved", "--force", "--engraved", "e.png"},
+                  "--formats needs --out"},
+        ErrorCase{"formats_engraved_jpeg",
+                  {"process", "a.jpg", OUT, "--formats", "engraved=jpeg"},
+                  "JPEG"},
+        ErrorCase{"formats_unknown_type",
+                  {"process", "a.jpg", OUT, "--formats", "engraved=gif"},
+                  "'gif' is no image type"},
+        ErrorCase{"formats_unknown_image",
+                  {"process", "a.jpg", OUT, "--formats", "thumb=png"},
+                  "'thumb' is no image"},
+        ErrorCase{"formats_twice",
+                  {"process", "a.jpg", OUT, "--formats", "engraved,engraved=bmp"},
+                  "names engraved twice"},
+        ErrorCase{"engraved_as_jpeg", {"process", "a.jpg", "--engraved", "e.JPG"}, "JPEG"},
+        ErrorCase{"several_photos_one_name",
+                  {"process", "a.jpg", "b.jpg", "--simulated", "s.png"},
+                  "several photos"},
+        ErrorCase{"several_photos_one_parameter_file",
+                  {"process", "a.jpg", "b.jpg", OUT, "--export-params", "p.hvp"},
+                  "several photos"},
+        ErrorCase{"no_flip_with_flip",
+                  {"process", "a.jpg", OUT, "--flip-h", "--no-flip"},
+                  "--no-flip cannot be combined"},
+        ErrorCase{"progress_and_quiet",
+                  {"process", "a.jpg", OUT, "--quiet", "--progress"},
+                  "exclude each other"},
+        ErrorCase{"type_without_material",
+                  {"process", "a.jpg", OUT, "--material-type", "Wood"},
+                  "--material-type needs --material"},
+        ErrorCase{"machine_without_model",
+                  {"process", "a.jpg", OUT, "--machine", "X"},
+                  "--machine and --model go together"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+#undef OUT
+
+TEST(CliHelp, NamesEveryFieldOfTheRecord) {
+    std::ostringstream out, err;
+    ASSERT_EQ(RunCli({"--help"}, out, err, false), 0);
+    VisitFields([&](std::string_view name, std::size_t, auto) {
+        EXPECT_NE(out.str().find(" " + std::string(name) + " ("), std::string::npos) << name;
+    });
+}
+
+}  // namespace
+}  // namespace halvorn::cli

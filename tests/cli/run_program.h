@@ -1,0 +1,68 @@
+#pragma once
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/engine/test_files.h"
+
+namespace halvorn::testing {
+
+struct ProgramRun {
+    int status = -1;  ///< exit status; -1 when the program did not exit normally
+    std::string out;
+    std::string err;
+};
+
+/// Runs `program` with `arguments` in `folder`, the environment of the test with
+/// XDG_DATA_HOME replaced by `xdgDataHome`, and collects both output streams (through files in
+/// `folder`).
+inline ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& arguments,
+                             const std::string& xdgDataHome, const std::string& folder) {
+    const std::string outPath = folder + "/.run-stdout";
+    const std::string errPath = folder + "/.run-stderr";
+    std::vector<std::string> environment;
+    for (char** e = environ; *e; ++e) {
+        if (std::string(*e).rfind("XDG_DATA_HOME=", 0) != 0)
+            environment.emplace_back(*e);
+    }
+    environment.push_back("XDG_DATA_HOME=" + xdgDataHome);
+    std::vector<char*> envp;
+    for (std::string& e : environment)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::vector<std::string> args = {program};
+    args.insert(args.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (out < 0 || err < 0 || ::chdir(folder.c_str()) != 0)
+            ::_exit(126);
+        ::dup2(out, STDOUT_FILENO);
+        ::dup2(err, STDERR_FILENO);
+        ::execve(program.c_str(), argv.data(), envp.data());
+        ::_exit(127);
+    }
+    ProgramRun run;
+    int status = 0;
+    if (child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status))
+        run.status = WEXITSTATUS(status);
+    const auto out = ReadAll(outPath);
+    const auto err = ReadAll(errPath);
+    run.out.assign(out.begin(), out.end());
+    run.err.assign(err.begin(), err.end());
+    std::remove(outPath.c_str());
+    std::remove(errPath.c_str());
+    return run;
+}
+
+}  // namespace halvorn::testing
