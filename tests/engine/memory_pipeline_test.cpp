@@ -15,7 +15,7 @@ struct PipelineRun {
 };
 
 PipelineRun RunOn(const ProcessParameters& params, int width, int height,
-          const std::vector<std::uint8_t>& gray, float dpi = 300) {
+                  const std::vector<std::uint8_t>& gray, float dpi = 300) {
     PipelineSettings settings;
     settings.params = params;
     PipelineRun run;
