@@ -1,5 +1,6 @@
 #include "documents/machine_library.h"
 
+#include "documents/library_elements.h"
 #include "documents/text_values.h"
 #include "documents/xml_document.h"
 #include "documents/xml_file.h"
@@ -27,31 +28,6 @@ MachineModel ReadModelElement(pugi::xml_node element) {
         model.resolutions.push_back(TruncateToInteger(dpi));
     }
     return model;
-}
-
-void AddRealList(pugi::xml_document& doc, pugi::xml_node parent, std::string_view listName,
-                 std::string_view itemName, const std::vector<float>& values, int decimals) {
-    const pugi::xml_node list = AddElement(doc, parent, listName);
-    for (const float value : values)
-        AddTextElement(doc, list, itemName, FormatReal(value, decimals));
-}
-
-/// Fills an empty MODEL element from the model, children in stored order.
-void WriteModelElement(pugi::xml_document& doc, pugi::xml_node element, const MachineModel& model) {
-    SetAttribute(element, "NAME", model.name);
-    AddTextElement(doc, element, "POWER", FormatReal(model.power, 0));
-    AddTextElement(doc, element, "MAXSPEED", FormatReal(model.maxSpeed, 2));
-    AddTextElement(doc, element, "TURNTIME", FormatReal(model.turnTime, 4));
-    AddTextElement(doc, element, "SPOTSIZE", FormatReal(model.spotSize, 4));
-    AddTextElement(doc, element, "DPI", FormatInteger(model.dpi));
-    AddTextElement(doc, element, "LENSSIZE", FormatReal(model.lensSize, 4));
-    AddRealList(doc, element, "WATTS", "WATT", model.watts, 0);
-    AddRealList(doc, element, "LENSSIZES", "LENSSIZE", model.lensSizes, 4);
-    AddRealList(doc, element, "SPOTSIZES", "SPOTSIZE", model.spotSizes, 4);
-    const pugi::xml_node resolutions = AddElement(doc, element, "RESOLUTION");
-    for (const std::int32_t dpi : model.resolutions) {
-        AddTextElement(doc, resolutions, "DPI", FormatInteger(dpi));
-    }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "documents/material_library.h"
 
+#include "documents/library_elements.h"
 #include "documents/parameter_block.h"
 #include "documents/text_values.h"
 #include "documents/xml_document.h"
@@ -27,18 +28,6 @@ void ReadMaterialElement(pugi::xml_node element, MaterialRecord& record) {
     if (const pugi::xml_node colour = FindChild(element, kColourElement)) {
         record.colour = TextContent(colour);
     }
-}
-
-/// Fills an empty MATERIAL element from the record, attributes and children in stored order.
-void WriteMaterialElement(pugi::xml_document& doc, pugi::xml_node element,
-                          const MaterialRecord& record) {
-    SetAttribute(element, "NAME", record.name);
-    SetAttribute(element, "DEFAULT", FormatBoolean(record.isDefault));
-    SetAttribute(element, "IMAGE", record.image);
-    SetAttribute(element, "VERSION", record.version);
-    SetAttribute(element, "IMAGETYPE", FormatInteger(record.imageType));
-    AddTextElement(doc, element, kDataElement, record.data);
-    AddTextElement(doc, element, kColourElement, record.colour);
 }
 
 pugi::xml_node FindMaterialElement(const pugi::xml_document& doc, const std::string& name,

@@ -3,51 +3,12 @@
 #include <algorithm>
 #include <string_view>
 
+#include "documents/library_elements.h"
 #include "documents/text_values.h"
 #include "documents/xml_document.h"
 #include "documents/xml_file.h"
 
 namespace halvorn::tools {
-
-namespace {
-
-void AddMaterial(pugi::xml_document& doc, pugi::xml_node type, const MaterialRecord& record,
-                 bool isDefault) {
-    const pugi::xml_node element = AddElement(doc, type, "MATERIAL");
-    SetAttribute(element, "NAME", record.name);
-    SetAttribute(element, "DEFAULT", FormatBoolean(isDefault));
-    SetAttribute(element, "IMAGE", record.image);
-    SetAttribute(element, "VERSION", record.version);
-    SetAttribute(element, "IMAGETYPE", FormatInteger(record.imageType));
-    AddTextElement(doc, element, "DATA", record.data);
-    AddTextElement(doc, element, "BMP", record.colour);
-}
-
-void AddRealList(pugi::xml_document& doc, pugi::xml_node parent, std::string_view listName,
-                 std::string_view itemName, const std::vector<float>& values, int decimals) {
-    const pugi::xml_node list = AddElement(doc, parent, listName);
-    for (const float value : values)
-        AddTextElement(doc, list, itemName, FormatReal(value, decimals));
-}
-
-void AddModel(pugi::xml_document& doc, pugi::xml_node make, const MachineModel& model) {
-    const pugi::xml_node element = AddElement(doc, make, "MODEL");
-    SetAttribute(element, "NAME", model.name);
-    AddTextElement(doc, element, "POWER", FormatReal(model.power, 0));
-    AddTextElement(doc, element, "MAXSPEED", FormatReal(model.maxSpeed, 2));
-    AddTextElement(doc, element, "TURNTIME", FormatReal(model.turnTime, 4));
-    AddTextElement(doc, element, "SPOTSIZE", FormatReal(model.spotSize, 4));
-    AddTextElement(doc, element, "DPI", FormatInteger(model.dpi));
-    AddTextElement(doc, element, "LENSSIZE", FormatReal(model.lensSize, 4));
-    AddRealList(doc, element, "WATTS", "WATT", model.watts, 0);
-    AddRealList(doc, element, "LENSSIZES", "LENSSIZE", model.lensSizes, 4);
-    AddRealList(doc, element, "SPOTSIZES", "SPOTSIZE", model.spotSizes, 4);
-    const pugi::xml_node resolutions = AddElement(doc, element, "RESOLUTION");
-    for (const std::int32_t dpi : model.resolutions)
-        AddTextElement(doc, resolutions, "DPI", FormatInteger(dpi));
-}
-
-}  // namespace
 
 pugi::xml_document MaterialLibraryDocument(const std::vector<ShippedMaterial>& materials) {
     pugi::xml_document doc = NewXmlDocument();
@@ -64,8 +25,11 @@ pugi::xml_document MaterialLibraryDocument(const std::vector<ShippedMaterial>& m
         for (const ShippedMaterial& material : materials) {
             if (material.entry.type != type)
                 continue;
-            AddMaterial(doc, element, material.entry, true);
-            AddMaterial(doc, element, material.entry, false);
+            for (const bool isDefault : {true, false}) {
+                MaterialRecord entry = material.entry;
+                entry.isDefault = isDefault;
+                WriteMaterialElement(doc, AddElement(doc, element, "MATERIAL"), entry);
+            }
         }
     }
     return doc;
@@ -81,7 +45,7 @@ pugi::xml_document MachineLibraryDocument(const std::vector<MachineRecord>& make
             SetAttribute(element, "NAME", make.name);
             SetAttribute(element, "DEFAULT", FormatBoolean(isDefault));
             for (const MachineModel& model : make.models)
-                AddModel(doc, element, model);
+                WriteModelElement(doc, AddElement(doc, element, "MODEL"), model);
         }
     }
     return doc;
