@@ -125,11 +125,11 @@ void CleanTempFolder(const AppSettings& settings) {
         return;
     std::error_code error;
     std::filesystem::create_directories(folder, error);
-    std::filesystem::directory_iterator entries(folder, error);
-    if (error)
-        return;
     std::vector<std::filesystem::path> doomed;
-    for (const auto& entry : entries) {
+    // increment(error) rather than ++, which throws when reading the folder fails part way.
+    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end;
+         it.increment(error)) {
+        const std::filesystem::directory_entry& entry = *it;
         std::error_code statusError;
         if (entry.is_directory(statusError) && !entry.is_symlink(statusError))
             continue;
