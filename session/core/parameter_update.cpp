@@ -5,8 +5,10 @@ namespace halvorn {
 bool ApplyParameterUpdate(const ParameterUpdate& update, ProcessParameters& params) {
     params.gamma = static_cast<float>(update.gamma);
     params.black = static_cast<std::int32_t>(update.black);
-    params.white = static_cast<std::int32_t>(update.white);
+    // The midtone is worked out before the new white is stored: it follows the new black and
+    // gamma with the white the record held until now.
     params.midtone = MidtoneOnCommit(params.black, params.white, params.gamma);
+    params.white = static_cast<std::int32_t>(update.white);
 
     params.edgeExtent = update.edgeExtent;
     params.edgeStrength = static_cast<std::int32_t>(update.edgeStrength);

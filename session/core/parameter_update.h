@@ -30,8 +30,9 @@ struct ParameterUpdate {
 };
 
 /// Writes an update into a parameter record: gamma in single precision, black and white
-/// truncated with midtone by the commit rule, the slider values (real ones truncated), the
-/// flags, polarity 1 or 0. Returns true when polarity changed.
+/// truncated, midtone by the commit rule from the new black and gamma and the previous white, the
+/// slider values (real ones truncated), the flags, polarity 1 or 0. Returns true when polarity
+/// changed.
 bool ApplyParameterUpdate(const ParameterUpdate& update, ProcessParameters& params);
 
 /// The update a panel loaded from `params` would send.

@@ -210,6 +210,7 @@ SessionResult Session::OpenImage(const std::string& path, OpenMode mode,
     resampleWidth_ = resampleHeight_ = 0;
 
     double dpi = 96.0;
+    double shownDpiY = 96.0;
     if (mode == OpenMode::Fresh) {
         const ProcessParameters before = working_.params;
         if (options.materialDefaults)
@@ -224,6 +225,10 @@ SessionResult Session::OpenImage(const std::string& path, OpenMode mode,
         dpi = std::round(decoded.dpiX);
         if (dpi == 0.0)
             dpi = 96.0;
+        // Both are shown; only the horizontal one is stored.
+        shownDpiY = std::round(decoded.dpiY);
+        if (shownDpiY == 0.0)
+            shownDpiY = 96.0;
         for (AppSettings* s : {&working_, &committed_}) {
             s->params.imageDpiX = static_cast<float>(dpi);
             s->params.imageDpiY = static_cast<float>(dpi);
@@ -231,8 +236,9 @@ SessionResult Session::OpenImage(const std::string& path, OpenMode mode,
     } else {
         RebuildBaseGray(working_.params.polarity);
         dpi = working_.params.imageDpiX < 10.0f ? 96.0 : working_.params.imageDpiX;
+        shownDpiY = dpi;
     }
-    facts_ = ImageFacts{path, width_, height_, dpi, dpi, decoded.bitsPerPixel};
+    facts_ = ImageFacts{path, width_, height_, dpi, shownDpiY, decoded.bitsPerPixel};
 
     if (mode == OpenMode::Fresh && options.autoLevels)
         RunAutoLevels();

@@ -108,6 +108,27 @@ TEST_F(SessionTest, FreshOpenAppliesDefaultsResolutionAndLevelsToBothCopies) {
     EXPECT_EQ(s.WorkingSettings().params.imageDpiX, 96.0f);
 }
 
+TEST_F(SessionTest, FreshOpenShowsBothResolutionsAndStoresTheHorizontalOne) {
+    PixelBuffer px;
+    px.width = 6;
+    px.height = 4;
+    px.layout = PixelLayout::Bgra32;
+    px.stride = 24;
+    px.pixels.assign(px.stride * 4, 128);
+    SaveOptions o;
+    o.dpiX = 300;
+    o.dpiY = 150.6;
+    const std::string path = dir.File("fax.png");
+    ASSERT_TRUE(SaveImageFile(path, px.View(), o).Ok());
+
+    Session s(settings, App());
+    ASSERT_TRUE(s.OpenImage(path, OpenMode::Fresh).ok);
+    EXPECT_EQ(s.Facts().dpiX, 300.0);
+    EXPECT_EQ(s.Facts().dpiY, 151.0);
+    EXPECT_EQ(s.WorkingSettings().params.imageDpiX, 300.0f);
+    EXPECT_EQ(s.WorkingSettings().params.imageDpiY, 300.0f);
+}
+
 TEST_F(SessionTest, OpenOptionsLeaveOutMaterialDefaultsOrLevels) {
     struct Case {
         const char* name;
