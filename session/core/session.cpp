@@ -37,6 +37,13 @@ std::string NewGuidText() {
     return text + "}";
 }
 
+/// An image too large to hold: the message, and the window that was to show it closes.
+SessionResult OutOfMemoryOnOpen() {
+    SessionResult r = SessionResult::Error(texts::kOutOfMemory, texts::kError);
+    r.closeSession = true;
+    return r;
+}
+
 }  // namespace
 
 Session::Session(const AppSettings& settings, std::string appFolder)
@@ -180,12 +187,16 @@ SessionResult Session::OpenImage(const std::string& path, OpenMode mode,
     if (probed.error == ImagingError::TooLarge ||
         (probed.Ok() && PixelBufferTooLarge(targetWidth, targetHeight))) {
         resampleWidth_ = resampleHeight_ = 0;
-        SessionResult r = SessionResult::Error(texts::kOutOfMemory, texts::kError);
-        r.closeSession = true;
-        return r;
+        return OutOfMemoryOnOpen();
     }
     DecodedImage decoded;
-    if (!probed.Ok() || !DecodeImageFile(path, PixelLayout::Bgra32, decoded)) {
+    const ImagingResult read =
+        probed.Ok() ? DecodeImageFile(path, PixelLayout::Bgra32, decoded) : probed;
+    if (read.error == ImagingError::TooLarge || read.error == ImagingError::OutOfMemory) {
+        resampleWidth_ = resampleHeight_ = 0;
+        return OutOfMemoryOnOpen();
+    }
+    if (!read.Ok()) {
         originalPixels_.clear();
         baseGray_.clear();
         grayPixels_.clear();
@@ -198,9 +209,7 @@ SessionResult Session::OpenImage(const std::string& path, OpenMode mode,
         PixelBuffer scaled;
         if (!ScalePixels(decoded.View(), targetWidth, targetHeight, scaled)) {
             resampleWidth_ = resampleHeight_ = 0;
-            SessionResult r = SessionResult::Error(texts::kOutOfMemory, texts::kError);
-            r.closeSession = true;
-            return r;
+            return OutOfMemoryOnOpen();
         }
         static_cast<PixelBuffer&>(decoded) = std::move(scaled);
     }
