@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <iostream>
+#include <limits>
 
 #include "engine/byte_order.h"
 
@@ -35,8 +36,15 @@ constexpr std::uint64_t kMaxImageBytes = std::uint64_t{4} << 30;
 }  // namespace
 
 std::int32_t DpiToPelsPerMeter(float dpi) {
-    const float metres = dpi * 39.37f;
-    return static_cast<std::int32_t>(std::round(metres));
+    const float metres = std::round(dpi * 39.37f);
+    // 2^31 is exact in single precision; anything from there on does not fit the field.
+    if (std::isnan(metres))
+        return 0;
+    if (metres >= 2147483648.0f)
+        return std::numeric_limits<std::int32_t>::max();
+    if (metres < -2147483648.0f)
+        return std::numeric_limits<std::int32_t>::min();
+    return static_cast<std::int32_t>(metres);
 }
 
 std::int32_t PelsPerMeterToDpi(std::int32_t pelsPerMeter) {

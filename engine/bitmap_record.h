@@ -50,7 +50,8 @@ constexpr std::uint32_t BmpStride(std::uint32_t width, std::uint32_t bitsPerPixe
 constexpr std::uint32_t BmpPaletteBytes(std::uint32_t bitsPerPixel) {
     return bitsPerPixel <= 8 ? 4u << bitsPerPixel : 0u;
 }
-/// dpi × 39.37 in single precision, rounded half away from zero.
+/// dpi × 39.37 in single precision, rounded half away from zero; beyond the 32-bit field the
+/// nearest limit, 0 for not-a-number.
 std::int32_t DpiToPelsPerMeter(float dpi);
 /// pixels per metre ÷ 39.37, rounded half away from zero.
 std::int32_t PelsPerMeterToDpi(std::int32_t pelsPerMeter);

@@ -44,7 +44,7 @@ class BandSums {
         if (!row)
             return false;
         HorizontalSums(row, width_, n_, h_.data());
-        std::int32_t* v = v_.data();
+        std::int64_t* v = v_.data();
         const std::int32_t* h = h_.data();
         if (sign > 0) {
             for (int x = 0; x < width_; ++x)
@@ -63,18 +63,19 @@ class BandSums {
         }
         return true;
     }
-    const std::int32_t* Sums() const { return v_.data(); }
+    const std::int64_t* Sums() const { return v_.data(); }
 
   private:
     RowSource& in_;
     int width_;
     int n_;
     std::vector<std::int32_t> h_;
-    std::vector<std::int32_t> v_;
+    // A band of n rows of n-pixel windows reaches n² × 255, past 2^31 once n > 2901.
+    std::vector<std::int64_t> v_;
 };
 
 /// r = (p − v ÷ a) × s + p in single precision, clamped, rounded half to even.
-void OutputRow(const std::uint8_t* p, const std::int32_t* v, int width, std::int32_t area, float s,
+void OutputRow(const std::uint8_t* p, const std::int64_t* v, int width, std::int64_t area, float s,
                std::uint8_t* out) {
     const float a = static_cast<float>(area);
     for (int x = 0; x < width; ++x) {
@@ -140,7 +141,7 @@ bool EnhanceEdgesRows(RowSource& in, RowSink& out, int width, int height, int n,
         const std::uint8_t* p = in.Fetch(y);
         if (!p)
             return false;
-        const std::int32_t area = n * (2 * k + 1);
+        const std::int64_t area = std::int64_t{n} * (2 * k + 1);
         OutputRow(p, band.Sums(), width, area, s, out.Buffer(y));
         if (!out.Commit(y))
             return false;

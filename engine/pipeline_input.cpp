@@ -1,11 +1,12 @@
 #include "engine/pipeline_input.h"
 
+#include <cmath>
 #include <cstring>
 
 namespace halvorn {
 
 float SourceResolution(const ResolutionSource& source) {
-    return source.dpiX > 0.0f ? static_cast<float>(static_cast<int>(source.dpiX)) : 96.0f;
+    return source.dpiX > 0.0f ? std::trunc(source.dpiX) : 96.0f;
 }
 
 std::optional<BitmapRecord> MakeGrayRecord(const ResolutionSource& source,

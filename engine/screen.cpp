@@ -10,11 +10,17 @@ bool ScreenUsesNoise(float gain) {
 }
 
 ScreenThresholds::ScreenThresholds(const NoisePattern& pattern, float gain) : pattern_(pattern) {
-    const auto m = static_cast<std::int32_t>(std::round(gain * 128.0f));
-    const auto o = static_cast<std::int32_t>(std::round((1.0f - gain) * 128.0f));
+    // In 64 bits and kept to −1..255 (which decides "t < value" for every value 0..255 as the
+    // exact sum would), so a gain far outside 0..1 cannot overflow.
+    auto whole = [](float v) {
+        return static_cast<std::int64_t>(std::clamp(std::round(v), -1e15f, 1e15f));
+    };
+    const std::int64_t m = whole(gain * 128.0f);
+    const std::int64_t o = whole((1.0f - gain) * 128.0f);
     for (int g = 0; g < 256; ++g) {
         const float scaled = static_cast<float>(m) * static_cast<float>(g) / 128.0f;
-        table_[static_cast<std::size_t>(g)] = o + static_cast<std::int32_t>(std::round(scaled));
+        table_[static_cast<std::size_t>(g)] =
+            static_cast<std::int32_t>(std::clamp<std::int64_t>(o + whole(scaled), -1, 255));
     }
 }
 
@@ -46,8 +52,11 @@ void ThresholdWorkingRow(const std::int32_t* values, int width, std::int32_t thr
 ErrorScale::ErrorScale(DiffusionFactors factors) {
     for (std::int32_t diff = -255; diff <= 255; ++diff) {
         const float factor = diff >= 0 ? factors.positive : factors.negative;
+        // |J| ≥ 4096 saturates every neighbour whatever its share, so keeping J within ±2^20
+        // changes no result and keeps SpreadError's products within 32 bits.
+        const float j = std::nearbyint(static_cast<float>(diff) * factor);
         table_[static_cast<std::size_t>(diff + 255)] =
-            static_cast<std::int32_t>(std::nearbyint(static_cast<float>(diff) * factor));
+            static_cast<std::int32_t>(std::clamp(j, -1048576.0f, 1048576.0f));
     }
 }
 

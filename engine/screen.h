@@ -22,7 +22,8 @@ bool ScreenUsesNoise(float gain);
 /// Per-pixel thresholds of the screen. Without a pattern every threshold is 127. With one,
 /// m = gain × 128 and o = (1 − gain) × 128 (single precision, each rounded half away from zero)
 /// and the threshold of pixel x of stored row y is o + (m × G ÷ 128, single precision, rounded
-/// half away from zero), G = byte x mod 256 of pattern row y mod 256 (the file's stored order).
+/// half away from zero), G = byte x mod 256 of pattern row y mod 256 (the file's stored order),
+/// kept to −1..255 (the same outputs for values 0..255).
 class ScreenThresholds {
   public:
     /// Plain thresholds (127).
@@ -51,7 +52,8 @@ struct DiffusionFactors {
 };
 
 /// The scaled error J of every error value −255..255: diff × factor in single precision, the
-/// factor chosen by the sign of diff, rounded half to even. Built once per run.
+/// factor chosen by the sign of diff, rounded half to even, kept within ±2^20 (beyond ±4096
+/// every neighbour saturates anyway). Built once per run.
 class ErrorScale {
   public:
     explicit ErrorScale(DiffusionFactors factors);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "engine/byte_order.h"
 #include "test_files.h"
 
@@ -47,6 +49,27 @@ TEST(BitmapRecord, ResolutionConversions) {
     EXPECT_EQ(PelsPerMeterToDpi(3780), 96);
     EXPECT_EQ(PelsPerMeterToDpi(11811), 300);
     EXPECT_EQ(PelsPerMeterToDpi(9840), 250);
+}
+
+// Resolutions from files can be anything: the header field saturates instead of wrapping.
+TEST(BitmapRecord, ResolutionsBeyondTheHeaderFieldSaturate) {
+    const std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
+    const std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
+    const struct {
+        const char* name;
+        float dpi;
+        std::int32_t pelsPerMeter;
+    } cases[] = {
+        {"1e12", 1e12f, kMax},
+        {"-1e12", -1e12f, kMin},
+        {"infinity", std::numeric_limits<float>::infinity(), kMax},
+        {"nan", std::numeric_limits<float>::quiet_NaN(), 0},
+        {"largest that fits", 54545000.0f, 2147436544},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(DpiToPelsPerMeter(c.dpi), c.pelsPerMeter);
+    }
 }
 
 TEST(BitmapRecord, InitPalettes) {

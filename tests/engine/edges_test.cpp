@@ -103,6 +103,15 @@ TEST(EnhanceEdges, UniformImageIsUnchanged) {
     }
 }
 
+// A box of 2903 × 2903 bright pixels sums to more than 2^31: the band sums must not wrap.
+TEST(EnhanceEdges, BoxSumsBeyond32BitsKeepAUniformImage) {
+    const int n = 2903;
+    const BitmapRecord in = GrayRecord(n, n, [](int, int) { return 255; });
+    BitmapRecord out;
+    ASSERT_TRUE(EnhanceEdges(in, out, n, -1.0f));
+    EXPECT_EQ(out.pixels, in.pixels);
+}
+
 // With s = −1 every pixel becomes the mean of its box, which shows the band of each row:
 // a bright first and last row spread over 1, 3, 5, … rows at the top and bottom.
 TEST(EnhanceEdges, BoxMeanShowsTheBandOfEachRow) {

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <vector>
 
 #include "engine/bitmap_record.h"
+#include "engine/pipeline_input.h"
 
 namespace halvorn {
 namespace {
@@ -85,6 +87,17 @@ TEST(RunMemoryPipeline, MissingInputDoesNothing) {
     EXPECT_TRUE(zero.reports.empty());
     const PipelineRun tooShort = RunOn(Only(true), 4, 4, std::vector<std::uint8_t>(15, 0));
     EXPECT_TRUE(tooShort.output.engraved.empty());
+}
+
+TEST(MakeGrayRecord, ResolutionIsTruncatedAndAHugeOneSaturates) {
+    const std::vector<std::uint8_t> gray(4, 0);
+    const auto normal = MakeGrayRecord(ResolutionSource{2, 2, 300.9f}, gray);
+    ASSERT_TRUE(normal);
+    EXPECT_EQ(normal->infoHeader.xPelsPerMeter, 11811);  // 300 dpi
+    EXPECT_EQ(normal->infoHeader.yPelsPerMeter, 11811);
+    const auto huge = MakeGrayRecord(ResolutionSource{2, 2, 1e12f}, gray);
+    ASSERT_TRUE(huge);
+    EXPECT_EQ(huge->infoHeader.xPelsPerMeter, std::numeric_limits<std::int32_t>::max());
 }
 
 }  // namespace

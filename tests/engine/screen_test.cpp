@@ -220,7 +220,12 @@ INSTANTIATE_TEST_SUITE_P(
         DiffuseCase{"ErrorRoundedFirst", -100, 7, 0, {3, 1, 2, 0}},
         // Clamping: a neighbour at 250 receiving +20.125 stays at 255.
         DiffuseCase{"ClampHigh", 0, 46, 250, {255, 255, 255, 253}},
-        DiffuseCase{"ClampLow", 0, 130, 10, {0, 0, 0, 2}}),
+        DiffuseCase{"ClampLow", 0, 130, 10, {0, 0, 0, 2}},
+        // Densities far outside the panel's range (a parameter file may hold any value): the
+        // scaled error is far beyond one pixel's range and every neighbour saturates.
+        DiffuseCase{"HugeDensityBlack", 100000000, 100, 0, {255, 255, 255, 255}},
+        DiffuseCase{"LargestDensityBlack", 2147483647, 100, 0, {255, 255, 255, 255}},
+        DiffuseCase{"SmallestDensityWhite", -2147483647 - 1, 200, 128, {0, 0, 0, 0}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DiffuseRow, FirstAndLastColumnOnlyThreshold) {
@@ -270,7 +275,9 @@ INSTANTIATE_TEST_SUITE_P(
         // Gain 0.5: m = o = 64; 64 + G/2 rounded half away from zero.
         ThresholdCase{"Half", 50, {0, 1, 3, 255}, {64, 65, 66, 192}},
         // noiseGain 1 is not below the limit: m = 1, o = 127, so 127 + (G ≥ 64).
-        ThresholdCase{"OnePercent", 1, {0, 63, 64, 255}, {127, 127, 128, 129}}),
+        ThresholdCase{"OnePercent", 1, {0, 63, 64, 255}, {127, 127, 128, 129}},
+        // A gain far outside 0..100 %: thresholds below every value or at the top.
+        ThresholdCase{"LargestGain", 2147483647, {0, 255}, {-1, 255}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ScreenThresholds, TileThePatternAcrossAndDown) {
