@@ -1,16 +1,34 @@
 #include "engine/stage_arguments.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/threshold.h"
 
 namespace halvorn {
 
+namespace {
+
+/// The integer part of v, held within [lo, hi]; NaN gives 0. Values from damaged or hand-made
+/// records can lie far outside the panel's ranges.
+int TruncateWithin(double v, int lo, int hi) {
+    if (std::isnan(v))
+        return 0;
+    return static_cast<int>(
+        std::clamp(std::trunc(v), static_cast<double>(lo), static_cast<double>(hi)));
+}
+
+// Half a box past any image: n = 2 × half + 1 still fits an int.
+constexpr int kMaxHalfBox = 1 << 29;
+
+}  // namespace
+
 StageArguments DeriveStageArguments(const ProcessParameters& p) {
     StageArguments a;
     // In single precision, like the rest of the record's arithmetic.
-    const int half =
-        static_cast<int>(static_cast<float>(p.edgeExtent) / 100.0f * 126.0f + 1.0f) / 2;
+    const int half = TruncateWithin(static_cast<float>(p.edgeExtent) / 100.0f * 126.0f + 1.0f,
+                                    -2 * kMaxHalfBox, 2 * kMaxHalfBox) /
+                     2;
     a.edgeBox = 2 * half + 1;
     a.edgeFactor = static_cast<float>(p.edgeStrength) / 20.0f;
     a.edgesRun = p.edgesEnabled != 0 && a.edgeBox >= 3 && a.edgeFactor != 0.0f;

@@ -1,5 +1,6 @@
 #include "engine/threshold.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -24,7 +25,9 @@ bool InitBitsLike(const BitmapRecord& gray, BitmapRecord& out) {
 }  // namespace
 
 int MixWeight(int screenWeight) {
-    return static_cast<int>(screenWeight * 0.01 * 128);
+    // Held within ±2^30 for records far outside the panel's 0..100.
+    const double w = std::trunc(screenWeight * 0.01 * 128);
+    return static_cast<int>(std::clamp(w, -1073741824.0, 1073741824.0));
 }
 
 void ThresholdRow(const std::uint8_t* gray, int width, int level, std::uint8_t* bits) noexcept {
