@@ -109,11 +109,10 @@ void Session::DisableResolutionWarning() {
 SessionResult Session::FinalProcess() {
     if (grayscaleReady_ && !grayPixels_.empty()) {
         Report(0);
-        PipelineSettings settings = PipelineSettingsFor(working_);
-        const AdjustedPictureFile adjusted = PrepareAdjustedMaterialPicture(settings);
-        ApplyGeneratedSurfaceAdjustment(settings);
+        // The file-backed run makes no simulation, so it needs no prepared surface; the
+        // in-memory run below prepares its own.
         const FilePipelineResult run =
-            RunFilePipeline(settings, GrayResolutionSource(), grayPixels_,
+            RunFilePipeline(PipelineSettingsFor(working_), GrayResolutionSource(), grayPixels_,
                             [this](int percent) { Report(static_cast<int>(percent * 0.5)); });
         if (!run.Succeeded()) {
             return SessionResult::Error(texts::kFinalProcessFailed, texts::kError, run.failedPath);
