@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+
+namespace halvorn {
+
+/// A text by number from the current language library, as the widgets show it.
+QString UiText(int number);
+
+/// A text by number from the program's own built-in table (the few texts that must show even
+/// when no language library could be loaded).
+QString BuiltInUiText(int number);
+
+}  // namespace halvorn
