@@ -34,3 +34,26 @@ function(halvorn_test name)
         "${CMAKE_COMMAND};-E;env;QT_QPA_PLATFORM=offscreen;${ARG_ENVIRONMENT}")
     gtest_discover_tests(${name} TEST_PREFIX "${name}." DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES)
 endfunction()
+
+# halvorn_qt_test(NAME SOURCES... LINKS ... [ENVIRONMENT ...]): one Qt Test program run by ctest
+# on the offscreen platform (a 1920 x 1080 screen at 96 dpi).
+function(halvorn_qt_test name)
+    cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LINKS;ENVIRONMENT" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE halvorn_options Qt6::Test ${ARG_LINKS})
+    set_target_properties(${name} PROPERTIES AUTOMOC ON
+        RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+    target_compile_definitions(${name} PRIVATE
+        HALVORN_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data"
+        HALVORN_STAGE_DIR="${HALVORN_STAGE_DIR}")
+    set(screen ${CMAKE_BINARY_DIR}/tests/offscreen-screen.json)
+    if(NOT EXISTS ${screen})
+        file(WRITE ${screen} [=[{"screens":[{"name":"s","x":0,"y":0,"width":1920,"height":1080,"logicalDpi":96,"logicalBaseDpi":96,"dpr":1}]}]=])
+    endif()
+    add_test(NAME ${name} COMMAND ${name})
+    if(NOT ARG_TIMEOUT)
+        set(ARG_TIMEOUT 120)
+    endif()
+    set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT}
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen:configfile=${screen};${ARG_ENVIRONMENT}")
+endfunction()
