@@ -127,7 +127,6 @@ int RunProcess(const CliOptions& o, Console& console) {
     StartedProgram program;
     if (!StartProgram(program, console))
         return 1;
-    TempFolderCleaner cleaner(program.settings);
 
     AppSettings settings = program.settings;
     if (!ChooseMaterial(o, program, settings, console) ||

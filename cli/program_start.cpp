@@ -25,11 +25,12 @@ bool StartProgram(StartedProgram& program, Console& console) {
         console.Error(started.caption, started.message);
         return false;
     }
+    if (!program.tempFolder.Start(program.settings)) {
+        console.Error(TempFolderPath(program.settings),
+                      "the private temporary folder of this run cannot be created");
+        return false;
+    }
     return true;
-}
-
-TempFolderCleaner::~TempFolderCleaner() {
-    CleanTempFolder(settings_);
 }
 
 }  // namespace halvorn::cli

@@ -17,7 +17,6 @@ int RunSessionFile(const CliOptions& o, Console& console) {
     StartedProgram program;
     if (!StartProgram(program, console))
         return 1;
-    TempFolderCleaner cleaner(program.settings);
     if (!PrepareOutFolder(o, console))
         return 1;
 

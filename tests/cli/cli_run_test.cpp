@@ -2,6 +2,9 @@
 // application folder of the build tree, real photos.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
@@ -458,6 +461,131 @@ TEST_F(CliRun, TheTemporaryFolderIsLeftClean) {
     EXPECT_EQ(names, std::vector<std::string>{"keep.txt"});
     EXPECT_FALSE(std::filesystem::exists(UserFolder() + "prefs.bin"));
     EXPECT_TRUE(std::filesystem::exists(UserFolder() + "HV_ENU.mtl"));
+}
+
+/// Starts the program on each argument list at once (outputs to /dev/null), then waits for them
+/// all; the exit statuses in order.
+std::vector<int> RunAtOnce(const std::vector<std::vector<std::string>>& runs,
+                           const std::string& xdg, const std::string& folder) {
+    std::vector<pid_t> children;
+    for (const auto& arguments : runs) {
+        std::vector<std::string> args = {HALVORN_CLI_PATH};
+        args.insert(args.end(), arguments.begin(), arguments.end());
+        const pid_t child = ::fork();
+        if (child == 0) {
+            std::vector<char*> argv;
+            for (std::string& a : args)
+                argv.push_back(a.data());
+            argv.push_back(nullptr);
+            const int null = ::open("/dev/null", O_WRONLY);
+            if (null < 0 || ::chdir(folder.c_str()) != 0 ||
+                ::setenv("XDG_DATA_HOME", xdg.c_str(), 1))
+                ::_exit(126);
+            ::dup2(null, STDOUT_FILENO);
+            ::dup2(null, STDERR_FILENO);
+            ::execv(argv[0], argv.data());
+            ::_exit(127);
+        }
+        children.push_back(child);
+    }
+    std::vector<int> statuses;
+    for (const pid_t child : children) {
+        int status = 0;
+        const bool exited = child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status);
+        statuses.push_back(exited ? WEXITSTATUS(status) : -1);
+    }
+    return statuses;
+}
+
+std::vector<std::string> FolderNames(const std::string& folder) {
+    std::vector<std::string> names;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST_F(CliRun, ParallelRunsMatchSequentialRuns) {
+    // Eight different photos: the cat, cropped and darkened differently.
+    const DecodedImage cat =
+        Decode(std::string(HALVORN_TEST_DATA_DIR) + "/photos/cat.jpg", PixelLayout::Bgra32);
+    constexpr int kRuns = 8;
+    std::vector<std::string> photos;
+    for (int k = 0; k < kRuns; ++k) {
+        PixelBuffer variant = cat;
+        variant.width = cat.width - 16 * k;
+        for (int y = 0; y < cat.height; ++y) {
+            for (int x = 0; x < variant.width * 4; ++x) {
+                const std::uint8_t v = cat.pixels[static_cast<std::size_t>(y) * cat.stride +
+                                                  static_cast<std::size_t>(x)];
+                variant.pixels[static_cast<std::size_t>(y) * cat.stride +
+                               static_cast<std::size_t>(x)] =
+                    (x % 4 == 3) ? v : static_cast<std::uint8_t>(v * (8 - k) / 8);
+            }
+        }
+        photos.push_back(dir.File("photo" + std::to_string(k) + ".png"));
+        ASSERT_TRUE(SaveImageFile(photos.back(), variant.View(), SaveOptions{}).Ok());
+    }
+    auto arguments = [&](int k, const std::string& out) {
+        // A material picture (a recoloured copy in the temporary folder) and the file-backed
+        // final process: every kind of temporary file.
+        return std::vector<std::string>{"process",    photos[static_cast<std::size_t>(k)],
+                                        "--material", "Cherry with light vertical grain",
+                                        "--out",      out,
+                                        "--formats",  "engraved,simulated,grayscale",
+                                        "--seed",     "7"};
+    };
+    for (int k = 0; k < kRuns; ++k)
+        ASSERT_EQ(Run(arguments(k, "sequential")).status, 0);
+
+    for (int round = 0; round < 3; ++round) {
+        const std::string out = "parallel" + std::to_string(round);
+        std::vector<std::vector<std::string>> runs;
+        for (int k = 0; k < kRuns; ++k)
+            runs.push_back(arguments(k, out));
+        EXPECT_EQ(RunAtOnce(runs, Xdg(), dir.Path().string()), std::vector<int>(kRuns, 0));
+        const std::vector<std::string> names = FolderNames(dir.File("sequential"));
+        ASSERT_EQ(names.size(), 3u * kRuns);
+        ASSERT_EQ(FolderNames(dir.File(out)), names);
+        for (const std::string& name : names) {
+            EXPECT_EQ(ReadAll(dir.File(out + "/" + name)), ReadAll(dir.File("sequential/" + name)))
+                << "round " << round << ": " << name;
+        }
+        EXPECT_EQ(FolderNames(UserFolder() + "TEMP"), std::vector<std::string>{})
+            << "every run removed its private folder";
+    }
+}
+
+TEST_F(CliRun, AKilledRunsFolderIsRemovedByTheNextStart) {
+    const std::string photo = Photo("coffee.png", "coffee.png");
+    ASSERT_EQ(Run({"materials"}).status, 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const int null = ::open("/dev/null", O_WRONLY);
+        ::dup2(null, STDOUT_FILENO);
+        ::dup2(null, STDERR_FILENO);
+        ::setenv("XDG_DATA_HOME", Xdg().c_str(), 1);
+        ::execl(HALVORN_CLI_PATH, HALVORN_CLI_PATH, "process", photo.c_str(), "--out",
+                dir.File("o").c_str(), "--resize", "3000x3000", nullptr);
+        ::_exit(127);
+    }
+    ASSERT_GT(child, 0);
+    // Wait for its private folder, then kill it.
+    bool seen = false;
+    for (int i = 0; i < 500 && !seen; ++i) {
+        ::usleep(10000);
+        for (const std::string& name : FolderNames(UserFolder() + "TEMP"))
+            seen = seen || name.rfind("run-", 0) == 0;
+    }
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(seen);
+    ASSERT_FALSE(FolderNames(UserFolder() + "TEMP").empty());
+
+    ASSERT_EQ(Run({"materials"}).status, 0);
+    EXPECT_EQ(FolderNames(UserFolder() + "TEMP"), std::vector<std::string>{});
 }
 
 }  // namespace
