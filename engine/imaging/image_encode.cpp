@@ -123,6 +123,8 @@ ImagingResult WriteBmp(const QString& path, const QImage& image, PixelLayout lay
     return Finish(file, path, complete);
 }
 
+constexpr int kPngQuality = 75;
+
 ImagingResult WriteWithQt(const QString& path, const QImage& image, ImageContainer container) {
     const char* format = container == ImageContainer::Jpeg  ? "jpeg"
                          : container == ImageContainer::Png ? "png"
@@ -132,6 +134,11 @@ ImagingResult WriteWithQt(const QString& path, const QImage& image, ImageContain
         return r;
     CheckedDevice device(file);
     QImageWriter writer(&device, format);
+    // PNG: zlib level 2 (Qt maps quality q to level (100 - q) * 9 / 91) instead of the
+    // default 6. On a 24-megapixel simulated image it halves the time of the save for files
+    // about 7 % larger; levels above 2 gain little size for much more time.
+    if (container == ImageContainer::Png)
+        writer.setQuality(kPngQuality);
     if (!writer.write(image)) {
         file.cancelWriting();
         return WriteFailure(path, writer.errorString());
