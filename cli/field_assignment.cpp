@@ -32,6 +32,10 @@ void CollectScalars(T& value, std::vector<ScalarRef>& out) {
     }
 }
 
+// GCC 12 at -O3 reports a false -Wrestrict inside std::string for "text" + std::string&&
+// (an overlapping copy that cannot happen); the concatenations here are plain and right.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
 template <class T>
 std::string TypeName() {
     if constexpr (IsArray<T>::value) {
@@ -51,6 +55,7 @@ std::string TypeName() {
         return "uint8";
     }
 }
+#pragma GCC diagnostic pop
 
 std::string ScalarTypeName(const ScalarRef& ref) {
     return std::visit([](auto* p) { return TypeName<std::remove_pointer_t<decltype(p)>>(); }, ref);
@@ -133,6 +138,10 @@ FieldResult StoreList(const std::vector<ScalarRef>& targets, std::string_view va
 
 }  // namespace
 
+// GCC 12 at -O3 reports a false -Wrestrict inside std::string for "text" + std::string&&
+// (an overlapping copy that cannot happen); the concatenations here are plain and right.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
 FieldResult ParseAssignment(std::string_view text, FieldAssignment& out) {
     const auto equals = text.find('=');
     if (equals == std::string_view::npos)
@@ -161,6 +170,7 @@ FieldResult ParseAssignment(std::string_view text, FieldAssignment& out) {
     out = std::move(parsed);
     return FieldResult::Success();
 }
+#pragma GCC diagnostic pop
 
 FieldResult ApplyAssignment(const FieldAssignment& assignment, ProcessParameters& params) {
     ProcessParameters changed = params;

@@ -293,7 +293,8 @@ TEST(CliHelp, NamesEveryFieldOfTheRecord) {
     std::ostringstream out, err;
     ASSERT_EQ(RunCli({"--help"}, out, err, false), 0);
     VisitFields([&](std::string_view name, std::size_t, auto) {
-        EXPECT_NE(out.str().find(" " + std::string(name) + " ("), std::string::npos) << name;
+        EXPECT_NE(out.str().find(std::string(" ").append(name).append(" (")), std::string::npos)
+            << name;
     });
 }
 
