@@ -5,14 +5,16 @@
 #include "cli/console.h"
 #include "cli/help_text.h"
 
-#ifndef HALVORN_VERSION
-#define HALVORN_VERSION "unknown"
-#endif
+#include "documents/xml_document.h"
+
+// The project's version (CMakeLists.txt) is the one the documents carry.
+static_assert(std::string_view(HALVORN_VERSION) == halvorn::kDocumentVersion,
+              "the project version and the documents' version differ");
 
 namespace halvorn::cli {
 
 int RunCli(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
-           bool errIsTerminal) {
+           bool errIsTerminal, int columns) {
     const ParseOutcome parsed = ParseArguments(arguments);
     if (!parsed.ok) {
         err << "halvorn-cli: " << parsed.error << '\n' << UsageHint();
@@ -22,7 +24,7 @@ int RunCli(const std::vector<std::string>& arguments, std::ostream& out, std::os
     const bool quiet = o.progress == ProgressMode::Quiet;
     const bool bar =
         o.progress == ProgressMode::On || (o.progress == ProgressMode::Auto && errIsTerminal);
-    Console console(out, err, quiet, bar);
+    Console console(out, err, quiet, bar, columns);
     switch (o.command) {
         case Command::Help:
             out << HelpText();

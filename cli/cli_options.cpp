@@ -8,6 +8,23 @@
 
 namespace halvorn::cli {
 
+ImageSize ImageSize::For(int w, int h) const {
+    // Rounded to the nearest pixel, in 64 bits (sides up to 2^30).
+    auto scaled = [](std::int64_t side, std::int64_t numerator, std::int64_t denominator) {
+        const std::int64_t v = (side * numerator * 2 + denominator) / (denominator * 2);
+        return static_cast<int>(std::clamp<std::int64_t>(v, 1, 1 << 30));
+    };
+    if (w <= 0 || h <= 0)
+        return *this;
+    if (percent > 0)
+        return ImageSize{scaled(w, percent, 100), scaled(h, percent, 100), 0};
+    if (width > 0 && height == 0)
+        return ImageSize{width, scaled(h, width, w), 0};
+    if (height > 0 && width == 0)
+        return ImageSize{scaled(w, height, h), height, 0};
+    return *this;
+}
+
 namespace {
 
 // Which commands take an option.

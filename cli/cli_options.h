@@ -23,9 +23,14 @@ struct Flips {
     bool vertical = false;
 };
 
+/// --resize: a size in pixels, one side (the other, 0, follows the aspect ratio) or a scale.
 struct ImageSize {
-    int width = 0;
-    int height = 0;
+    int width = 0;    ///< 0: from the height and the aspect ratio
+    int height = 0;   ///< 0: from the width and the aspect ratio
+    int percent = 0;  ///< > 0: both sides scaled by percent / 100 (width and height 0)
+
+    /// The size for an image of `w` x `h` pixels, each side at least 1.
+    ImageSize For(int w, int h) const;
 };
 
 /// One image kind written into the --out folder; an empty extension stands for the default

@@ -25,7 +25,8 @@ process: each photo is opened as the window opens it, then changed in this order
                        a model of the user machine library (default: the current one)
   --no-material-defaults  do not apply the material's defaults when opening
   --no-auto-levels     keep black, white and midtone as they are when opening
-  --resize WxH         resample the photo to W x H pixels first
+  --resize WxH         resample the photo to W x H pixels first; W, xH or N% keep the
+                       aspect ratio (800, x600, 50%)
   --params FILE.hvp    import a parameter file (as the panel's Import)
   --dpi N              image resolution, dots per inch (after --params, which replaces it)
   --set FIELD=VALUE    set a field of the parameter record; repeatable, applied last

@@ -80,16 +80,29 @@ std::string ParseFormats(CliOptions& o, std::string_view value) {
 }
 
 std::string ParseSize(CliOptions& o, std::string_view value) {
+    ImageSize size;
     const auto x = value.find_first_of("xX");
-    const auto width =
-        x == std::string_view::npos ? std::nullopt : ParseInteger(value.substr(0, x), 1, 1 << 30);
-    const auto height =
-        x == std::string_view::npos ? std::nullopt : ParseInteger(value.substr(x + 1), 1, 1 << 30);
-    if (!width || !height)
+    bool ok = false;
+    if (!value.empty() && value.back() == '%') {
+        const auto percent = ParseInteger(value.substr(0, value.size() - 1), 1, 10000);
+        ok = percent.has_value();
+        size.percent = percent.value_or(0);
+    } else if (x == std::string_view::npos) {
+        const auto width = ParseInteger(value, 1, 1 << 30);
+        ok = width.has_value();
+        size.width = width.value_or(0);
+    } else {
+        const std::string_view w = value.substr(0, x);
+        const auto width = w.empty() ? std::optional<std::int64_t>(0) : ParseInteger(w, 1, 1 << 30);
+        const auto height = ParseInteger(value.substr(x + 1), 1, 1 << 30);
+        ok = width && height;
+        size.width = static_cast<int>(width.value_or(0));
+        size.height = static_cast<int>(height.value_or(0));
+    }
+    if (!ok)
         return "--resize: '" + std::string(value) +
-               "' is not WIDTHxHEIGHT in pixels (e.g. 800x600)";
-    return SetOnce(o.resize, ImageSize{static_cast<int>(*width), static_cast<int>(*height)},
-                   "--resize");
+               "' is not WIDTHxHEIGHT, WIDTH, xHEIGHT or N% (e.g. 800x600, 800, x600, 50%)";
+    return SetOnce(o.resize, size, "--resize");
 }
 
 std::string ParseSet(CliOptions& o, std::string_view value) {

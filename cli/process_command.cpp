@@ -1,4 +1,7 @@
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
+#include <vector>
 
 #include "cli/commands.h"
 #include "cli/program_start.h"
@@ -12,24 +15,82 @@ namespace halvorn::cli {
 
 namespace {
 
+bool SameIgnoringCase(const std::string& a, const std::string& b) {
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
+               return std::tolower(x) == std::tolower(y);
+           });
+}
+
+}  // namespace
+
+std::size_t EditDistance(const std::string& a, const std::string& b) {
+    // Levenshtein distance on the lower-cased bytes, one row at a time.
+    std::vector<std::size_t> row(b.size() + 1);
+    for (std::size_t j = 0; j <= b.size(); ++j)
+        row[j] = j;
+    for (std::size_t i = 1; i <= a.size(); ++i) {
+        std::size_t diagonal = row[0];
+        row[0] = i;
+        for (std::size_t j = 1; j <= b.size(); ++j) {
+            const std::size_t above = row[j];
+            const bool same = std::tolower(static_cast<unsigned char>(a[i - 1])) ==
+                              std::tolower(static_cast<unsigned char>(b[j - 1]));
+            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (same ? 0 : 1)});
+            diagonal = above;
+        }
+    }
+    return row[b.size()];
+}
+
+std::vector<std::string> ClosestNames(const std::string& wanted, std::vector<std::string> names,
+                                      std::size_t count) {
+    std::sort(names.begin(), names.end());
+    names.erase(std::unique(names.begin(), names.end()), names.end());
+    std::stable_sort(names.begin(), names.end(), [&](const std::string& x, const std::string& y) {
+        return EditDistance(wanted, x) < EditDistance(wanted, y);
+    });
+    if (names.size() > count)
+        names.resize(count);
+    return names;
+}
+
+namespace {
+
 /// --material [--material-type]: a working entry of the user library, taken as the start-up
 /// takes the current material (its record becomes the parameters).
 bool ChooseMaterial(const CliOptions& o, const StartedProgram& program, AppSettings& settings,
                     Console& console) {
     if (!o.material)
         return true;
-    for (const MaterialRecord& m :
-         ListMaterials(program.MaterialLibrary(), MaterialFilter::Working)) {
-        if (m.name == *o.material && (!o.materialType || m.type == *o.materialType)) {
-            settings.material = m;
-            MaterialParameters(m, settings.params);
-            settings.params.machineDpi = static_cast<float>(settings.model.dpi);
-            return true;
+    const std::vector<MaterialRecord> materials =
+        ListMaterials(program.MaterialLibrary(), MaterialFilter::Working);
+    // An exact match first, else one that differs only in letter case.
+    for (const bool exact : {true, false}) {
+        for (const MaterialRecord& m : materials) {
+            const bool named =
+                exact ? m.name == *o.material : SameIgnoringCase(m.name, *o.material);
+            const bool typed =
+                !o.materialType ||
+                (exact ? m.type == *o.materialType : SameIgnoringCase(m.type, *o.materialType));
+            if (named && typed) {
+                settings.material = m;
+                MaterialParameters(m, settings.params);
+                settings.params.machineDpi = static_cast<float>(settings.model.dpi);
+                return true;
+            }
         }
     }
     const std::string what =
         "'" + *o.material + "'" + (o.materialType ? " of type '" + *o.materialType + "'" : "");
+    std::vector<std::string> names;
+    for (const MaterialRecord& m : materials)
+        names.push_back(m.name);
+    std::string closest;
+    for (const std::string& name : ClosestNames(*o.material, names, 3))
+        closest += (closest.empty() ? "" : ", ") + ("'" + name + "'");
     console.Error("--material", what + " is no material of " + program.MaterialLibrary() +
+                                    (closest.empty() ? "" : "; the closest: " + closest) +
                                     " (halvorn-cli materials lists them)");
     return false;
 }
@@ -58,7 +119,8 @@ bool AdjustSession(Session& session, const std::string& subject, const CliOption
                    Console& console) {
     if (o.resize) {
         const float dpi = o.dpi.value_or(session.WorkingSettings().params.imageDpiX);
-        const SessionResult resampled = session.Resample(o.resize->width, o.resize->height, dpi);
+        const ImageSize size = o.resize->For(session.ImageWidth(), session.ImageHeight());
+        const SessionResult resampled = session.Resample(size.width, size.height, dpi);
         if (!resampled) {
             console.Error(subject, ResultText(resampled, "could not be resampled"));
             return false;
@@ -108,7 +170,9 @@ bool ProcessPhoto(const std::string& photo, const AppSettings& settings,
     Session session(settings, program.folders.applicationFolder);
     session.SetSurfaceSeed(o.seed);
     ShowProgress(session, console);
-    console.Progress().Start(std::filesystem::path(path).filename().string() + ": opening");
+    const std::string name = std::filesystem::path(path).filename().string();
+    console.Progress().Start(name + ": opening");
+    console.Progress().Phase(0, 20);
     OpenOptions open;
     open.materialDefaults = o.materialDefaults;
     open.autoLevels = o.autoLevels;
@@ -116,6 +180,7 @@ bool ProcessPhoto(const std::string& photo, const AppSettings& settings,
         console.Error(photo, ResultText(opened, "cannot be read as an image"));
         return false;
     }
+    console.Progress().Phase(20, 30, name + ": adjusting");
     if (!AdjustSession(session, photo, o, console))
         return false;
     return FinishAndWrite(session, plan, o, photo, state, console);

@@ -80,7 +80,7 @@ bool FinishAndWrite(Session& session, const OutputPlan& plan, const CliOptions& 
     if (check.mismatch && session.WorkingSettings().showDpiMismatch)
         console.Warning(subject, ResolutionWarningText(check));
 
-    console.Progress().Start(name + ": final process");
+    console.Progress().Phase(30, 70, name + ": final process");
     if (const SessionResult processed = session.FinalProcess(); !processed) {
         console.Error(subject, ResultText(processed, "the final process failed"));
         return false;
@@ -88,13 +88,20 @@ bool FinishAndWrite(Session& session, const OutputPlan& plan, const CliOptions& 
 
     bool ok = true;
     const Flips flips = FlipsFor(session, options);
+    // The saving of the images (their encoding the longest part) fills the rest of the bar.
+    const int count = static_cast<int>(plan.images.size()) + (plan.parameters ? 1 : 0);
+    int done = 0;
+    auto nextPart = [&](const std::string& label) {
+        console.Progress().Phase(70 + 30 * done / count, 70 + 30 * (done + 1) / count, label);
+        ++done;
+    };
     for (const PlannedImage& image : plan.images) {
         if (!ImageExists(session, image.kind)) {
             console.Warning(image.path, std::string("not written: this run made no ") +
                                             ImageKindName(image.kind) + " image");
             continue;
         }
-        console.Progress().Start(name + ": saving the " + ImageKindName(image.kind) + " image");
+        nextPart(name + ": saving " + ImageKindName(image.kind));
         const SessionResult saved =
             session.SaveImage(image.kind, image.path, flips.horizontal, flips.vertical);
         if (!saved) {
@@ -106,6 +113,7 @@ bool FinishAndWrite(Session& session, const OutputPlan& plan, const CliOptions& 
         console.Info("wrote " + image.path);
     }
     if (plan.parameters) {
+        nextPart(name + ": saving parameters");
         const SessionResult exported = session.ExportParameters(*plan.parameters);
         if (!exported) {
             console.Error(*plan.parameters, ResultText(exported, "could not be written"));
@@ -115,6 +123,7 @@ bool FinishAndWrite(Session& session, const OutputPlan& plan, const CliOptions& 
             console.Info("wrote " + *plan.parameters);
         }
     }
+    console.Progress().Done();
     console.Progress().Clear();
     return ok;
 }

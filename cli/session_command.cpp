@@ -24,6 +24,7 @@ int RunSessionFile(const CliOptions& o, Console& console) {
     session.SetSurfaceSeed(o.seed);
     ShowProgress(session, console);
     console.Progress().Start(std::filesystem::path(file).filename().string() + ": loading");
+    console.Progress().Phase(0, 30);
     const SessionResult loaded =
         session.LoadSession(file, program.MachineLibrary(), program.MaterialLibrary());
     if (!loaded) {

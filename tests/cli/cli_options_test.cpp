@@ -246,7 +246,9 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"dpi_zero", {"process", "a.jpg", OUT, "--dpi", "0"}, "positive number"},
         ErrorCase{"dpi_text", {"process", "a.jpg", OUT, "--dpi", "high"}, "positive number"},
         ErrorCase{
-            "resize_one_number", {"process", "a.jpg", OUT, "--resize", "800"}, "WIDTHxHEIGHT"},
+            "resize_percent_zero", {"process", "a.jpg", OUT, "--resize", "0%"}, "WIDTHxHEIGHT"},
+        ErrorCase{
+            "resize_no_height", {"process", "a.jpg", OUT, "--resize", "800x"}, "WIDTHxHEIGHT"},
         ErrorCase{"resize_zero", {"process", "a.jpg", OUT, "--resize", "0x10"}, "WIDTHxHEIGHT"},
         ErrorCase{"seed_negative", {"process", "a.jpg", OUT, "--seed", "-1"}, "0..4294967295"},
         ErrorCase{
@@ -296,6 +298,31 @@ TEST(CliHelp, NamesEveryFieldOfTheRecord) {
         EXPECT_NE(out.str().find(std::string(" ").append(name).append(" (")), std::string::npos)
             << name;
     });
+}
+
+}  // namespace
+}  // namespace halvorn::cli
+
+namespace halvorn::cli {
+namespace {
+
+TEST(ResizeOption, EveryFormGivesItsSize) {
+    struct Case {
+        const char* text;
+        int width;  // of a 600 x 400 photo
+        int height;
+    };
+    for (const Case& c : {Case{"800x600", 800, 600}, Case{"300", 300, 200}, Case{"x100", 150, 100},
+                          Case{"X100", 150, 100}, Case{"50%", 300, 200}, Case{"150%", 900, 600},
+                          Case{"1%", 6, 4}, Case{"1", 1, 1}, Case{"x1", 2, 1}}) {
+        const ParseOutcome parsed =
+            ParseArguments({"process", "a.jpg", "--out", "o", "--resize", c.text});
+        ASSERT_TRUE(parsed.ok) << c.text << ": " << parsed.error;
+        ASSERT_TRUE(parsed.options.resize) << c.text;
+        const ImageSize size = parsed.options.resize->For(600, 400);
+        EXPECT_EQ(size.width, c.width) << c.text;
+        EXPECT_EQ(size.height, c.height) << c.text;
+    }
 }
 
 }  // namespace
