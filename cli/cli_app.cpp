@@ -1,5 +1,7 @@
 #include "cli/cli_app.h"
 
+#include <filesystem>
+
 #include "cli/cli_options.h"
 #include "cli/commands.h"
 #include "cli/console.h"
@@ -17,6 +19,20 @@ int RunCli(const std::vector<std::string>& arguments, std::ostream& out, std::os
            bool errIsTerminal, int columns) {
     const ParseOutcome parsed = ParseArguments(arguments);
     if (!parsed.ok) {
+        // A photo or session file that does not exist is the first thing to hear about.
+        bool missing = false;
+        if (parsed.options.command == Command::Process ||
+            parsed.options.command == Command::Session) {
+            for (const std::string& input : parsed.options.inputs) {
+                std::error_code error;
+                if (input != "-" && !std::filesystem::exists(input, error)) {
+                    err << "halvorn-cli: " << input << ": no such file\n";
+                    missing = true;
+                }
+            }
+        }
+        if (missing)
+            return 1;
         err << "halvorn-cli: " << parsed.error << '\n' << UsageHint();
         return 2;
     }

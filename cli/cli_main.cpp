@@ -9,9 +9,15 @@
 #include <string>
 #include <vector>
 
+#include <QtGlobal>
+
 #include "cli/cli_app.h"
 
 namespace {
+
+/// Qt and its image plug-ins report what they meet in a file ("libpng warning: ..."); the
+/// program says in its own words what failed, with the path, so their lines are not printed.
+void DropLibraryMessage(QtMsgType, const QMessageLogContext&, const QString&) {}
 
 /// Width of the terminal of the error stream, else $COLUMNS, else 0 (unknown).
 int TerminalColumns() {
@@ -26,6 +32,7 @@ int TerminalColumns() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    qInstallMessageHandler(DropLibraryMessage);
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     const int status = halvorn::cli::RunCli(arguments, std::cout, std::cerr,
                                             ::isatty(STDERR_FILENO) == 1, TerminalColumns());

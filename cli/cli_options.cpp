@@ -267,6 +267,14 @@ ParseOutcome Failure(std::string error) {
     return outcome;
 }
 
+/// A failure that keeps what was read so far (the photos named before the fault).
+ParseOutcome KeepingOptions(const ParseOutcome& sofar, std::string error) {
+    ParseOutcome outcome = sofar;
+    outcome.ok = false;
+    outcome.error = std::move(error);
+    return outcome;
+}
+
 }  // namespace
 
 std::optional<Flips> ChosenFlips(const CliOptions& options) {
@@ -346,9 +354,10 @@ ParseOutcome ParseArguments(const std::vector<std::string>& arguments) {
         const std::string name = argument.substr(0, equals);
         const OptionRule* rule = FindOption(name);
         if (!rule)
-            return Failure("unknown option '" + name + "'");
+            return KeepingOptions(outcome, "unknown option '" + name + "'");
         if (!(rule->commands & CommandBit(o.command))) {
-            return Failure(name + " is not an option of " + std::string(CommandName(o.command)));
+            return KeepingOptions(
+                outcome, name + " is not an option of " + std::string(CommandName(o.command)));
         }
         std::string value;
         if (rule->takesValue) {
@@ -357,16 +366,16 @@ ParseOutcome ParseArguments(const std::vector<std::string>& arguments) {
             } else if (i + 1 < arguments.size()) {
                 value = arguments[++i];
             } else {
-                return Failure(name + " needs a value");
+                return KeepingOptions(outcome, name + " needs a value");
             }
         } else if (equals != std::string::npos) {
-            return Failure(name + " takes no value");
+            return KeepingOptions(outcome, name + " takes no value");
         }
         if (std::string error = rule->apply(o, value); !error.empty())
-            return Failure(std::move(error));
+            return KeepingOptions(outcome, std::move(error));
     }
     if (std::string error = CheckCombinations(o); !error.empty())
-        return Failure(std::move(error));
+        return KeepingOptions(outcome, std::move(error));
     outcome.ok = true;
     return outcome;
 }

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <map>
 #include <vector>
 
 #include "cli/commands.h"
@@ -186,9 +187,64 @@ bool ProcessPhoto(const std::string& photo, const AppSettings& settings,
     return FinishAndWrite(session, plan, o, photo, state, console);
 }
 
+/// The photos that exist, each missing one reported ("no such file") before any other rule.
+std::vector<std::string> PresentPhotos(const CliOptions& o, Console& console) {
+    std::vector<std::string> present;
+    for (const std::string& photo : o.inputs) {
+        std::error_code error;
+        if (std::filesystem::is_regular_file(photo, error))
+            present.push_back(photo);
+        else
+            console.Error(photo,
+                          std::filesystem::exists(photo, error) ? "is not a file" : "no such file");
+    }
+    return present;
+}
+
+/// Photos whose planned outputs collide with those of an earlier photo: each reported with
+/// both photos named, and left out.
+std::vector<std::string> WithoutCollisions(const std::vector<std::string>& photos,
+                                           const CliOptions& o, const AppSettings& settings,
+                                           Console& console) {
+    std::map<std::string, std::string> writer;  // canonical output -> the photo that writes it
+    std::vector<std::string> kept;
+    for (const std::string& photo : photos) {
+        std::error_code error;
+        const std::string path =
+            std::filesystem::absolute(photo, error).lexically_normal().string();
+        const OutputPlan plan = PlanOutputs(o, path, settings);
+        std::vector<std::string> outputs;
+        for (const PlannedImage& image : plan.images)
+            outputs.push_back(image.path);
+        bool clash = false;
+        for (const std::string& output : outputs) {
+            const auto found = writer.find(CanonicalPath(output));
+            if (found != writer.end() && CanonicalPath(found->second) != CanonicalPath(photo)) {
+                console.Error(output, "both " + found->second + " and " + photo +
+                                          " would write it; only the first is processed");
+                clash = true;
+            }
+        }
+        if (clash)
+            continue;
+        for (const std::string& output : outputs)
+            writer.emplace(CanonicalPath(output), photo);
+        kept.push_back(photo);
+    }
+    return kept;
+}
+
 }  // namespace
 
 int RunProcess(const CliOptions& o, Console& console) {
+    std::vector<std::string> photos = PresentPhotos(o, console);
+    bool ok = photos.size() == o.inputs.size();
+    if (o.paramsFile && !std::filesystem::exists(*o.paramsFile)) {
+        console.Error(*o.paramsFile, "no such file");
+        return 1;
+    }
+    if (photos.empty())
+        return 1;
     StartedProgram program;
     if (!StartProgram(program, console))
         return 1;
@@ -212,8 +268,10 @@ int RunProcess(const CliOptions& o, Console& console) {
     if (!PrepareOutFolder(o, console))
         return 1;
 
-    bool ok = true;
-    for (const std::string& photo : o.inputs) {
+    const std::size_t before = photos.size();
+    photos = WithoutCollisions(photos, o, settings, console);
+    ok = ok && photos.size() == before;
+    for (const std::string& photo : photos) {
         if (!ProcessPhoto(photo, settings, program, o, state, console))
             ok = false;
     }

@@ -2,25 +2,12 @@
 
 #include <filesystem>
 
+#include "engine/imaging/imaging.h"
 #include "session/core/session_text.h"
 
 namespace halvorn::cli {
 
 namespace {
-
-constexpr int kMismatchText = 40774;
-constexpr int kMismatchAdvice = 40775;
-
-/// `format` with its first two "%d" replaced by the numbers; nothing else is interpreted.
-std::string FillTwoNumbers(std::string format, int first, int second) {
-    for (const int value : {first, second}) {
-        const auto at = format.find("%d");
-        if (at == std::string::npos)
-            break;
-        format.replace(at, 2, std::to_string(value));
-    }
-    return format;
-}
 
 bool ImageExists(const Session& session, ImageKind kind) {
     if (kind != ImageKind::Engraved)
@@ -44,9 +31,10 @@ std::string ResultText(const SessionResult& result, const std::string& fallback)
     return SessionText(result.message.text) + result.message.detail;
 }
 
-std::string ResolutionWarningText(const ResolutionCheck& check) {
-    return FillTwoNumbers(SessionText(kMismatchText), check.imageDpi, check.machineDpi) + " " +
-           SessionText(kMismatchAdvice);
+std::string ResolutionWarningText(const ResolutionCheck& check, bool storedInFile) {
+    return "image " + std::to_string(check.imageDpi) + " dpi" +
+           (storedInFile ? "" : " (none stored in the file)") + " vs machine " +
+           std::to_string(check.machineDpi) + " dpi; use --dpi or --resize";
 }
 
 bool AcceptOutputs(const OutputPlan& plan, bool force, const RunState& state, Console& console) {
@@ -77,8 +65,12 @@ bool FinishAndWrite(Session& session, const OutputPlan& plan, const CliOptions& 
                     const std::string& subject, RunState& state, Console& console) {
     const std::string name = std::filesystem::path(subject).filename().string();
     const ResolutionCheck check = session.CheckResolution();
-    if (check.mismatch && session.WorkingSettings().showDpiMismatch)
-        console.Warning(subject, ResolutionWarningText(check));
+    if (check.mismatch && session.WorkingSettings().showDpiMismatch) {
+        ImageInfo info;
+        const bool stored =
+            options.dpi || (ReadImageInfo(session.ImagePath(), info).Ok() && info.resolutionRead);
+        console.Warning(subject, ResolutionWarningText(check, stored));
+    }
 
     console.Progress().Phase(30, 70, name + ": final process");
     if (const SessionResult processed = session.FinalProcess(); !processed) {

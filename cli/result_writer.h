@@ -20,8 +20,10 @@ struct RunState {
 /// detail; `fallback` when the operation failed without a message.
 std::string ResultText(const SessionResult& result, const std::string& fallback);
 
-/// The resolution warning: text 40774 with the image and machine resolutions, then 40775.
-std::string ResolutionWarningText(const ResolutionCheck& check);
+/// The resolution warning on one short line (the window's dialog carries the full text):
+/// "image 96 dpi (none stored in the file) vs machine 500 dpi; use --dpi or --resize", the
+/// parenthesis only when `storedInFile` is false.
+std::string ResolutionWarningText(const ResolutionCheck& check, bool storedInFile);
 
 /// Refuses the plan (each refused path reported under `subject`) when CheckOutputs finds a
 /// problem.

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <sstream>
 
 #include "cli/cli_app.h"
+#include "tests/engine/test_files.h"
 
 namespace halvorn::cli {
 namespace {
@@ -164,7 +166,22 @@ struct ErrorCase {
     const char* message;  ///< a part of the error text
 };
 
-class UsageErrors : public ::testing::TestWithParam<ErrorCase> {};
+/// Runs in a folder where the photos and session files the cases name exist (a missing one
+/// would be reported before any usage rule).
+class UsageErrors : public ::testing::TestWithParam<ErrorCase> {
+  protected:
+    void SetUp() override {
+        previous_ = std::filesystem::current_path();
+        std::filesystem::current_path(dir_.Path());
+        for (const char* name : {"a.jpg", "b.jpg", "a.hvs", "b.hvs", "s.hvs"})
+            testing::WriteAll(dir_.File(name), {});
+    }
+    void TearDown() override { std::filesystem::current_path(previous_); }
+
+  private:
+    testing::TempDir dir_;
+    std::filesystem::path previous_;
+};
 
 TEST_P(UsageErrors, AreRefusedWithExitStatusTwo) {
     const ErrorCase& c = GetParam();
@@ -305,6 +322,17 @@ TEST(CliHelp, NamesEveryFieldOfTheRecord) {
 
 namespace halvorn::cli {
 namespace {
+
+TEST(MissingFiles, AreReportedBeforeAnyUsageRule) {
+    for (const Args& args : {Args{"process", "nowhere.jpg", "--engraved", "e.jpg"},
+                             Args{"process", "nowhere.jpg", "--frobnicate"},
+                             Args{"session", "nowhere.hvs", "--set", "gamma=1"}}) {
+        std::ostringstream out, err;
+        EXPECT_EQ(RunCli(args, out, err, false), 1) << args[1];
+        EXPECT_EQ(err.str().rfind("halvorn-cli: " + args[1] + ": no such file\n", 0), 0u)
+            << err.str();
+    }
+}
 
 TEST(ResizeOption, EveryFormGivesItsSize) {
     struct Case {

@@ -318,8 +318,8 @@ TEST_F(CliRun, WarningsQuietAndSkippedImages) {
                                    "--set", "simulationEnabled=0"});
     EXPECT_EQ(warned.status, 0);
     EXPECT_TRUE(Contains(warned.err, "warning: " + photo +
-                                         ": Halvorn has detected that the "
-                                         "resolution of the Image (71 dpi)"))
+                                         ": image 71 dpi vs machine 500 dpi; use --dpi or "
+                                         "--resize\n"))
         << warned.err;
     EXPECT_TRUE(Contains(warned.err, "warning: s.png: not written: this run made no simulated"));
     EXPECT_FALSE(std::filesystem::exists(dir.File("s.png")));
@@ -586,6 +586,103 @@ TEST_F(CliRun, AKilledRunsFolderIsRemovedByTheNextStart) {
 
     ASSERT_EQ(Run({"materials"}).status, 0);
     EXPECT_EQ(FolderNames(UserFolder() + "TEMP"), std::vector<std::string>{});
+}
+
+/// A 4 x 4 PNG with a damaged colour profile chunk, over which libpng warns.
+std::vector<std::uint8_t> PngWithDamagedProfile() {
+    auto crc = [](const std::vector<std::uint8_t>& bytes, std::size_t from) {
+        std::uint32_t c = 0xFFFFFFFFu;
+        for (std::size_t i = from; i < bytes.size(); ++i) {
+            c ^= bytes[i];
+            for (int k = 0; k < 8; ++k)
+                c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
+        }
+        return ~c;
+    };
+    std::vector<std::uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    auto chunk = [&](const char* type, const std::vector<std::uint8_t>& data) {
+        for (int k = 3; k >= 0; --k)
+            png.push_back(static_cast<std::uint8_t>(data.size() >> (8 * k)));
+        const std::size_t start = png.size();
+        png.insert(png.end(), type, type + 4);
+        png.insert(png.end(), data.begin(), data.end());
+        const std::uint32_t c = crc(png, start);
+        for (int k = 3; k >= 0; --k)
+            png.push_back(static_cast<std::uint8_t>(c >> (8 * k)));
+    };
+    chunk("IHDR", {0, 0, 0, 4, 0, 0, 0, 4, 8, 0, 0, 0, 0});  // 8-bit gray
+    chunk("iCCP", {'x', 0, 0, 1, 2, 3});
+    // Four rows of filter 0 and four gray pixels as one stored deflate block.
+    std::vector<std::uint8_t> raw;
+    for (int r = 0; r < 4; ++r)
+        raw.insert(raw.end(), {0, 200, 100, 50, 25});
+    std::vector<std::uint8_t> idat = {0x78, 0x01,
+                                      0x01, static_cast<std::uint8_t>(raw.size()),
+                                      0,    static_cast<std::uint8_t>(~raw.size()),
+                                      0xFF};
+    idat.insert(idat.end(), raw.begin(), raw.end());
+    std::uint32_t a = 1, b = 0;
+    for (const std::uint8_t v : raw) {
+        a = (a + v) % 65521;
+        b = (b + a) % 65521;
+    }
+    const std::uint32_t adler = (b << 16) | a;
+    for (int k = 3; k >= 0; --k)
+        idat.push_back(static_cast<std::uint8_t>(adler >> (8 * k)));
+    chunk("IDAT", idat);
+    chunk("IEND", {});
+    return png;
+}
+
+TEST_F(CliRun, MessagesAreTheProgramsOwn) {
+    const std::string coffee = Photo("coffee.png", "coffee.png");
+    const std::string version = Run({"--version"}).out;
+    EXPECT_EQ(version, "halvorn-cli 3.2.1.3\n");
+
+    // Two photos of one name: both named, the first processed.
+    std::filesystem::create_directories(dir.File("a"));
+    std::filesystem::create_directories(dir.File("b"));
+    std::filesystem::copy_file(coffee, dir.File("a/coffee.png"));
+    std::filesystem::copy_file(coffee, dir.File("b/coffee.png"));
+    const ProgramRun twice = Run({"process", "a/coffee.png", "b/coffee.png", "--out", "o"});
+    EXPECT_EQ(twice.status, 1);
+    EXPECT_TRUE(Contains(twice.err,
+                         "o/coffee (ENGR).png: both a/coffee.png and b/coffee.png "
+                         "would write it"))
+        << twice.err;
+    EXPECT_TRUE(std::filesystem::exists(dir.File("o/coffee (ENGR).png")));
+
+    // Not a session file.
+    const ProgramRun notSession = Run({"session", coffee, "--out", "s"});
+    EXPECT_EQ(notSession.status, 1);
+    EXPECT_TRUE(Contains(notSession.err, coffee + ": is not a session file")) << notSession.err;
+
+    // A damaged profile: libpng's warning is not printed; the short resolution line is.
+    testing::WriteAll(dir.File("profile.png"), PngWithDamagedProfile());
+    const ProgramRun damaged = Run({"process", "profile.png", "--engraved", "p.png"});
+    EXPECT_EQ(damaged.status, 0) << damaged.err;
+    EXPECT_EQ(damaged.err,
+              "halvorn-cli: warning: profile.png: image 96 dpi (none stored in the "
+              "file) vs machine 500 dpi; use --dpi or --resize\n");
+}
+
+TEST_F(CliRun, MaterialsByNameAndResizeBySide) {
+    const std::string coffee = Photo("coffee.png", "coffee.png");
+    const ProgramRun caseless = Run({"process", coffee, "--material", "BASSWOOD", "--resize", "50%",
+                                     "--engraved", "e.png", "--export-params", "e.hvp"});
+    ASSERT_EQ(caseless.status, 0) << caseless.err;
+    const DecodedImage original = Decode(coffee, PixelLayout::Bgra32);
+    const DecodedImage half = Decode(dir.File("e.png"), PixelLayout::Gray8);
+    EXPECT_EQ(half.width, (original.width + 1) / 2);
+    EXPECT_EQ(half.height, (original.height + 1) / 2);
+
+    const ProgramRun wide = Run({"process", coffee, "--resize", "x50", "--engraved", "w.png"});
+    ASSERT_EQ(wide.status, 0) << wide.err;
+    EXPECT_EQ(Decode(dir.File("w.png"), PixelLayout::Gray8).height, 50);
+
+    const ProgramRun unknown = Run({"process", coffee, "--material", "Baswod", "--out", "o"});
+    EXPECT_EQ(unknown.status, 2);
+    EXPECT_TRUE(Contains(unknown.err, "the closest: 'Basswood'")) << unknown.err;
 }
 
 }  // namespace
