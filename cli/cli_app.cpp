@@ -41,6 +41,10 @@ int RunCli(const std::vector<std::string>& arguments, std::ostream& out, std::os
     const bool bar =
         o.progress == ProgressMode::On || (o.progress == ProgressMode::Auto && errIsTerminal);
     Console console(out, err, quiet, bar, columns);
+    for (const auto& path : o.imagePaths) {
+        if (path && *path == "-")
+            console.ResultsToErrorStream();
+    }
     switch (o.command) {
         case Command::Help:
             out << HelpText();

@@ -169,6 +169,17 @@ const OptionRule kOptions[] = {
      }},
     {"--formats", kWriting, true,
      [](CliOptions& o, std::string_view v) { return ParseFormats(o, v); }},
+    {"--type", kWriting, true,
+     [](CliOptions& o, std::string_view v) {
+         std::string type(v);
+         std::transform(type.begin(), type.end(), type.begin(),
+                        [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+         if (type != "png" && type != "bmp" && type != "tif" && type != "tiff" && type != "jpg" &&
+             type != "jpeg") {
+             return "--type: '" + std::string(v) + "' is none of png, bmp, tif, tiff, jpg, jpeg";
+         }
+         return SetOnce(o.streamType, type, "--type");
+     }},
     {"--export-params", kWriting, true,
      [](CliOptions& o, std::string_view v) {
          const std::string e = NeedText("--export-params", v);
@@ -249,6 +260,25 @@ std::string CheckCombinations(const CliOptions& o) {
         return "--no-flip cannot be combined with --flip-h or --flip-v";
     if (!o.formats.empty() && !o.outFolder)
         return "--formats needs --out";
+    // "-": the photo from the standard input, one image to the standard output.
+    if (std::count(o.inputs.begin(), o.inputs.end(), "-") > 1)
+        return "the standard input ('-') can be read once";
+    if (o.command == Command::Session && !o.inputs.empty() && o.inputs[0] == "-")
+        return "session reads a session file, not the standard input";
+    const auto toStream = std::count_if(o.imagePaths.begin(), o.imagePaths.end(),
+                                        [](const auto& p) { return p && *p == "-"; });
+    if (toStream > 1)
+        return "only one image can go to the standard output ('-')";
+    if (o.outFolder && *o.outFolder == "-")
+        return "--out: '-' names no folder (the standard output takes one image: --engraved -)";
+    if (o.exportParams && *o.exportParams == "-")
+        return "--export-params: the standard output ('-') is for one image; name a file";
+    if (o.streamType && toStream == 0)
+        return "--type is the type of the image written to the standard output ('-')";
+    if (o.streamType && (*o.streamType == "jpg" || *o.streamType == "jpeg") &&
+        o.imagePaths[static_cast<std::size_t>(ImageKind::Engraved)] == std::string("-")) {
+        return "--type: a JPEG file cannot hold the 1-bit engraved image (use png, bmp or tif)";
+    }
     if (n > 1 && (AnyImagePath(o) || o.exportParams)) {
         return "with several photos, name the images with --out (and --formats); --engraved, "
                "--grayscale, --simulated, --original and --export-params take one photo";

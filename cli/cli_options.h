@@ -65,6 +65,9 @@ struct CliOptions {
     std::optional<std::string> outFolder;
     std::vector<FormatRequest> formats;  ///< empty with --out: the engraved image only
     std::optional<std::string> exportParams;
+    /// --type: the file type ("png", "bmp", "tif", "jpg", ...) of the image written to the
+    /// standard output ("-"); PNG without it.
+    std::optional<std::string> streamType;
     ProgressMode progress = ProgressMode::Auto;
     bool force = false;
 

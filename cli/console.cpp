@@ -140,8 +140,9 @@ void Console::Info(const std::string& line) {
     if (quiet_)
         return;
     bar_.Clear();
-    out_ << line << '\n';
-    out_.flush();
+    std::ostream& stream = resultsToErr_ ? err_ : out_;
+    stream << line << '\n';
+    stream.flush();
 }
 
 }  // namespace halvorn::cli

@@ -60,8 +60,11 @@ class Console {
 
     void Error(const std::string& subject, const std::string& text);
     void Warning(const std::string& subject, const std::string& text);
-    /// A line of results ("wrote PATH"), on the output stream.
+    /// A line of results ("wrote PATH"), on the output stream (the error stream once
+    /// ResultsToErrorStream was called).
     void Info(const std::string& line);
+    /// The output stream carries an image: result lines go to the error stream.
+    void ResultsToErrorStream() { resultsToErr_ = true; }
     ProgressBar& Progress() { return bar_; }
     std::ostream& Out() { return out_; }
 
@@ -69,6 +72,7 @@ class Console {
     std::ostream& out_;
     std::ostream& err_;
     bool quiet_;
+    bool resultsToErr_ = false;
     ProgressBar bar_;
 };
 

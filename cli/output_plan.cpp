@@ -53,6 +53,8 @@ std::vector<std::string> CheckOutputs(const OutputPlan& plan, const std::set<std
     std::vector<std::string> problems;
     std::set<std::string> planned;
     for (const std::string& path : paths) {
+        if (path == "-")
+            continue;  // the standard output
         const std::string canonical = CanonicalPath(path);
         std::error_code error;
         if (inputs.count(canonical)) {

@@ -1,6 +1,9 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
 #include <map>
 #include <vector>
 
@@ -154,13 +157,43 @@ bool AdjustSession(Session& session, const std::string& subject, const CliOption
     return true;
 }
 
+/// The photo on the standard input, kept as a file "stdin.<type>" in the private temporary
+/// folder (the type from its first bytes, for the decoder and the output names). Empty when
+/// nothing could be read.
+std::string ReadStandardInput(const StartedProgram& program, Console& console) {
+    std::vector<char> bytes((std::istreambuf_iterator<char>(std::cin)),
+                            std::istreambuf_iterator<char>());
+    if (bytes.empty()) {
+        console.Error("-", "the standard input is empty");
+        return {};
+    }
+    auto startsWith = [&](std::string_view magic) {
+        return bytes.size() >= magic.size() &&
+               std::equal(magic.begin(), magic.end(), bytes.begin());
+    };
+    const char* type = startsWith("\x89PNG")                                           ? "png"
+                       : startsWith("\xFF\xD8")                                        ? "jpg"
+                       : startsWith("BM")                                              ? "bmp"
+                       : startsWith("II*") || startsWith(std::string_view("MM\0*", 4)) ? "tif"
+                                                                                       : "img";
+    const std::string path = program.tempFolder.Path() + "stdin." + type;
+    std::ofstream out(path, std::ios::binary);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    if (!out) {
+        console.Error("-", "the standard input could not be kept in " + path);
+        return {};
+    }
+    return path;
+}
+
 bool ProcessPhoto(const std::string& photo, const AppSettings& settings,
                   const StartedProgram& program, const CliOptions& o, RunState& state,
-                  Console& console) {
+                  Console& console, const std::string& shown) {
     std::error_code error;
     const std::string path = std::filesystem::absolute(photo, error).lexically_normal().string();
     if (!std::filesystem::is_regular_file(path, error)) {
-        console.Error(photo,
+        console.Error(shown,
                       std::filesystem::exists(path, error) ? "is not a file" : "no such file");
         return false;
     }
@@ -178,13 +211,13 @@ bool ProcessPhoto(const std::string& photo, const AppSettings& settings,
     open.materialDefaults = o.materialDefaults;
     open.autoLevels = o.autoLevels;
     if (const SessionResult opened = session.OpenImage(path, OpenMode::Fresh, open); !opened) {
-        console.Error(photo, ResultText(opened, "cannot be read as an image"));
+        console.Error(shown, ResultText(opened, "cannot be read as an image"));
         return false;
     }
     console.Progress().Phase(20, 30, name + ": adjusting");
-    if (!AdjustSession(session, photo, o, console))
+    if (!AdjustSession(session, shown, o, console))
         return false;
-    return FinishAndWrite(session, plan, o, photo, state, console);
+    return FinishAndWrite(session, plan, o, shown, state, console);
 }
 
 /// The photos that exist, each missing one reported ("no such file") before any other rule.
@@ -192,7 +225,7 @@ std::vector<std::string> PresentPhotos(const CliOptions& o, Console& console) {
     std::vector<std::string> present;
     for (const std::string& photo : o.inputs) {
         std::error_code error;
-        if (std::filesystem::is_regular_file(photo, error))
+        if (photo == "-" || std::filesystem::is_regular_file(photo, error))
             present.push_back(photo);
         else
             console.Error(photo,
@@ -210,8 +243,10 @@ std::vector<std::string> WithoutCollisions(const std::vector<std::string>& photo
     std::vector<std::string> kept;
     for (const std::string& photo : photos) {
         std::error_code error;
-        const std::string path =
-            std::filesystem::absolute(photo, error).lexically_normal().string();
+        // The standard input is kept as "stdin.<type>": its outputs are named after "stdin".
+        const std::string path = std::filesystem::absolute(photo == "-" ? "stdin" : photo, error)
+                                     .lexically_normal()
+                                     .string();
         const OutputPlan plan = PlanOutputs(o, path, settings);
         std::vector<std::string> outputs;
         for (const PlannedImage& image : plan.images)
@@ -272,7 +307,15 @@ int RunProcess(const CliOptions& o, Console& console) {
     photos = WithoutCollisions(photos, o, settings, console);
     ok = ok && photos.size() == before;
     for (const std::string& photo : photos) {
-        if (!ProcessPhoto(photo, settings, program, o, state, console))
+        std::string path = photo;
+        if (photo == "-") {
+            path = ReadStandardInput(program, console);
+            if (path.empty()) {
+                ok = false;
+                continue;
+            }
+        }
+        if (!ProcessPhoto(path, settings, program, o, state, console, photo))
             ok = false;
     }
     return ok ? 0 : 1;

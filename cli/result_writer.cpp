@@ -1,6 +1,7 @@
 #include "cli/result_writer.h"
 
 #include <filesystem>
+#include <fstream>
 
 #include "engine/imaging/imaging.h"
 #include "session/core/session_text.h"
@@ -21,6 +22,33 @@ Flips FlipsFor(const Session& session, const CliOptions& options) {
         return *chosen;
     const AppSettings& s = session.WorkingSettings();
     return Flips{s.params.mirrorEnabled != 0 && !s.neverMirror, false};
+}
+
+/// The image saved as a file of the --type (PNG without it) in the private temporary folder,
+/// then copied to the standard output.
+bool WriteToStandardOutput(Session& session, ImageKind kind, const Flips& flips,
+                           const CliOptions& options, Console& console) {
+    const std::string temp =
+        TempFolderPath(session.WorkingSettings()) + "stdout." + options.streamType.value_or("png");
+    const SessionResult saved = session.SaveImage(kind, temp, flips.horizontal, flips.vertical);
+    bool ok = saved.ok;
+    if (!ok) {
+        console.Error("-", ResultText(saved, "could not be written"));
+    } else {
+        std::ifstream in(temp, std::ios::binary);
+        console.Out() << in.rdbuf();
+        console.Out().flush();
+        ok = in.good() || in.eof();
+        ok = ok && console.Out().good();
+        if (!ok)
+            console.Error("-", "the standard output could not be written");
+        else
+            console.Info(std::string("wrote the ") + ImageKindName(kind) +
+                         " image to the standard output");
+    }
+    std::error_code error;
+    std::filesystem::remove(temp, error);
+    return ok;
 }
 
 }  // namespace
@@ -94,6 +122,10 @@ bool FinishAndWrite(Session& session, const OutputPlan& plan, const CliOptions& 
             continue;
         }
         nextPart(name + ": saving " + ImageKindName(image.kind));
+        if (image.path == "-") {
+            ok = WriteToStandardOutput(session, image.kind, flips, options, console) && ok;
+            continue;
+        }
         const SessionResult saved =
             session.SaveImage(image.kind, image.path, flips.horizontal, flips.vertical);
         if (!saved) {

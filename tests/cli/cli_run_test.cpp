@@ -685,5 +685,53 @@ TEST_F(CliRun, MaterialsByNameAndResizeBySide) {
     EXPECT_TRUE(Contains(unknown.err, "the closest: 'Basswood'")) << unknown.err;
 }
 
+TEST_F(CliRun, DashIsTheStandardInputAndOutput) {
+    const std::string coffee = Photo("coffee.png", "coffee.png");
+    const std::string cat = Photo("cat.jpg", "cat.jpg");
+    ASSERT_EQ(
+        Run({"process", coffee, "--engraved", "file.png", "--simulated", "file.bmp", "--no-flip"})
+            .status,
+        0);
+
+    // A photo on the standard input, its engraved image on the standard output (PNG).
+    const ProgramRun piped =
+        testing::RunProgram(HALVORN_CLI_PATH, {"process", "-", "--engraved", "-", "--no-flip"},
+                            Xdg(), dir.Path().string(), coffee);
+    ASSERT_EQ(piped.status, 0) << piped.err;
+    EXPECT_EQ(std::vector<std::uint8_t>(piped.out.begin(), piped.out.end()),
+              ReadAll(dir.File("file.png")));
+    EXPECT_TRUE(Contains(piped.err, "wrote the engraved image to the standard output"));
+    EXPECT_FALSE(std::filesystem::exists(dir.File("-")));
+
+    // --type chooses the type; the outputs of --out are named after "stdin".
+    const ProgramRun typed = testing::RunProgram(
+        HALVORN_CLI_PATH, {"process", "-", "--simulated", "-", "--type", "BMP", "--no-flip"}, Xdg(),
+        dir.Path().string(), coffee);
+    ASSERT_EQ(typed.status, 0) << typed.err;
+    EXPECT_EQ(std::vector<std::uint8_t>(typed.out.begin(), typed.out.end()),
+              ReadAll(dir.File("file.bmp")));
+    const ProgramRun named = testing::RunProgram(HALVORN_CLI_PATH, {"process", "-", "--out", "o"},
+                                                 Xdg(), dir.Path().string(), cat);
+    ASSERT_EQ(named.status, 0) << named.err;
+    EXPECT_TRUE(std::filesystem::exists(dir.File("o/stdin (ENGR).png")));
+    EXPECT_EQ(FolderNames(UserFolder() + "TEMP"), std::vector<std::string>{});
+
+    // Refused: two images to the output, parameters or a folder named "-", a JPEG engraving.
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"process", coffee, "--engraved", "-", "--simulated", "-"},
+          std::vector<std::string>{"process", coffee, "--export-params", "-"},
+          std::vector<std::string>{"process", coffee, "--out", "-"},
+          std::vector<std::string>{"process", coffee, "--engraved", "-", "--type", "jpg"},
+          std::vector<std::string>{"process", coffee, "--engraved", "e.png", "--type", "png"},
+          std::vector<std::string>{"process", "-", "-", "--out", "o"}}) {
+        const ProgramRun refused = Run(args);
+        EXPECT_EQ(refused.status, 2) << args[3] << ": " << refused.err;
+        EXPECT_FALSE(std::filesystem::exists(dir.File("-")));
+    }
+    const ProgramRun empty = Run({"process", "-", "--engraved", "e.png"});
+    EXPECT_EQ(empty.status, 1);
+    EXPECT_TRUE(Contains(empty.err, "-: the standard input is empty")) << empty.err;
+}
+
 }  // namespace
 }  // namespace halvorn
