@@ -5,6 +5,7 @@
 #include "cli/cli_options.h"
 #include "cli/commands.h"
 #include "cli/console.h"
+#include "cli/field_ranges.h"
 #include "cli/help_text.h"
 
 #include "documents/xml_document.h"
@@ -58,6 +59,9 @@ int RunCli(const std::vector<std::string>& arguments, std::ostream& out, std::os
             return RunSessionFile(o, console);
         case Command::ParamsShow:
             return RunParamsShow(o, console);
+        case Command::ParamsFields:
+            out << FieldsText();
+            return 0;
         case Command::Materials:
             return RunMaterials(o, console);
         case Command::Machines:

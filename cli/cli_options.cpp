@@ -49,6 +49,7 @@ unsigned CommandBit(Command c) {
             return kMachines;
         case Command::Help:
         case Command::Version:
+        case Command::ParamsFields:
             break;
     }
     return 0;
@@ -66,6 +67,8 @@ const char* CommandName(Command c) {
             return "materials";
         case Command::Machines:
             return "machines";
+        case Command::ParamsFields:
+            return "params fields";
         case Command::Help:
         case Command::Version:
             break;
@@ -244,6 +247,7 @@ std::string CheckCombinations(const CliOptions& o) {
             break;
         case Command::Materials:
         case Command::Machines:
+        case Command::ParamsFields:
             if (n != 0)
                 return std::string(CommandName(o.command)) + " takes no file ('" + o.inputs[0] +
                        "')";
@@ -350,9 +354,11 @@ ParseOutcome ParseArguments(const std::vector<std::string>& arguments) {
     } else if (first == "session") {
         o.command = Command::Session;
     } else if (first == "params") {
-        if (arguments.size() < 2 || arguments[1] != "show")
-            return Failure("params takes the subcommand show: params show FILE");
-        o.command = Command::ParamsShow;
+        if (arguments.size() < 2 || (arguments[1] != "show" && arguments[1] != "fields"))
+            return Failure(
+                "params takes the subcommand show or fields: params show FILE, "
+                "params fields");
+        o.command = arguments[1] == "show" ? Command::ParamsShow : Command::ParamsFields;
         next = 2;
     } else if (first == "materials") {
         o.command = Command::Materials;

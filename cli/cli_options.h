@@ -11,7 +11,16 @@
 
 namespace halvorn::cli {
 
-enum class Command { Help, Version, Process, Session, ParamsShow, Materials, Machines };
+enum class Command {
+    Help,
+    Version,
+    Process,
+    Session,
+    ParamsShow,
+    ParamsFields,
+    Materials,
+    Machines
+};
 
 /// --progress forces the bar, --quiet silences everything but errors; Auto shows the bar when
 /// the error stream is a terminal.

@@ -10,6 +10,7 @@ constexpr const char* kHelp = R"(Usage:
   halvorn-cli process PHOTO... [options]
   halvorn-cli session FILE.hvs [output options]
   halvorn-cli params show FILE [--json]
+  halvorn-cli params fields
   halvorn-cli materials [--defaults] [--json]
   halvorn-cli machines [--json]
   halvorn-cli --help | --version
@@ -31,6 +32,7 @@ it, then changed in this order:
   --params FILE.hvp    import a parameter file (as the panel's Import)
   --dpi N              image resolution, dots per inch (after --params, which replaces it)
   --set FIELD=VALUE    set a field of the parameter record; repeatable, applied last
+                       (halvorn-cli params fields lists the fields)
 
 Output options (process and session):
   --engraved PATH, --grayscale PATH, --simulated PATH, --original PATH
@@ -61,6 +63,9 @@ number (thresholdLevel=140). An array takes a comma list in stored order that fi
 from the start, the rest becoming 0 (responseTable=1,20,4; markColours: 30 numbers);
 FIELD[N]=VALUE sets element N from 0 (tint[2]=50, markColours[1]=10,20,30).
 
+params fields: every field of the record with its type, unit and the range the parameter
+panel allows ("any" for the fields it does not edit, which --set takes in any value of
+their type); --set refuses a value outside the panel's range.
 params show: every field of the record in a .hvp, .hvs or prefs.bin, "name = value"
 (values as --set takes them), or with --json one object in the record's field order.
 materials: the working materials of the user library as TYPE<tab>NAME (--defaults: the
@@ -69,26 +74,12 @@ machines: MAKE<tab>MODEL<tab>default|working; --json: every value of each model.
 
 Exit status: 0 success, 1 a photo or file failed (the others are still processed),
 2 a usage error.
-
-Fields:
 )";
 
 }  // namespace
 
 std::string HelpText() {
-    std::string text = kHelp;
-    std::string line = " ";
-    for (const FieldDescription& field : DescribeFields()) {
-        std::string item(" ");
-        item.append(field.name).append(" (").append(field.type).append(")");
-        if (line.size() + item.size() > 88) {
-            text.append(line).push_back('\n');
-            line.assign(1, ' ');
-        }
-        line.append(item);
-    }
-    text.append(line).push_back('\n');
-    return text;
+    return kHelp;
 }
 
 std::string UsageHint() {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "cli/field_ranges.h"
 #include "cli/number_text.h"
 #include "engine/imaging/imaging_types.h"
 #include "engine/process_parameters.h"
@@ -111,6 +112,11 @@ std::string ParseSet(CliOptions& o, std::string_view value) {
     if (parsed.ok) {
         ProcessParameters scratch;
         parsed = ApplyAssignment(assignment, scratch);
+        // The fields the parameter panel edits take what the panel can set.
+        if (parsed.ok && !assignment.index) {
+            if (std::string outside = CheckPanelRange(scratch, assignment.field); !outside.empty())
+                parsed = FieldResult::Failure(std::move(outside));
+        }
     }
     if (!parsed.ok)
         return "--set " + std::string(value) + ": " + parsed.error;

@@ -308,13 +308,48 @@ INSTANTIATE_TEST_SUITE_P(
 
 #undef OUT
 
-TEST(CliHelp, NamesEveryFieldOfTheRecord) {
+TEST(CliHelp, ParamsFieldsNamesEveryFieldButTheReservedOnes) {
     std::ostringstream out, err;
-    ASSERT_EQ(RunCli({"--help"}, out, err, false), 0);
+    ASSERT_EQ(RunCli({"params", "fields"}, out, err, false), 0);
     VisitFields([&](std::string_view name, std::size_t, auto) {
-        EXPECT_NE(out.str().find(std::string(" ").append(name).append(" (")), std::string::npos)
+        const bool hidden = name.rfind("reserved", 0) == 0 || name.rfind("unused", 0) == 0;
+        EXPECT_EQ(
+            out.str().find(std::string("\n").append(name).append("\t")) != std::string::npos ||
+                out.str().rfind(std::string(name).append("\t"), 0) == 0,
+            !hidden)
             << name;
     });
+    EXPECT_NE(out.str().find("thresholdLevel\tint32\tgrey level\tpanel 0..255\n"),
+              std::string::npos)
+        << out.str();
+    EXPECT_NE(out.str().find("responseTable\tfloat[11]\t-\tany\n"), std::string::npos);
+}
+
+TEST(SetOption, PanelFieldsTakeThePanelsRange) {
+    struct Case {
+        const char* set;
+        bool ok;
+    };
+    for (const Case& c :
+         {Case{"thresholdLevel=255", true}, Case{"thresholdLevel=256", false},
+          Case{"thresholdLevel=-1", false}, Case{"edgeExtent=41", true},
+          Case{"edgeExtent=40", false}, Case{"edgeExtent=103", false},
+          Case{"edgeStrength=-100", true}, Case{"edgeStrength=-101", false},
+          Case{"gamma=0.15", true}, Case{"gamma=68.97", true}, Case{"gamma=0.1", false},
+          Case{"gamma=70", false}, Case{"machineDpi=10", true}, Case{"machineDpi=9.5", false},
+          Case{"machineDpi=100000", true}, Case{"powerPercent=100.5", false},
+          Case{"screenEnabled=2", false}, Case{"black=255", false}, Case{"white=0", false},
+          // Fields the panel does not edit take any value of their type.
+          Case{"spotSize=-3", true}, Case{"imageDpiX=1", true}, Case{"midtone=999", true},
+          Case{"responseTable[0]=-7", true}}) {
+        const ParseOutcome parsed =
+            ParseArguments({"process", "a.jpg", "--out", "o", "--set", c.set});
+        EXPECT_EQ(parsed.ok, c.ok) << c.set << ": " << parsed.error;
+        if (!c.ok) {
+            EXPECT_NE(parsed.error.find("outside the parameter panel's range"), std::string::npos)
+                << parsed.error;
+        }
+    }
 }
 
 }  // namespace
