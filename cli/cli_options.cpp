@@ -183,6 +183,11 @@ const OptionRule kOptions[] = {
          }
          return SetOnce(o.streamType, type, "--type");
      }},
+    {"--save-session", kProcess, true,
+     [](CliOptions& o, std::string_view v) {
+         const std::string e = NeedText("--save-session", v);
+         return e.empty() ? SetOnce(o.saveSession, std::string(v), "--save-session") : e;
+     }},
     {"--export-params", kWriting, true,
      [](CliOptions& o, std::string_view v) {
          const std::string e = NeedText("--export-params", v);
@@ -283,12 +288,17 @@ std::string CheckCombinations(const CliOptions& o) {
         o.imagePaths[static_cast<std::size_t>(ImageKind::Engraved)] == std::string("-")) {
         return "--type: a JPEG file cannot hold the 1-bit engraved image (use png, bmp or tif)";
     }
-    if (n > 1 && (AnyImagePath(o) || o.exportParams)) {
+    if (n > 1 && (AnyImagePath(o) || o.exportParams || o.saveSession)) {
         return "with several photos, name the images with --out (and --formats); --engraved, "
-               "--grayscale, --simulated, --original and --export-params take one photo";
+               "--grayscale, --simulated, --original, --export-params and --save-session take "
+               "one photo";
+    }
+    if (o.saveSession && (*o.saveSession == "-" || (n == 1 && o.inputs[0] == "-"))) {
+        return "--save-session: a session names its photo's file, and writes to a file (not "
+               "'-', not for a photo from the standard input)";
     }
     if ((o.command == Command::Process || o.command == Command::Session) && !AnyImagePath(o) &&
-        !o.outFolder && !o.exportParams) {
+        !o.outFolder && !o.exportParams && !o.saveSession) {
         return "nothing to write: give --engraved, --grayscale, --simulated, --original, --out "
                "or --export-params";
     }

@@ -74,6 +74,7 @@ struct CliOptions {
     std::optional<std::string> outFolder;
     std::vector<FormatRequest> formats;  ///< empty with --out: the engraved image only
     std::optional<std::string> exportParams;
+    std::optional<std::string> saveSession;  ///< --save-session FILE.hvs (process, one photo)
     /// --type: the file type ("png", "bmp", "tif", "jpg", ...) of the image written to the
     /// standard output ("-"); PNG without it.
     std::optional<std::string> streamType;

@@ -109,7 +109,8 @@ bool FinishAndWrite(Session& session, const OutputPlan& plan, const CliOptions& 
     bool ok = true;
     const Flips flips = FlipsFor(session, options);
     // The saving of the images (their encoding the longest part) fills the rest of the bar.
-    const int count = static_cast<int>(plan.images.size()) + (plan.parameters ? 1 : 0);
+    const int count =
+        static_cast<int>(plan.images.size()) + (plan.parameters ? 1 : 0) + (plan.session ? 1 : 0);
     int done = 0;
     auto nextPart = [&](const std::string& label) {
         console.Progress().Phase(70 + 30 * done / count, 70 + 30 * (done + 1) / count, label);
@@ -145,6 +146,17 @@ bool FinishAndWrite(Session& session, const OutputPlan& plan, const CliOptions& 
         } else {
             state.written.insert(CanonicalPath(*plan.parameters));
             console.Info("wrote " + *plan.parameters);
+        }
+    }
+    if (plan.session) {
+        nextPart(name + ": saving session");
+        const SessionResult saved = session.SaveSession(*plan.session);
+        if (!saved) {
+            console.Error(*plan.session, ResultText(saved, "could not be written"));
+            ok = false;
+        } else {
+            state.written.insert(CanonicalPath(*plan.session));
+            console.Info("wrote " + *plan.session);
         }
     }
     console.Progress().Done();

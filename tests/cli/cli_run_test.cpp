@@ -733,5 +733,24 @@ TEST_F(CliRun, DashIsTheStandardInputAndOutput) {
     EXPECT_TRUE(Contains(empty.err, "-: the standard input is empty")) << empty.err;
 }
 
+TEST_F(CliRun, SaveSessionWritesWhatTheSessionCommandReads) {
+    const std::string coffee = Photo("coffee.png", "coffee.png");
+    const ProgramRun saved =
+        Run({"process", coffee, "--set", "thresholdLevel=90", "--resize", "300", "--engraved",
+             "first.png", "--save-session", "s.hvs", "--no-flip"});
+    ASSERT_EQ(saved.status, 0) << saved.err;
+    EXPECT_TRUE(Contains(saved.out, "wrote s.hvs\n"));
+    const ProgramRun shown = Run({"params", "show", "s.hvs"});
+    EXPECT_TRUE(Contains(shown.out, "thresholdLevel = 90\n")) << shown.out;
+    const ProgramRun again = Run({"session", "s.hvs", "--engraved", "again.png", "--no-flip"});
+    ASSERT_EQ(again.status, 0) << again.err;
+    EXPECT_EQ(ReadAll(dir.File("again.png")), ReadAll(dir.File("first.png")));
+    // Like every output it is not overwritten without --force.
+    const ProgramRun refused = Run({"process", coffee, "--save-session", "s.hvs"});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_TRUE(Contains(refused.err, "s.hvs: exists")) << refused.err;
+    EXPECT_EQ(Run({"process", coffee, coffee, "--out", "o", "--save-session", "t.hvs"}).status, 2);
+}
+
 }  // namespace
 }  // namespace halvorn
