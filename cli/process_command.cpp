@@ -217,6 +217,7 @@ bool ProcessPhoto(const std::string& photo, const AppSettings& settings,
     console.Progress().Phase(20, 30, name + ": adjusting");
     if (!AdjustSession(session, shown, o, console))
         return false;
+    WarnAboutMaterialPicture(session.WorkingSettings(), program.folders.applicationFolder, console);
     return FinishAndWrite(session, plan, o, shown, state, console);
 }
 

@@ -19,6 +19,11 @@ bool StartProgram(StartedProgram& program, Console& console) {
     Localisation& localisation = ProcessLocalisation();
     localisation.Start({program.folders.applicationFolder, program.folders.userDataFolder});
     program.baseName = localisation.BaseName(false);
+    if (!localisation.Library().IsLoaded()) {
+        console.Warning(localisation.BaseName(true) + ".lng",
+                        "the language library cannot be loaded; the program's own English "
+                        "texts are used");
+    }
     const InitialiseResult started =
         InitialiseSettings(program.settings, program.baseName, program.folders);
     if (!started.ok) {

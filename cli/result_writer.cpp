@@ -1,5 +1,7 @@
 #include "cli/result_writer.h"
 
+#include <array>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 
@@ -51,7 +53,46 @@ bool WriteToStandardOutput(Session& session, ImageKind kind, const Flips& flips,
     return ok;
 }
 
+/// A BMP whose headers read: "BM", a positive width, a height and a known depth.
+bool ReadableBmp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::array<unsigned char, 30> head{};
+    if (!in.read(reinterpret_cast<char*>(head.data()), head.size()))
+        return false;
+    auto u32 = [&](std::size_t at) {
+        return static_cast<std::uint32_t>(head[at]) |
+               static_cast<std::uint32_t>(head[at + 1]) << 8 |
+               static_cast<std::uint32_t>(head[at + 2]) << 16 |
+               static_cast<std::uint32_t>(head[at + 3]) << 24;
+    };
+    const auto width = static_cast<std::int32_t>(u32(18));
+    const auto height = static_cast<std::int32_t>(u32(22));
+    const int bits = head[28] | head[29] << 8;
+    return head[0] == 'B' && head[1] == 'M' && width > 0 && height != 0 &&
+           (bits == 1 || bits == 4 || bits == 8 || bits == 24 || bits == 32);
+}
+
 }  // namespace
+
+void WarnAboutMaterialPicture(const AppSettings& settings, const std::string& applicationFolder,
+                              Console& console) {
+    const MaterialRecord& m = settings.material;
+    if (settings.params.simulationEnabled == 0 || settings.params.surfaceSource == 1 ||
+        m.imageType != 0 || m.image.empty()) {
+        return;
+    }
+    const std::string path = MaterialFolderPath(applicationFolder, settings) + m.image;
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error)) {
+        console.Warning(path,
+                        "the material picture is missing; the simulation uses a neutral "
+                        "surface");
+    } else if (!ReadableBmp(path)) {
+        console.Warning(path,
+                        "the material picture is damaged; the simulation uses a neutral "
+                        "surface");
+    }
+}
 
 std::string ResultText(const SessionResult& result, const std::string& fallback) {
     if (result.message.Empty())

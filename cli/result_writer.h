@@ -16,6 +16,11 @@ struct RunState {
     std::set<std::string> written;
 };
 
+/// Warns when the simulation is to draw on the material's picture and the picture is missing or
+/// no readable BMP (the simulation then runs on a neutral surface).
+void WarnAboutMaterialPicture(const AppSettings& settings, const std::string& applicationFolder,
+                              Console& console);
+
 /// The program's message of a failed session operation: the text by number followed by its
 /// detail; `fallback` when the operation failed without a message.
 std::string ResultText(const SessionResult& result, const std::string& fallback);

@@ -66,6 +66,7 @@ int RunSessionFile(const CliOptions& o, Console& console) {
                                 : session.ImagePath() + " cannot be read as an image");
         return 1;
     }
+    WarnAboutMaterialPicture(session.WorkingSettings(), program.folders.applicationFolder, console);
     RunState state;
     state.inputs.insert(CanonicalPath(file));
     state.inputs.insert(CanonicalPath(session.ImagePath()));

@@ -13,6 +13,7 @@
 #include "documents/parameter_file.h"
 #include "documents/preferences_file.h"
 #include "documents/session_file.h"
+#include "engine/bitmap_record.h"
 #include "engine/imaging/imaging.h"
 #include "session/core/session.h"
 #include "tests/cli/run_program.h"
@@ -750,6 +751,59 @@ TEST_F(CliRun, SaveSessionWritesWhatTheSessionCommandReads) {
     EXPECT_EQ(refused.status, 1);
     EXPECT_TRUE(Contains(refused.err, "s.hvs: exists")) << refused.err;
     EXPECT_EQ(Run({"process", coffee, coffee, "--out", "o", "--save-session", "t.hvs"}).status, 2);
+}
+
+/// A copy of the program's folder (hard links where the file system allows), without the
+/// English language library and with a damaged cherry picture.
+std::string DamagedApplicationFolder(const std::string& folder) {
+    const std::filesystem::path from = std::filesystem::path(HALVORN_CLI_PATH).parent_path();
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(from)) {
+        const std::filesystem::path to = folder / std::filesystem::relative(entry.path(), from);
+        if (entry.is_directory()) {
+            std::filesystem::create_directories(to);
+            continue;
+        }
+        std::error_code error;
+        std::filesystem::create_hard_link(entry.path(), to, error);
+        if (error)
+            std::filesystem::copy_file(entry.path(), to);
+    }
+    std::filesystem::remove(folder + "/HV_ENU.lng");
+    std::filesystem::remove(folder + "/MATERIAL/cherry.bmp");  // a link: never write through it
+    testing::WriteAll(folder + "/MATERIAL/cherry.bmp", {'B', 'M', 0, 0});
+    return folder + "/halvorn-cli";
+}
+
+TEST_F(CliRun, MissingLanguageLibraryAndDamagedPictureAreWarnedAbout) {
+    const std::string coffee = Photo("coffee.png", "coffee.png");
+    const std::string program = DamagedApplicationFolder(dir.File("app"));
+    const ProgramRun run =
+        testing::RunProgram(program,
+                            {"process", coffee, "--material", "Cherry with light vertical grain",
+                             "--simulated", "s.png", "--dpi", "500"},
+                            Xdg(), dir.Path().string());
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(std::filesystem::exists(dir.File("s.png")));
+    const std::string language = dir.File("app") +
+                                 "/HV_ENU.lng: the language library cannot be "
+                                 "loaded; the program's own English texts "
+                                 "are used\n";
+    EXPECT_TRUE(Contains(run.err, "halvorn-cli: warning: " + language)) << run.err;
+    EXPECT_EQ(run.err.find(language), run.err.rfind(language)) << "one warning";
+    EXPECT_TRUE(Contains(run.err, "cherry.bmp: the material picture is damaged")) << run.err;
+    EXPECT_FALSE(Contains(run.err, kFileErrorLine + std::string("\n") +
+                                       "halvorn-cli: warning: " + dir.File("app") + "/HV_ENU.lng"));
+
+    // English texts from the program's own table.
+    const ProgramRun unreadable =
+        testing::RunProgram(program, {"params", "show", coffee}, Xdg(), dir.Path().string());
+    EXPECT_EQ(unreadable.status, 1);
+    EXPECT_TRUE(Contains(unreadable.err, "Could not read the parameter file.")) << unreadable.err;
+    const ProgramRun plain =
+        testing::RunProgram(program, {"process", coffee, "--engraved", "e.png", "--dpi", "500"},
+                            Xdg(), dir.Path().string());
+    EXPECT_EQ(plain.status, 0);
+    EXPECT_EQ(plain.err, "halvorn-cli: warning: " + language) << "and no file-error line";
 }
 
 }  // namespace
