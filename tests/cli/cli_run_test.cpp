@@ -799,9 +799,10 @@ TEST_F(CliRun, MissingLanguageLibraryAndDamagedPictureAreWarnedAbout) {
         testing::RunProgram(program, {"params", "show", coffee}, Xdg(), dir.Path().string());
     EXPECT_EQ(unreadable.status, 1);
     EXPECT_TRUE(Contains(unreadable.err, "Could not read the parameter file.")) << unreadable.err;
-    const ProgramRun plain =
-        testing::RunProgram(program, {"process", coffee, "--engraved", "e.png", "--dpi", "500"},
-                            Xdg(), dir.Path().string());
+    const ProgramRun plain = testing::RunProgram(
+        program,
+        {"process", coffee, "--engraved", "e.png", "--dpi", "500", "--set", "simulationEnabled=0"},
+        Xdg(), dir.Path().string());
     EXPECT_EQ(plain.status, 0);
     EXPECT_EQ(plain.err, "halvorn-cli: warning: " + language) << "and no file-error line";
 }
