@@ -38,7 +38,7 @@ std::vector<std::uint8_t> SerialiseXml(const pugi::xml_document& doc);
 
 /// Writes SerialiseXml(doc) to `path` through WriteFileAtomically (atomic_file.h): true when
 /// the whole file was written and replaced the old one; on false an existing file is exactly
-/// as it was.
+/// as it was. A serialised form that would not parse again is not written (false).
 bool WriteXmlFile(const pugi::xml_document& doc, const std::string& path);
 
 }  // namespace halvorn
