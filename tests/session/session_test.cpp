@@ -1,11 +1,13 @@
 #include "session/core/session.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 
 #include "documents/base64.h"
 #include "documents/parameter_file.h"
+#include "documents/session_file.h"
 #include "engine/auto_levels.h"
 #include "engine/imaging/imaging.h"
 #include "engine/material_defaults.h"
@@ -387,6 +389,26 @@ TEST_F(SessionTest, MissingPhotoAndDamagedFiles) {
     EXPECT_TRUE(bad.message.Empty());
     EXPECT_FALSE(loaded.HasImage());
     EXPECT_EQ(loaded.ImagePath(), dir.File("bad.png"));
+}
+
+TEST_F(SessionTest, PhotoPathsThatAreNoRegularFilesAreRefused) {
+    // A device would be read until memory runs out; opening a FIFO would block for ever.
+    const std::string fifo = dir.File("photo.fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& path : {std::string("/dev/zero"), std::string("/dev/urandom"), fifo,
+                                    dir.Path().string()}) {
+        SCOPED_TRACE(path);
+        ASSERT_TRUE(WriteSessionFile(dir.File("device.hvs"), path, 64, 64, settings, {}));
+        Session loaded(settings, App());
+        EXPECT_TRUE(loaded.LoadSession(dir.File("device.hvs"), "", "").ok);
+        EXPECT_FALSE(loaded.HasImage());
+
+        Session opened(settings, App());
+        const SessionResult result = opened.OpenImage(path, OpenMode::Fresh);
+        EXPECT_FALSE(result.ok);
+        EXPECT_FALSE(result.closeSession);
+        EXPECT_FALSE(opened.HasImage());
+    }
 }
 
 TEST_F(SessionTest, ParameterFilesImportCommitsAndExportWrites) {
