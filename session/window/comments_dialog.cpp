@@ -34,7 +34,9 @@ CommentsDialog::CommentsDialog(const QString& comments, QWidget* parent) : QDial
     edit_->setFocus();
 }
 
-QString CommentsDialog::Comments() const { return edit_->toPlainText(); }
+QString CommentsDialog::Comments() const {
+    return edit_->toPlainText();
+}
 
 void CommentsDialog::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);

@@ -44,7 +44,8 @@ QImage DisplayImage::Halve(const QImage& image) {
         return out;
     for (int y = 0; y < hh; ++y) {
         const auto* row0 = reinterpret_cast<const QRgb*>(image.constScanLine(2 * y));
-        const auto* row1 = reinterpret_cast<const QRgb*>(image.constScanLine(std::min(2 * y + 1, h - 1)));
+        const auto* row1 =
+            reinterpret_cast<const QRgb*>(image.constScanLine(std::min(2 * y + 1, h - 1)));
         auto* dst = reinterpret_cast<QRgb*>(out.scanLine(y));
         for (int x = 0; x < hw; ++x) {
             const int x0 = 2 * x;
@@ -79,12 +80,14 @@ void DisplayImage::Draw(QPainter& painter, const QRectF& clip, QPointF origin, d
     if (visible.isEmpty())
         return;
     // The level pixels under the visible part, one more on each side for the smooth filter.
-    const int left = std::max(0, static_cast<int>(std::floor((visible.left() - origin.x()) / sx)) - 1);
-    const int top = std::max(0, static_cast<int>(std::floor((visible.top() - origin.y()) / sy)) - 1);
-    const int right =
-        std::min(level.width(), static_cast<int>(std::ceil((visible.right() - origin.x()) / sx)) + 1);
-    const int bottom =
-        std::min(level.height(), static_cast<int>(std::ceil((visible.bottom() - origin.y()) / sy)) + 1);
+    const int left =
+        std::max(0, static_cast<int>(std::floor((visible.left() - origin.x()) / sx)) - 1);
+    const int top =
+        std::max(0, static_cast<int>(std::floor((visible.top() - origin.y()) / sy)) - 1);
+    const int right = std::min(
+        level.width(), static_cast<int>(std::ceil((visible.right() - origin.x()) / sx)) + 1);
+    const int bottom = std::min(
+        level.height(), static_cast<int>(std::ceil((visible.bottom() - origin.y()) / sy)) + 1);
     if (right <= left || bottom <= top)
         return;
     const QRectF source(left, top, right - left, bottom - top);

@@ -12,8 +12,7 @@
 
 namespace halvorn {
 
-std::string DpiMismatchMessage(const DpiMismatchParameters& parameters,
-                               const std::string& format) {
+std::string DpiMismatchMessage(const DpiMismatchParameters& parameters, const std::string& format) {
     return FormatText(format, {static_cast<long long>(parameters.imageDpi),
                                static_cast<long long>(parameters.engraverDpi)});
 }
@@ -28,8 +27,7 @@ DpiMismatchDialog::DpiMismatchDialog(const DpiMismatchParameters& parameters, QW
         label->setTextFormat(Qt::PlainText);
         layout->addWidget(label);
     };
-    paragraph(QString::fromStdString(
-        DpiMismatchMessage(parameters, UiText(40774).toStdString())));
+    paragraph(QString::fromStdString(DpiMismatchMessage(parameters, UiText(40774).toStdString())));
     paragraph(UiText(40775));
     paragraph(UiText(40776));
     doNotShow_ = new QCheckBox(UiText(40777), this);
@@ -51,7 +49,9 @@ DpiMismatchDialog::DpiMismatchDialog(const DpiMismatchParameters& parameters, QW
     setFixedWidth(450);
 }
 
-bool DpiMismatchDialog::DoNotShowAgain() const { return doNotShow_->isChecked(); }
+bool DpiMismatchDialog::DoNotShowAgain() const {
+    return doNotShow_->isChecked();
+}
 
 void DpiMismatchDialog::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);

@@ -15,8 +15,7 @@ struct DpiMismatchParameters {
 };
 
 /// The warning's first line: text 40774 filled with the image and the engraver resolution.
-std::string DpiMismatchMessage(const DpiMismatchParameters& parameters,
-                               const std::string& format);
+std::string DpiMismatchMessage(const DpiMismatchParameters& parameters, const std::string& format);
 
 /// The resolution warning shown before the final process. exec() returns kYes, kNo, or
 /// QDialog::Rejected for Esc; DoNotShowAgain() tells whether the box was ticked, whatever the

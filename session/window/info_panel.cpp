@@ -10,7 +10,9 @@ namespace halvorn {
 
 namespace {
 
-std::string Text(int number) { return UiText(number).toStdString(); }
+std::string Text(int number) {
+    return UiText(number).toStdString();
+}
 
 QLineEdit* ReadOnlyField(QWidget* parent, int minimumWidth) {
     auto* edit = new QLineEdit(parent);

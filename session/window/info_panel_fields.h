@@ -23,13 +23,13 @@ LengthUnit UnitFor(const std::string& units, const std::function<std::string(int
 struct InfoPanelFields {
     // Image fields (empty until an image is filled in).
     std::string path;
-    std::string pixels;      ///< width, "%u"
-    std::string lines;       ///< height, "%u"
-    std::string imageSize;   ///< printed size in the unit, or text 40524 when a DPI is 0
-    std::string pixelSize;   ///< text 40526 with width and height
-    std::string bits;        ///< bits per pixel
-    std::string imageDpi;    ///< horizontal DPI, "%.0f"
-    std::string fileSize;    ///< uncompressed size, text 40527 (MB) or 40528 (KB)
+    std::string pixels;     ///< width, "%u"
+    std::string lines;      ///< height, "%u"
+    std::string imageSize;  ///< printed size in the unit, or text 40524 when a DPI is 0
+    std::string pixelSize;  ///< text 40526 with width and height
+    std::string bits;       ///< bits per pixel
+    std::string imageDpi;   ///< horizontal DPI, "%.0f"
+    std::string fileSize;   ///< uncompressed size, text 40527 (MB) or 40528 (KB)
     // Machine fields.
     std::string machine;     ///< make ": " model " (" watts ")"
     std::string spotSize;    ///< "%.3f" in the length unit

@@ -8,8 +8,12 @@ constexpr int kLeftImageSlot = 3;  // left slot of ImageKind::Original
 constexpr int kLeftCycle = 7;
 constexpr int kRightCycle = 4;
 
-int LeftSlotOf(ImageKind kind) { return kLeftImageSlot + static_cast<int>(kind); }
-int RightSlotOf(ImageKind kind) { return static_cast<int>(kind); }
+int LeftSlotOf(ImageKind kind) {
+    return kLeftImageSlot + static_cast<int>(kind);
+}
+int RightSlotOf(ImageKind kind) {
+    return static_cast<int>(kind);
+}
 
 }  // namespace
 
@@ -94,7 +98,7 @@ ViewRect SessionBars::RightSlotRect(int slot, double rightViewLeft) {
 }
 
 std::optional<SessionBars::Hit> SessionBars::HitTest(double x, double y, bool split,
-                                                    double rightViewLeft) {
+                                                     double rightViewLeft) {
     for (int i = 0; i < kLeftSlots; ++i) {
         if (i != kReservedSlot && LeftSlotRect(i).Contains(x, y))
             return Hit{false, i};

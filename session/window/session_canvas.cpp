@@ -1,15 +1,21 @@
 #include "session/window/session_canvas.h"
 
+#include <QHelpEvent>
 #include <QIcon>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QSvgRenderer>
+#include <QToolTip>
 #include <QWheelEvent>
 #include <cmath>
 
+#include "session/window/ui_text.h"
+
 // The resource initialiser lives in the global namespace.
-static void InitialiseSessionArtwork() { Q_INIT_RESOURCE(session); }
+static void InitialiseSessionArtwork() {
+    Q_INIT_RESOURCE(session);
+}
 
 namespace halvorn {
 
@@ -26,7 +32,9 @@ constexpr int kIconSize = 16;
 constexpr int kPatternSize = 380;
 constexpr double kPatternOpacity = 0.3;
 
-QRectF ToQt(const ViewRect& r) { return QRectF(r.left, r.top, r.Width(), r.Height()); }
+QRectF ToQt(const ViewRect& r) {
+    return QRectF(r.left, r.top, r.Width(), r.Height());
+}
 
 }  // namespace
 
@@ -46,8 +54,8 @@ void SessionCanvas::LoadArtwork() {
         icon.fill(Qt::transparent);
         {
             QPainter p(&icon);
-            strip.render(&p, QRectF(-i * kIconSize * ratio, 0, 8 * kIconSize * ratio,
-                                    kIconSize * ratio));
+            strip.render(
+                &p, QRectF(-i * kIconSize * ratio, 0, 8 * kIconSize * ratio, kIconSize * ratio));
         }
         icon.setDevicePixelRatio(ratio);
         enabledIcons_[static_cast<std::size_t>(i)] = icon;
@@ -96,7 +104,9 @@ void SessionCanvas::Relayout() {
     update();
 }
 
-void SessionCanvas::resizeEvent(QResizeEvent*) { Relayout(); }
+void SessionCanvas::resizeEvent(QResizeEvent*) {
+    Relayout();
+}
 
 void SessionCanvas::paintEvent(QPaintEvent*) {
     QPainter painter(this);
@@ -174,7 +184,8 @@ void SessionCanvas::PaintBar(QPainter& painter) const {
     for (int i = 0; i < SessionBars::kLeftSlots; ++i) {
         if (i == SessionBars::kReservedSlot)
             continue;
-        PaintSlot(painter, SessionBars::LeftSlotRect(i), bars_.left[static_cast<std::size_t>(i)], i);
+        PaintSlot(painter, SessionBars::LeftSlotRect(i), bars_.left[static_cast<std::size_t>(i)],
+                  i);
     }
     separator(SessionBars::LeftSeparatorX(0));
     separator(SessionBars::LeftSeparatorX(1));
@@ -190,6 +201,29 @@ void SessionCanvas::PaintBar(QPainter& painter) const {
                   SessionBars::kButtonAdvance + 6);
     }
     painter.restore();
+}
+
+bool SessionCanvas::event(QEvent* event) {
+    if (event->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        const std::optional<SessionBars::Hit> hit =
+            SessionBars::HitTest(help->pos().x(), help->pos().y(), geometry_.Split(),
+                                 geometry_.Rect(ViewSide::Right).left);
+        if (hit) {
+            const ViewRect r = hit->rightBar ? SessionBars::RightSlotRect(
+                                                   hit->slot, geometry_.Rect(ViewSide::Right).left)
+                                             : SessionBars::LeftSlotRect(hit->slot);
+            QToolTip::showText(help->globalPos(), UiText(SlotTipText(hit->rightBar, hit->slot)),
+                               this,
+                               QRect(static_cast<int>(r.left), 0, static_cast<int>(r.Width()),
+                                     static_cast<int>(r.Height())));
+        } else {
+            QToolTip::hideText();
+            event->ignore();
+        }
+        return true;
+    }
+    return QWidget::event(event);
 }
 
 void SessionCanvas::mousePressEvent(QMouseEvent* event) {

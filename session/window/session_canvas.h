@@ -40,6 +40,11 @@ class SessionCanvas : public QWidget {
     /// The bar icons: enabled and disabled.
     const QPixmap& Icon(int index, bool enabled) const;
 
+    /// The tooltip text number of a bar slot.
+    static int SlotTipText(bool rightBar, int slot) {
+        return rightBar ? kFirstImageTip + slot : kFirstLeftTip + slot;
+    }
+
   signals:
     /// An enabled bar slot was clicked.
     void slotClicked(bool rightBar, int slot);
@@ -49,6 +54,7 @@ class SessionCanvas : public QWidget {
     void laidOut();
 
   protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -57,6 +63,9 @@ class SessionCanvas : public QWidget {
     void wheelEvent(QWheelEvent* event) override;
 
   private:
+    static constexpr int kFirstLeftTip = 40302;   ///< "Clone this Session" ... "Cycle Images"
+    static constexpr int kFirstImageTip = 40305;  ///< "Original" ... "Cycle Images"
+
     void LoadArtwork();
     void PaintViews(QPainter& painter) const;
     void PaintBar(QPainter& painter) const;

@@ -59,8 +59,12 @@ void SessionStatusBar::HideProgress(const QString& readyText) {
     SetPartText(0, readyText);
 }
 
-bool SessionStatusBar::ProgressVisible() const { return !progress_->isHidden(); }
+bool SessionStatusBar::ProgressVisible() const {
+    return !progress_->isHidden();
+}
 
-int SessionStatusBar::ProgressValue() const { return progress_->value(); }
+int SessionStatusBar::ProgressValue() const {
+    return progress_->value();
+}
 
 }  // namespace halvorn

@@ -142,9 +142,10 @@ void SessionWindow::RefreshStatusTexts() {
     const QString dot = QStringLiteral(" \u25CF ");
     statusBar_->SetPartText(1, QLatin1Char('\t') + QString::fromStdString(s.material.type) + dot +
                                    QString::fromStdString(s.material.name));
-    const std::string format = "\t%.0f " + UiText(kTextWatts).toStdString() + " \u25CF %s \u25CF %s";
-    const std::string text = FormatText(format, {static_cast<double>(s.model.power), s.machineName,
-                                                 s.model.name});
+    const std::string format =
+        "\t%.0f " + UiText(kTextWatts).toStdString() + " \u25CF %s \u25CF %s";
+    const std::string text =
+        FormatText(format, {static_cast<double>(s.model.power), s.machineName, s.model.name});
     statusBar_->SetPartText(2, QString::fromStdString(text).left(255));
 }
 
@@ -354,9 +355,8 @@ void SessionWindow::FollowSession(bool original) {
             !canvas_->Image(kind).IsNull()) {
             continue;
         }
-        canvas_->SetImage(kind, session_->HasImageOf(kind)
-                                    ? DisplayImage(session_->ImageView(kind))
-                                    : DisplayImage());
+        canvas_->SetImage(kind, session_->HasImageOf(kind) ? DisplayImage(session_->ImageView(kind))
+                                                           : DisplayImage());
     }
     canvas_->Bars().MarkImages(view.leftImage, view.rightImage);
     canvas_->Bars().SetLowerPanel(view.lowerPanelVisible, !view.displayInfo);
@@ -399,8 +399,7 @@ void SessionWindow::ShowImage(bool rightBar, ImageKind kind) {
 void SessionWindow::ShowFailure(const SessionResult& result) {
     if (result.message.Empty())
         return;
-    const QString caption =
-        result.message.caption ? UiText(result.message.caption) : QString();
+    const QString caption = result.message.caption ? UiText(result.message.caption) : QString();
     const QString text =
         UiText(result.message.text) + QString::fromStdString(result.message.detail);
     if (result.message.warning)
@@ -447,9 +446,9 @@ void SessionWindow::OpenSession(const QString& path) {
     SessionResult result = SessionResult::Success();
     {
         LongOperation operation(this);
-        result = session_->LoadSession(path.toStdString(),
-                                       LibraryPath(s.dataFolder, baseName, kMachineLibraryExtension),
-                                       LibraryPath(s.dataFolder, baseName, kMaterialLibraryExtension));
+        result = session_->LoadSession(
+            path.toStdString(), LibraryPath(s.dataFolder, baseName, kMachineLibraryExtension),
+            LibraryPath(s.dataFolder, baseName, kMaterialLibraryExtension));
     }
     ShowFailure(result);
     if (result.closeSession) {
@@ -498,8 +497,9 @@ void SessionWindow::CloneFrom(const SessionWindow& source) {
             const ViewRect& rect = geometry.Rect(side);
             if (!sourceRect.HasArea() || sourceZoom.zoom <= 0.0 || !rect.HasArea())
                 continue;
-            const ViewPoint centre = from.CanvasToImage(side, sourceRect.left + sourceRect.Width() / 2,
-                                                        sourceRect.top + sourceRect.Height() / 2);
+            const ViewPoint centre =
+                from.CanvasToImage(side, sourceRect.left + sourceRect.Width() / 2,
+                                   sourceRect.top + sourceRect.Height() / 2);
             ViewZoom zoom;
             zoom.relativeZoom = sourceZoom.relativeZoom;
             zoom.zoom = zoom.relativeZoom * geometry.FitZoom(side);
@@ -606,6 +606,8 @@ void SessionWindow::dropEvent(QDropEvent* event) {
         OpenImage(path);
 }
 
-void SessionWindow::ReportState() { emit stateChanged(State()); }
+void SessionWindow::ReportState() {
+    emit stateChanged(State());
+}
 
 }  // namespace halvorn

@@ -9,13 +9,20 @@ namespace {
 
 std::string English(int number) {
     switch (number) {
-        case 40522: return "in";
-        case 40523: return "in/s";
-        case 40524: return "Unknown";
-        case 40526: return "%u W x %u H (pix)";
-        case 40527: return "%.3f MB";
-        case 40528: return "%.3f KB";
-        default: return "?";
+        case 40522:
+            return "in";
+        case 40523:
+            return "in/s";
+        case 40524:
+            return "Unknown";
+        case 40526:
+            return "%u W x %u H (pix)";
+        case 40527:
+            return "%.3f MB";
+        case 40528:
+            return "%.3f KB";
+        default:
+            return "?";
     }
 }
 
@@ -27,15 +34,35 @@ TEST(InfoPanelFieldsTest, ImageFields) {
         std::string size, pixelSize, fileSize;
     };
     const Case cases[] = {
-        {"printed size in mm", {"a.jpg", 3000, 2000, 300, 300, 24}, "mm",
-         "254.000 W x 169.333 H (mm)", "3000 W x 2000 H (pix)", "17.166 MB"},
-        {"24-bit megabytes", {"b.png", 1000, 1000, 100, 100, 24}, "inches",
-         "10.000 W x 10.000 H (in)", "1000 W x 1000 H (pix)", "2.861 MB"},
-        {"1-bit kilobytes", {"c.bmp", 100, 100, 50, 25, 1}, "cm", "5.080 W x 10.160 H (cm)",
-         "100 W x 100 H (pix)", "1.221 KB"},
-        {"no horizontal DPI", {"d.png", 10, 10, 0, 96, 8}, "mm", "Unknown", "10 W x 10 H (pix)",
+        {"printed size in mm",
+         {"a.jpg", 3000, 2000, 300, 300, 24},
+         "mm",
+         "254.000 W x 169.333 H (mm)",
+         "3000 W x 2000 H (pix)",
+         "17.166 MB"},
+        {"24-bit megabytes",
+         {"b.png", 1000, 1000, 100, 100, 24},
+         "inches",
+         "10.000 W x 10.000 H (in)",
+         "1000 W x 1000 H (pix)",
+         "2.861 MB"},
+        {"1-bit kilobytes",
+         {"c.bmp", 100, 100, 50, 25, 1},
+         "cm",
+         "5.080 W x 10.160 H (cm)",
+         "100 W x 100 H (pix)",
+         "1.221 KB"},
+        {"no horizontal DPI",
+         {"d.png", 10, 10, 0, 96, 8},
+         "mm",
+         "Unknown",
+         "10 W x 10 H (pix)",
          "0.098 KB"},
-        {"no vertical DPI", {"e.png", 10, 10, 96, 0, 8}, "mm", "Unknown", "10 W x 10 H (pix)",
+        {"no vertical DPI",
+         {"e.png", 10, 10, 96, 0, 8},
+         "mm",
+         "Unknown",
+         "10 W x 10 H (pix)",
          "0.098 KB"},
     };
     for (const Case& c : cases) {
@@ -58,10 +85,10 @@ TEST(InfoPanelFieldsTest, MachineFieldsInEachUnit) {
         std::string units;
         std::string spot, speed, length, speedUnit;
     };
-    for (const Case& c : {Case{"cm", "0.008", "203.2", "cm", "cm/s"},
-                          Case{"mm", "0.076", "2032.0", "mm", "mm/s"},
-                          Case{"inches", "0.003", "80.0", "in", "in/s"},
-                          Case{"furlongs", "0.003", "80.0", "in", "in/s"}}) {
+    for (const Case& c :
+         {Case{"cm", "0.008", "203.2", "cm", "cm/s"}, Case{"mm", "0.076", "2032.0", "mm", "mm/s"},
+          Case{"inches", "0.003", "80.0", "in", "in/s"},
+          Case{"furlongs", "0.003", "80.0", "in", "in/s"}}) {
         SCOPED_TRACE(c.units);
         AppSettings s;
         s.units = c.units;

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
@@ -12,7 +13,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -26,6 +26,7 @@
 #include "session/window/session_canvas.h"
 #include "session/window/session_status_bar.h"
 #include "session/window/session_window.h"
+#include "session/window/ui_text.h"
 
 using namespace halvorn;
 
@@ -163,6 +164,15 @@ class SessionWindowTest : public QObject {
         QCOMPARE(w->CommentsButton()->toolTip(), QStringLiteral("Engravers Comments"));
         QCOMPARE(w->ZoomEdit(0)->toolTip(), QStringLiteral("Zoom"));
         QCOMPARE(SessionStatusBar::PartEnds(1000), (std::array<int, 3>{250, 625, 1000}));
+        // The bar tips: left slots 0 to 7, right slots 0 to 4.
+        QCOMPARE(UiText(SessionCanvas::SlotTipText(false, 0)),
+                 QStringLiteral("Clone this Session"));
+        QCOMPARE(UiText(SessionCanvas::SlotTipText(false, 1)),
+                 QStringLiteral("Show/Hide Lower Panel"));
+        QCOMPARE(UiText(SessionCanvas::SlotTipText(false, 6)), QStringLiteral("Simulated"));
+        QCOMPARE(UiText(SessionCanvas::SlotTipText(false, 7)), QStringLiteral("Cycle Images"));
+        QCOMPARE(UiText(SessionCanvas::SlotTipText(true, 0)), QStringLiteral("Original"));
+        QCOMPARE(UiText(SessionCanvas::SlotTipText(true, 4)), QStringLiteral("Cycle Images"));
     }
 
     void openingAPhotoShowsOriginalAndGrayscaleFitted() {
@@ -178,7 +188,8 @@ class SessionWindowTest : public QObject {
 
         const SessionBars& bars = w->Canvas()->Bars();
         for (int i : {3, 4, 5, 7})
-            QVERIFY2(bars.left[static_cast<std::size_t>(i)].enabled, qPrintable(QString::number(i)));
+            QVERIFY2(bars.left[static_cast<std::size_t>(i)].enabled,
+                     qPrintable(QString::number(i)));
         for (int i : {0, 1, 2, 4})
             QVERIFY(bars.right[static_cast<std::size_t>(i)].enabled);
         QVERIFY(bars.left[6].enabled);  // the simulation ran
@@ -357,13 +368,18 @@ class SessionWindowTest : public QObject {
         QTest::addColumn<QString>("units");
         QTest::addColumn<QString>("size");
         QTest::addColumn<QString>("fileSize");
-        QTest::newRow("mm") << 3000 << 2000 << 300.0 << 24 << "mm" << "254.000 W x 169.333 H (mm)"
+        QTest::newRow("mm") << 3000 << 2000 << 300.0 << 24 << "mm"
+                            << "254.000 W x 169.333 H (mm)"
                             << "17.166 MB";
         QTest::newRow("24-bit") << 1000 << 1000 << 100.0 << 24 << "inches"
-                                << "10.000 W x 10.000 H (in)" << "2.861 MB";
-        QTest::newRow("1-bit") << 100 << 100 << 100.0 << 1 << "inches" << "1.000 W x 1.000 H (in)"
+                                << "10.000 W x 10.000 H (in)"
+                                << "2.861 MB";
+        QTest::newRow("1-bit") << 100 << 100 << 100.0 << 1 << "inches"
+                               << "1.000 W x 1.000 H (in)"
                                << "1.221 KB";
-        QTest::newRow("0 DPI") << 100 << 100 << 0.0 << 24 << "cm" << "Unknown" << "29.297 KB";
+        QTest::newRow("0 DPI") << 100 << 100 << 0.0 << 24 << "cm"
+                               << "Unknown"
+                               << "29.297 KB";
     }
     void informationPanelFields() {
         QFETCH(int, width);
@@ -497,7 +513,8 @@ class SessionWindowTest : public QObject {
             QDropEvent dropped(QPointF(50, 50), Qt::CopyAction, &data, Qt::LeftButton, {});
             QApplication::sendEvent(w.get(), &dropped);
         };
-        drop({dir_.filePath(QStringLiteral("Saved.HVS")), Photo(QStringLiteral("x.png"), 8, 8, 300)});
+        drop({dir_.filePath(QStringLiteral("Saved.HVS")),
+              Photo(QStringLiteral("x.png"), 8, 8, 300)});
         QCOMPARE(session.count(), 1);
         QVERIFY(!w->GetSession().HasImage());
         drop({Photo(QStringLiteral("dropped.png"), 32, 24, 300),

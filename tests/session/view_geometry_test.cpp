@@ -59,9 +59,9 @@ TEST(ViewGeometryTest, ZoomIsClampedAndKeepsThePointUnderThePointer) {
         double requested;
         double expected;
     };
-    for (const Case& c : {Case{"below", 0.001, 0.01}, Case{"low edge", 0.01, 0.01},
-                          Case{"inside", 3.0, 3.0}, Case{"high edge", 50, 50},
-                          Case{"above", 400, 50}}) {
+    for (const Case& c :
+         {Case{"below", 0.001, 0.01}, Case{"low edge", 0.01, 0.01}, Case{"inside", 3.0, 3.0},
+          Case{"high edge", 50, 50}, Case{"above", 400, 50}}) {
         SCOPED_TRACE(c.name);
         ViewGeometry g = SplitCanvas(false);
         const ViewPoint before = g.CanvasToImage(ViewSide::Left, 300, 200);
@@ -79,16 +79,16 @@ TEST(ViewGeometryTest, ZoomEditText) {
         bool applies;
         double zoom;
     };
-    for (const Case& c : {Case{"250", true, 2.5}, Case{"250%", true, 2.5}, Case{" 250 %", true, 2.5},
-                          Case{"0.5", true, 0.01}, Case{"12.5%", true, 0.125},
-                          Case{"9999", true, 50}, Case{"abc", false, 0.25}, Case{"", false, 0.25},
-                          Case{"%", false, 0.25}, Case{"inf", false, 0.25},
-                          Case{"nan", false, 0.25}}) {
+    for (const Case& c :
+         {Case{"250", true, 2.5}, Case{"250%", true, 2.5}, Case{" 250 %", true, 2.5},
+          Case{"0.5", true, 0.01}, Case{"12.5%", true, 0.125}, Case{"9999", true, 50},
+          Case{"abc", false, 0.25}, Case{"", false, 0.25}, Case{"%", false, 0.25},
+          Case{"inf", false, 0.25}, Case{"nan", false, 0.25}}) {
         SCOPED_TRACE(c.text);
         ViewGeometry g = SplitCanvas();
         const ViewRect r = g.Rect(ViewSide::Right);
-        const ViewPoint centre = g.CanvasToImage(ViewSide::Right, r.left + r.Width() / 2,
-                                                 r.top + r.Height() / 2);
+        const ViewPoint centre =
+            g.CanvasToImage(ViewSide::Right, r.left + r.Width() / 2, r.top + r.Height() / 2);
         EXPECT_EQ(g.ApplyZoomText(ViewSide::Right, c.text), c.applies);
         EXPECT_DOUBLE_EQ(g.Zoom(ViewSide::Right).zoom, c.zoom);
         ExpectImagePointAt(g, ViewSide::Right, r.left + r.Width() / 2, r.top + r.Height() / 2,
@@ -110,13 +110,12 @@ TEST(ViewGeometryTest, ClicksZoomAboutThePointer) {
         double dx, dy;
         double factor;
     };
-    for (const Case& c : {Case{"left click", true, 0, 0, 1.5},
-                          Case{"left click, 2 px slip", true, 2, -2, 1.5},
-                          Case{"right click", false, 0, 0, 1 / 1.5},
-                          Case{"right click, 2 px slip", false, -2, 2, 1 / 1.5},
-                          Case{"rectangle 10 wide", true, 10, 40, 1.0},
-                          Case{"rectangle 10 high", true, 40, -10, 1.0},
-                          Case{"pan by 3", false, 3, 0, 1.0}}) {
+    for (const Case& c :
+         {Case{"left click", true, 0, 0, 1.5}, Case{"left click, 2 px slip", true, 2, -2, 1.5},
+          Case{"right click", false, 0, 0, 1 / 1.5},
+          Case{"right click, 2 px slip", false, -2, 2, 1 / 1.5},
+          Case{"rectangle 10 wide", true, 10, 40, 1.0},
+          Case{"rectangle 10 high", true, 40, -10, 1.0}, Case{"pan by 3", false, 3, 0, 1.0}}) {
         SCOPED_TRACE(c.name);
         ViewGeometry g = SplitCanvas(false);
         const double fit = g.Zoom(ViewSide::Left).zoom;
@@ -156,9 +155,9 @@ TEST(ViewGeometryTest, SyncPansTheOtherViewOnlyWhenSplit) {
         const char* name;
         bool split, sync, follows;
     };
-    for (const Case& c : {Case{"split, synced", true, true, true},
-                          Case{"split, not synced", true, false, false},
-                          Case{"not split", false, true, false}}) {
+    for (const Case& c :
+         {Case{"split, synced", true, true, true}, Case{"split, not synced", true, false, false},
+          Case{"not split", false, true, false}}) {
         SCOPED_TRACE(c.name);
         ViewGeometry g = SplitCanvas(c.split, c.sync);
         const ViewZoom leftBefore = g.Zoom(ViewSide::Left);
@@ -170,7 +169,8 @@ TEST(ViewGeometryTest, SyncPansTheOtherViewOnlyWhenSplit) {
         g.EndPan(r.left + 90, 130);
         const ViewSide other = panned == ViewSide::Left ? ViewSide::Right : ViewSide::Left;
         const ViewZoom& moved = g.Zoom(panned);
-        EXPECT_DOUBLE_EQ(moved.offsetX - (panned == ViewSide::Left ? leftBefore : rightBefore).offsetX, 40);
+        EXPECT_DOUBLE_EQ(
+            moved.offsetX - (panned == ViewSide::Left ? leftBefore : rightBefore).offsetX, 40);
         const ViewZoom& o = g.Zoom(other);
         const ViewZoom& oBefore = other == ViewSide::Left ? leftBefore : rightBefore;
         if (c.follows) {
@@ -236,11 +236,11 @@ TEST(SessionBarsTest, SlotRectanglesAndHits) {
         bool hit, right;
         int slot;
     };
-    for (const Case& c : {Case{2, 0, false, true, false, 0}, Case{26, 31, false, true, false, 0},
-                          Case{27, 10, false, false, false, 0}, Case{60, 10, false, false, false, 0},
-                          Case{170, 10, false, true, false, 7},
-                          Case{520, 10, true, true, true, 0}, Case{520, 10, false, false, false, 0},
-                          Case{100, 33, false, false, false, 0}}) {
+    for (const Case& c :
+         {Case{2, 0, false, true, false, 0}, Case{26, 31, false, true, false, 0},
+          Case{27, 10, false, false, false, 0}, Case{60, 10, false, false, false, 0},
+          Case{170, 10, false, true, false, 7}, Case{520, 10, true, true, true, 0},
+          Case{520, 10, false, false, false, 0}, Case{100, 33, false, false, false, 0}}) {
         SCOPED_TRACE(c.x);
         const auto hit = SessionBars::HitTest(c.x, c.y, c.split, 506);
         ASSERT_EQ(hit.has_value(), c.hit);

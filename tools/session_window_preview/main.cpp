@@ -4,7 +4,8 @@
 //                                  [--no-warning] [--results] [--grab FILE.png] [--quit MS]
 // --data: the per-user data folder to use (default: a fresh temporary folder);
 // --final: run "Final Process" after opening; --no-warning: no resolution warning;
-// --results: show the engraved image on the left and the simulated one on the right; --zoom: set both views to that zoom;
+// --results: show the engraved image on the left and the simulated one on the right; --zoom: set
+// both views to that zoom;
 // --grab: save the window as the widgets draw it; --quit: close after that many ms.
 #include <QApplication>
 #include <QDir>
