@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -474,6 +475,88 @@ class SessionWindowTest : public QObject {
             QVERIFY(!again);
             QVERIFY(QFile::exists(QString::fromStdString(w->GetSession().TempFilePath())));
         }
+    }
+
+    void longOperationsShowProgressAndTheWaitCursor() {
+        auto w = NewWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        w->OpenImage(Photo(QStringLiteral("progress.png"), 64, 48, 300));
+        auto* bar = w->StatusBar()->findChild<QProgressBar*>();
+        QVERIFY(bar);
+        struct Watcher : QObject {
+            QList<int> values;
+            bool waitCursor = true;
+            bool eventFilter(QObject* watched, QEvent* event) override {
+                if (event->type() == QEvent::Paint) {
+                    values << static_cast<QProgressBar*>(watched)->value();
+                    const QCursor* cursor = QApplication::overrideCursor();
+                    waitCursor = waitCursor && cursor && cursor->shape() == Qt::WaitCursor;
+                }
+                return false;
+            }
+        } watcher;
+        bar->installEventFilter(&watcher);
+        w->RunCommand(CommandId::FinalProcess);
+        bar->removeEventFilter(&watcher);
+        // Painted at once at each step, although no event was processed meanwhile.
+        QVERIFY2(watcher.values.size() >= 3, qPrintable(QString::number(watcher.values.size())));
+        QCOMPARE(watcher.values.front(), 10);
+        QVERIFY(watcher.waitCursor);
+        QVERIFY(!w->StatusBar()->ProgressVisible());
+        QCOMPARE(w->StatusBar()->PartText(0), QStringLiteral("\tReady"));
+        QVERIFY(QApplication::overrideCursor() == nullptr);
+    }
+
+    void loadingAndCloningFollowTheSession() {
+        auto source = NewWindow();
+        source->OpenImage(Photo(QStringLiteral("load.png"), 80, 40, 300));
+        source->RunCommand(CommandId::FinalProcess);
+        QTest::mouseClick(source->Canvas(), Qt::LeftButton, {},
+                          SlotCentre(SessionBars::LeftSlotRect(5)));
+        const QString file = dir_.filePath(QStringLiteral("saved.hvs"));
+        QVERIFY(source->GetSession().SaveSession(file.toStdString()).ok);
+
+        auto loaded = NewWindow();
+        StateReceiver frame(loaded.get());
+        loaded->OpenSession(file);
+        QCOMPARE(loaded->windowTitle(), QStringLiteral("Session: saved.hvs"));
+        QVERIFY(frame.last.hasImage);
+        QCOMPARE(loaded->GetSession().View().leftImage, ImageKind::Engraved);
+        const SessionBars& bars = loaded->Canvas()->Bars();
+        for (int i : {3, 4, 5, 7})
+            QVERIFY(bars.left[static_cast<std::size_t>(i)].enabled);
+        QVERIFY(bars.left[5].marked);
+        QVERIFY(!loaded->Canvas()->Image(ImageKind::Engraved).IsNull());
+
+        // The clone shows the source's relative zoom about the same image point.
+        source->ZoomEdit(0)->setText(QStringLiteral("300"));
+        QTest::keyClick(source->ZoomEdit(0), Qt::Key_Return);
+        auto clone = NewWindow();
+        clone->resize(900, 700);
+        QCoreApplication::processEvents();
+        clone->CloneFrom(*source);
+        const ViewGeometry& from = source->Canvas()->Geometry();
+        const ViewGeometry& to = clone->Canvas()->Geometry();
+        QCOMPARE(to.Zoom(ViewSide::Left).relativeZoom, from.Zoom(ViewSide::Left).relativeZoom);
+        QVERIFY(qAbs(to.Zoom(ViewSide::Left).zoom -
+                     from.Zoom(ViewSide::Left).relativeZoom * to.FitZoom(ViewSide::Left)) < 1e-9);
+        QVERIFY(clone->Canvas()->Bars().left[5].enabled);
+
+        // A file that is no session closes the window after its message.
+        QFile broken(dir_.filePath(QStringLiteral("broken.hvs")));
+        QVERIFY(broken.open(QIODevice::WriteOnly));
+        broken.write("not a session");
+        broken.close();
+        auto failed = NewWindow();
+        QSignalSpy close(failed.get(), &SessionWindow::closeRequested);
+        QString message;
+        DialogHandler box([&](QDialog* dialog) {
+            message = dialog->windowTitle();
+            dialog->reject();
+        });
+        failed->OpenSession(broken.fileName());
+        QCOMPARE(close.count(), 1);
+        QCOMPARE(message, QStringLiteral("Error"));
     }
 
     void closingTheWindowDeletesItsEngravedFile() {
