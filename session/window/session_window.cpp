@@ -5,13 +5,13 @@
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "documents/app_folders.h"
 #include "documents/localisation/text_by_number.h"
@@ -35,6 +35,38 @@ constexpr int kTipComments = 40300;
 constexpr int kTipZoom = 40301;
 constexpr int kTextWatts = 40617;
 constexpr const char* kSessionExtension = "hvs";
+
+/// The strip under the views that holds the shown lower panel: as high as the panel, which
+/// keeps its own size and is centred (at x = 0 when the strip is narrower). The strip never
+/// makes the window wider than the user wants it.
+class LowerPanelArea : public QWidget {
+  public:
+    explicit LowerPanelArea(QWidget* parent) : QWidget(parent) {
+        setAutoFillBackground(true);
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    }
+    void SetShown(QWidget* panel) {
+        shown_ = panel;
+        for (QWidget* child : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+            child->setVisible(child == panel);
+        if (panel)
+            panel->resize(panel->sizeHint());
+        setFixedHeight(panel ? panel->height() : 0);
+        Place();
+    }
+    QSize sizeHint() const override { return {0, shown_ ? shown_->height() : 0}; }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+  protected:
+    void resizeEvent(QResizeEvent*) override { Place(); }
+
+  private:
+    void Place() {
+        if (shown_)
+            shown_->move(std::max(0, (width() - shown_->width()) / 2), 0);
+    }
+    QWidget* shown_ = nullptr;
+};
 
 }  // namespace
 
@@ -91,18 +123,11 @@ void SessionWindow::BuildControls() {
     canvas_ = new SessionCanvas(this);
     layout->addWidget(canvas_, 1);
 
-    lowerArea_ = new QWidget(this);
-    lowerArea_->setAutoFillBackground(true);
-    auto* lower = new QHBoxLayout(lowerArea_);
-    lower->setContentsMargins(0, 0, 0, 0);
-    lower->addStretch();
+    lowerArea_ = new LowerPanelArea(this);
     infoPanel_ = new InfoPanel(lowerArea_);
-    lower->addWidget(infoPanel_);
     // Until the parameter panel is put in, interactive mode shows an empty panel area.
     parameterPanel_ = new QWidget(lowerArea_);
     parameterPanel_->setFixedSize(infoPanel_->sizeHint());
-    lower->addWidget(parameterPanel_);
-    lower->addStretch();
     layout->addWidget(lowerArea_);
 
     statusBar_ = new SessionStatusBar(this);
@@ -279,8 +304,6 @@ QWidget* SessionWindow::VisibleLowerPanel() const {
 void SessionWindow::SetParameterPanel(QWidget* panel) {
     if (!panel)
         return;
-    auto* lower = static_cast<QHBoxLayout*>(lowerArea_->layout());
-    lower->replaceWidget(parameterPanel_, panel);
     delete parameterPanel_;
     parameterPanel_ = panel;
     panel->setParent(lowerArea_);
@@ -290,8 +313,8 @@ void SessionWindow::SetParameterPanel(QWidget* panel) {
 void SessionWindow::ApplyLowerPanel() {
     const SessionViewState& view = session_->View();
     canvas_->Bars().SetLowerPanel(view.lowerPanelVisible, !view.displayInfo);
-    infoPanel_->setVisible(!view.interactiveMode);
-    parameterPanel_->setVisible(view.interactiveMode);
+    static_cast<LowerPanelArea*>(lowerArea_)
+        ->SetShown(view.interactiveMode ? parameterPanel_ : infoPanel_);
     lowerArea_->setVisible(view.lowerPanelVisible);
     layout()->activate();
     canvas_->Relayout();

@@ -164,6 +164,16 @@ class SessionWindowTest : public QObject {
         QCOMPARE(w->CommentsButton()->text(), QStringLiteral("Comments"));
         QCOMPARE(w->CommentsButton()->toolTip(), QStringLiteral("Engravers Comments"));
         QCOMPARE(w->ZoomEdit(0)->toolTip(), QStringLiteral("Zoom"));
+        // The lower panel keeps its size, centred, and never holds the window wide.
+        QWidget* panel = w->VisibleLowerPanel();
+        QCOMPARE(panel, static_cast<QWidget*>(w->InformationPanel()));
+        QCOMPARE(panel->size(), panel->sizeHint());
+        QCOMPARE(panel->x(), (w->width() - panel->width()) / 2);
+        QVERIFY(w->minimumSizeHint().width() < 400);
+        w->resize(400, 700);
+        QCoreApplication::processEvents();
+        QCOMPARE(panel->x(), 0);
+        QCOMPARE(panel->size(), panel->sizeHint());
         QCOMPARE(SessionStatusBar::PartEnds(1000), (std::array<int, 3>{250, 625, 1000}));
         // The bar tips: left slots 0 to 7, right slots 0 to 4.
         QCOMPARE(UiText(SessionCanvas::SlotTipText(false, 0)),
