@@ -458,6 +458,7 @@ void SessionWindow::OpenImage(const QString& path) {
         bars.EnableForSession(false, false, false);
     }
     FollowSession(true);
+    HandOverHistogram();
     RefreshStatusTexts();
     ReportState();
     ZoomToFit();
@@ -489,6 +490,7 @@ void SessionWindow::OpenSession(const QString& path) {
         infoPanel_->FillMachineFields(session_->WorkingSettings());
     savedLowerPanelVisible_ = session_->View().lowerPanelVisible;
     FollowSession(true);
+    HandOverHistogram();
     ApplyLowerPanel();
     RefreshStatusTexts();
     ReportState();
@@ -509,6 +511,7 @@ void SessionWindow::CloneFrom(const SessionWindow& source) {
     else
         infoPanel_->FillMachineFields(session_->WorkingSettings());
     FollowSession(true);
+    HandOverHistogram();
     ApplyLowerPanel();
     // Each view keeps the source view's relative zoom and centre.
     ViewGeometry& geometry = canvas_->Geometry();
@@ -545,7 +548,38 @@ void SessionWindow::ApplyParameterUpdate(const ParameterUpdate& update) {
     canvas_->Bars().FollowPreviews(session_->HasImageOf(ImageKind::Engraved),
                                    session_->HasImageOf(ImageKind::Simulated),
                                    session_->View().splitWindow);
-    FollowSession(polarity != session_->WorkingSettings().params.polarity);
+    const bool polarityChanged = polarity != session_->WorkingSettings().params.polarity;
+    FollowSession(polarityChanged);
+    if (polarityChanged)
+        HandOverHistogram();
+}
+
+void SessionWindow::HandOverHistogram() {
+    if (const std::optional<Histogram> corrected = session_->CorrectedHistogram())
+        emit histogramChanged(*corrected);
+}
+
+void SessionWindow::SelectMaterial(const MaterialRecord& material) {
+    {
+        LongOperation operation(this);
+        session_->SelectMaterial(material);
+    }
+    FollowChoice();
+    HandOverHistogram();
+}
+
+void SessionWindow::SelectMachine(const std::string& make, const MachineModel& model) {
+    session_->SelectMachine(make, model);
+    FollowChoice();
+}
+
+void SessionWindow::FollowChoice() {
+    RefreshStatusTexts();
+    infoPanel_->FillMachineFields(session_->WorkingSettings());
+    canvas_->Bars().FollowPreviews(session_->HasImageOf(ImageKind::Engraved),
+                                   session_->HasImageOf(ImageKind::Simulated),
+                                   session_->View().splitWindow);
+    FollowSession(true);
 }
 
 void SessionWindow::FinalProcess() {

@@ -62,6 +62,13 @@ class SessionWindow : public QWidget {
     /// A change from the parameter panel: applied to the working parameters, then the previews
     /// are regenerated.
     void ApplyParameterUpdate(const ParameterUpdate& update);
+    /// A material chosen in the material dialog: its defaults are applied and committed, the
+    /// base grey rebuilt and the previews regenerated.
+    void SelectMaterial(const MaterialRecord& material);
+    /// A machine chosen in the machine dialog: the machine resolution follows the model, and
+    /// the settings are committed.
+    void SelectMachine(const std::string& make, const MachineModel& model);
+
     /// Puts `panel` (the parameter panel) into the lower panel area, shown in interactive
     /// mode at its natural height; the window takes ownership.
     void SetParameterPanel(QWidget* panel);
@@ -88,6 +95,9 @@ class SessionWindow : public QWidget {
     void sessionFileDropped(const QString& path);
     /// The session must close (a failed session load, an image too large to open).
     void closeRequested();
+    /// The base grey changed (an open, a load, a clone, a polarity change): the histogram
+    /// with transparent pixels taken out, for the parameter panel's histogram control.
+    void histogramChanged(const halvorn::Histogram& corrected);
 
   protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -104,6 +114,10 @@ class SessionWindow : public QWidget {
     /// Takes the images, the layout state and the bars from the session after an operation;
     /// `original` also remakes the original's display form.
     void FollowSession(bool original);
+    /// Hands the corrected histogram on (histogramChanged), when there is an image.
+    void HandOverHistogram();
+    /// The status bar, the information panel and the previews after a new material or machine.
+    void FollowChoice();
     void ApplyLowerPanel();
     void PlaceChildControls();
     void RefreshZoomEdits();

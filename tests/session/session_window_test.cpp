@@ -569,6 +569,29 @@ class SessionWindowTest : public QObject {
         QCOMPARE(message, QStringLiteral("Error"));
     }
 
+    void choicesRefreshTheStatusBarAndThePanel() {
+        auto w = NewWindow();
+        QSignalSpy histogram(w.get(), &SessionWindow::histogramChanged);
+        w->OpenImage(Photo(QStringLiteral("choice.png"), 40, 30, 300));
+        QCOMPARE(histogram.count(), 1);
+        MaterialRecord slate = TestMaterial(false);
+        slate.type = "Stone";
+        slate.name = "Slate";
+        w->SelectMaterial(slate);
+        QCOMPARE(w->StatusBar()->PartText(1), QStringLiteral("\tStone \u25CF Slate"));
+        QVERIFY(!w->Canvas()->Bars().left[6].enabled);  // this material does not simulate
+        QCOMPARE(histogram.count(), 2);
+        MachineModel model = settings_.model;
+        model.name = "Big";
+        model.power = 100;
+        model.dpi = 254;
+        w->SelectMachine("Other Make", model);
+        QCOMPARE(w->StatusBar()->PartText(2),
+                 QStringLiteral("\t100 Watts \u25CF Other Make \u25CF Big"));
+        QCOMPARE(w->InformationPanel()->Fields().machine, std::string("Other Make: Big (100)"));
+        QCOMPARE(w->GetSession().CommittedSettings().params.machineDpi, 254.0f);
+    }
+
     void closingTheWindowDeletesItsEngravedFile() {
         auto w = NewWindow();
         w->OpenImage(Photo(QStringLiteral("close.png"), 40, 30, 300));
