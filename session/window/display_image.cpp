@@ -22,7 +22,9 @@ DisplayImage::DisplayImage(const PixelView& view) {
                    QtFormatFor(view.layout));
     if (view.layout == PixelLayout::Mono1)
         wrapped.setColorTable(BlackWhiteTable());
-    QImage level = wrapped.convertToFormat(QImage::Format_RGB32);
+    // Grey images stay one byte a pixel; everything else becomes RGB32.
+    const bool gray = view.layout == PixelLayout::Gray8 || view.layout == PixelLayout::Mono1;
+    QImage level = wrapped.convertToFormat(gray ? QImage::Format_Grayscale8 : QImage::Format_RGB32);
     if (level.isNull())
         return;
     levels_.push_back(std::move(level));
@@ -39,9 +41,22 @@ QImage DisplayImage::Halve(const QImage& image) {
     const int h = image.height();
     const int hw = (w + 1) / 2;
     const int hh = (h + 1) / 2;
-    QImage out(hw, hh, QImage::Format_RGB32);
+    QImage out(hw, hh, image.format());
     if (out.isNull())
         return out;
+    if (image.format() == QImage::Format_Grayscale8) {
+        for (int y = 0; y < hh; ++y) {
+            const uchar* row0 = image.constScanLine(2 * y);
+            const uchar* row1 = image.constScanLine(std::min(2 * y + 1, h - 1));
+            uchar* dst = out.scanLine(y);
+            for (int x = 0; x < hw; ++x) {
+                const int x0 = 2 * x;
+                const int x1 = std::min(x0 + 1, w - 1);
+                dst[x] = static_cast<uchar>((row0[x0] + row0[x1] + row1[x0] + row1[x1] + 2) / 4);
+            }
+        }
+        return out;
+    }
     for (int y = 0; y < hh; ++y) {
         const auto* row0 = reinterpret_cast<const QRgb*>(image.constScanLine(2 * y));
         const auto* row1 =

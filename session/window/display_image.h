@@ -11,7 +11,8 @@ class QPainter;
 namespace halvorn {
 
 /// An image in the form the views paint it: made once when the session's image is (re)made,
-/// never converted while painting. Level 0 is the image in Format_RGB32; each further level
+/// never converted while painting. Level 0 is the image, in Format_Grayscale8 for grey images
+/// and Format_RGB32 for the others; each further level
 /// halves the one before by averaging 2 × 2 areas, down to a few dozen pixels. Above 100 %
 /// the views draw level 0 with nearest neighbour; at 100 % and below they draw the level just
 /// larger than the view needs and filter smoothly from there, so a 1-bit engraving far below
@@ -37,7 +38,8 @@ class DisplayImage {
     /// pixels per image pixel, clipped to `clip`. Only the visible part of the level is read.
     void Draw(QPainter& painter, const QRectF& clip, QPointF origin, double zoom) const;
 
-    /// One 2 × 2 area-averaging halving of an RGB32 image (odd edges average what exists).
+    /// One 2 × 2 area-averaging halving of an RGB32 or Grayscale8 image, rounded to nearest
+    /// (odd edges average what exists).
     static QImage Halve(const QImage& image);
 
   private:

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -23,6 +24,7 @@
 
 #include "documents/base64.h"
 #include "documents/localisation/text_by_number.h"
+#include "session/window/display_image.h"
 #include "session/window/info_panel.h"
 #include "session/window/session_canvas.h"
 #include "session/window/session_status_bar.h"
@@ -590,6 +592,53 @@ class SessionWindowTest : public QObject {
                  QStringLiteral("\t100 Watts \u25CF Other Make \u25CF Big"));
         QCOMPARE(w->InformationPanel()->Fields().machine, std::string("Other Make: Big (100)"));
         QCOMPARE(w->GetSession().CommittedSettings().params.machineDpi, 254.0f);
+    }
+
+    void displayFormsKeepTheToneFarBelowFullSize() {
+        // A 1-bit checkerboard: every reduction must show it as mid grey, without pattern.
+        constexpr int kSide = 512;
+        std::vector<std::uint8_t> pixels(static_cast<std::size_t>(kSide) * kSide);
+        for (int y = 0; y < kSide; ++y)
+            for (int x = 0; x < kSide; ++x)
+                pixels[static_cast<std::size_t>(y) * kSide + x] = (x + y) % 2 ? 255 : 0;
+        const DisplayImage image(PixelView{pixels.data(), kSide, kSide, kSide, PixelLayout::Gray8});
+        QCOMPARE(image.Width(), kSide);
+        QCOMPARE(image.LevelCount(), 5);  // 512 ... 32
+        QCOMPARE(image.Level(1).width(), 256);
+        QCOMPARE(image.Level(1).pixelColor(17, 9), QColor(128, 128, 128));
+        struct Case {
+            double zoom;
+            int level;
+        };
+        for (const Case& c : {Case{4.0, 0}, Case{1.0, 0}, Case{0.6, 0}, Case{0.5, 1}, Case{0.3, 1},
+                              Case{0.25, 2}, Case{0.01, 4}}) {
+            QCOMPARE(image.LevelFor(c.zoom), c.level);
+        }
+        for (double zoom : {0.37, 0.25, 0.11}) {
+            QImage target(200, 200, QImage::Format_RGB32);
+            target.fill(Qt::red);
+            QPainter painter(&target);
+            image.Draw(painter, QRectF(0, 0, 200, 200), QPointF(0, 0), zoom);
+            painter.end();
+            const int drawn = static_cast<int>(kSide * zoom) - 2;
+            for (int y = 1; y < drawn; y += 3) {
+                for (int x = 1; x < drawn; x += 3) {
+                    const int grey = qGray(target.pixel(x, y));
+                    QVERIFY2(
+                        qAbs(grey - 128) <= 2,
+                        qPrintable(
+                            QStringLiteral("%1 at %2,%3: %4").arg(zoom).arg(x).arg(y).arg(grey)));
+                }
+            }
+        }
+        // Above 100 % single pixels stay sharp.
+        QImage target(40, 40, QImage::Format_RGB32);
+        QPainter painter(&target);
+        image.Draw(painter, QRectF(0, 0, 40, 40), QPointF(0, 0), 4.0);
+        painter.end();
+        QCOMPARE(qGray(target.pixel(1, 1)), 0);
+        QCOMPARE(qGray(target.pixel(3, 3)), 0);
+        QCOMPARE(qGray(target.pixel(5, 1)), 255);
     }
 
     void closingTheWindowDeletesItsEngravedFile() {
