@@ -19,6 +19,10 @@ QLineEdit* ReadOnlyField(QWidget* parent, int minimumWidth) {
     edit->setReadOnly(true);
     edit->setFocusPolicy(Qt::NoFocus);
     edit->setMinimumWidth(minimumWidth);
+    // Read-only fields sit on the panel's own colour.
+    QPalette palette = edit->palette();
+    palette.setColor(QPalette::Base, palette.color(QPalette::Button));
+    edit->setPalette(palette);
     return edit;
 }
 
