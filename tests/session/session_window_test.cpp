@@ -641,6 +641,29 @@ class SessionWindowTest : public QObject {
         QCOMPARE(qGray(target.pixel(5, 1)), 255);
     }
 
+    void aLanguageChangeReloadsTheTexts() {
+        auto w = NewWindow();
+        w->OpenImage(Photo(QStringLiteral("language.png"), 40, 30, 300));
+        const LanguageList& languages = ProcessLocalisation().Languages();
+        QCOMPARE(languages.size(), std::size_t{2});
+        const std::int32_t english = languages[0].number;
+        const std::int32_t german = languages[1].number;
+        QCOMPARE(ProcessLocalisation().SelectLanguage(german, {}).outcome,
+                 SelectLanguageOutcome::Loaded);
+        w->RetranslateUi();
+        QCOMPARE(w->CommentsButton()->text(), QStringLiteral("Kommentare"));
+        QCOMPARE(w->StatusBar()->PartText(0), QStringLiteral("\tBereit"));
+        QCOMPARE(UiText(SessionCanvas::SlotTipText(false, 0)), UiText(40302));
+        QVERIFY(w->InformationPanel()->findChild<QLabel*>()->text() !=
+                QStringLiteral("Original Image:"));
+        QCOMPARE(ProcessLocalisation().SelectLanguage(english, {}).outcome,
+                 SelectLanguageOutcome::Loaded);
+        w->RetranslateUi();
+        QCOMPARE(w->CommentsButton()->text(), QStringLiteral("Comments"));
+        QCOMPARE(w->InformationPanel()->findChild<QLabel*>()->text(),
+                 QStringLiteral("Original Image:"));
+    }
+
     void closingTheWindowDeletesItsEngravedFile() {
         auto w = NewWindow();
         w->OpenImage(Photo(QStringLiteral("close.png"), 40, 30, 300));
