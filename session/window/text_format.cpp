@@ -11,25 +11,25 @@ constexpr std::string_view kFlags = "-+ #0";
 constexpr std::string_view kLengthModifiers = "hlLqjzt";
 constexpr std::string_view kConversions = "diouxXeEfFgGaAcs";
 
-std::string FormatOne(std::string spec, char conversion, const TextArgument& argument) {
+std::string FormatOne(std::string placeholder, char conversion, const TextArgument& argument) {
     char buffer[512];
     if (const auto* text = std::get_if<std::string>(&argument)) {
-        spec += 's';
-        std::snprintf(buffer, sizeof buffer, spec.c_str(), text->c_str());
+        placeholder += 's';
+        std::snprintf(buffer, sizeof buffer, placeholder.c_str(), text->c_str());
     } else if (std::strchr("eEfFgGaA", conversion)) {
         const double value = std::holds_alternative<double>(argument)
                                  ? std::get<double>(argument)
                                  : static_cast<double>(std::get<long long>(argument));
-        spec += conversion;
-        std::snprintf(buffer, sizeof buffer, spec.c_str(), value);
+        placeholder += conversion;
+        std::snprintf(buffer, sizeof buffer, placeholder.c_str(), value);
     } else {
         const long long value = std::holds_alternative<long long>(argument)
                                     ? std::get<long long>(argument)
                                     : static_cast<long long>(std::get<double>(argument));
         const char integer = std::strchr("ouxX", conversion) ? conversion : 'd';
-        spec += "ll";
-        spec += integer;
-        std::snprintf(buffer, sizeof buffer, spec.c_str(), value);
+        placeholder += "ll";
+        placeholder += integer;
+        std::snprintf(buffer, sizeof buffer, placeholder.c_str(), value);
     }
     return buffer;
 }
@@ -51,15 +51,16 @@ std::string FormatText(std::string_view format, const std::vector<TextArgument>&
             continue;
         }
         std::size_t j = i + 1;
-        std::string spec = "%";
+        std::string placeholder = "%";
         while (j < format.size() && kFlags.find(format[j]) != std::string_view::npos)
-            spec += format[j++];
-        while (j < format.size() && format[j] >= '0' && format[j] <= '9' && spec.size() < 8)
-            spec += format[j++];
+            placeholder += format[j++];
+        while (j < format.size() && format[j] >= '0' && format[j] <= '9' && placeholder.size() < 8)
+            placeholder += format[j++];
         if (j < format.size() && format[j] == '.') {
-            spec += format[j++];
-            while (j < format.size() && format[j] >= '0' && format[j] <= '9' && spec.size() < 12)
-                spec += format[j++];
+            placeholder += format[j++];
+            while (j < format.size() && format[j] >= '0' && format[j] <= '9' &&
+                   placeholder.size() < 12)
+                placeholder += format[j++];
         }
         while (j < format.size() && kLengthModifiers.find(format[j]) != std::string_view::npos)
             ++j;
@@ -69,7 +70,7 @@ std::string FormatText(std::string_view format, const std::vector<TextArgument>&
             continue;
         }
         if (next < arguments.size())
-            out += FormatOne(spec, format[j], arguments[next]);
+            out += FormatOne(placeholder, format[j], arguments[next]);
         ++next;
         i = j + 1;
     }
