@@ -646,6 +646,19 @@ void SessionWindow::Activated() {
     update();
 }
 
+void SessionWindow::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    // A maximized session that is resized again (the frame changed size) fits its views anew.
+    // The MDI area reports the maximized state only once its own resizing is over.
+    QTimer::singleShot(0, this, [this] {
+        const bool maximized = parentWidget() && parentWidget()->isMaximized();
+        if (maximized && wasMaximized_ && size() != maximizedSize_)
+            ZoomToFit();
+        wasMaximized_ = maximized;
+        maximizedSize_ = maximized ? size() : QSize();
+    });
+}
+
 void SessionWindow::dragEnterEvent(QDragEnterEvent* event) {
     if (event->mimeData()->hasUrls() && event->mimeData()->urls().front().isLocalFile())
         event->acceptProposedAction();

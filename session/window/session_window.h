@@ -100,6 +100,7 @@ class SessionWindow : public QWidget {
     void histogramChanged(const halvorn::Histogram& corrected);
 
   protected:
+    void resizeEvent(QResizeEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -134,6 +135,8 @@ class SessionWindow : public QWidget {
     std::unique_ptr<Session> session_;
     int number_ = 0;
     bool savedLowerPanelVisible_ = true;
+    bool wasMaximized_ = false;
+    QSize maximizedSize_;
 
     SessionCanvas* canvas_ = nullptr;
     QWidget* lowerArea_ = nullptr;

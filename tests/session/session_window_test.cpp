@@ -9,6 +9,8 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMimeData>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -662,6 +664,26 @@ class SessionWindowTest : public QObject {
         QCOMPARE(w->CommentsButton()->text(), QStringLiteral("Comments"));
         QCOMPARE(w->InformationPanel()->findChild<QLabel*>()->text(),
                  QStringLiteral("Original Image:"));
+    }
+
+    void aMaximizedSessionFitsAgainWhenTheFrameResizes() {
+        QMdiArea area;
+        area.resize(1000, 800);
+        area.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&area));
+        auto* w = new SessionWindow(settings_, HALVORN_STAGE_DIR "/", 1);
+        QMdiSubWindow* sub = area.addSubWindow(w);
+        sub->showMaximized();
+        QTest::qWait(20);
+        w->OpenImage(Photo(QStringLiteral("maximized.png"), 64, 48, 300));
+        w->ZoomEdit(0)->setText(QStringLiteral("300"));
+        QTest::keyClick(w->ZoomEdit(0), Qt::Key_Return);
+        QCOMPARE(w->Canvas()->Geometry().Zoom(ViewSide::Left).zoom, 3.0);
+        area.resize(1200, 900);
+        QTRY_VERIFY(w->width() > 1100);
+        const ViewGeometry& g = w->Canvas()->Geometry();
+        QTRY_COMPARE(g.Zoom(ViewSide::Left).zoom, g.FitZoom(ViewSide::Left));
+        QCOMPARE(g.Rect(ViewSide::Left).Width() * 2 + 6, static_cast<double>(w->Canvas()->width()));
     }
 
     void closingTheWindowDeletesItsEngravedFile() {
