@@ -1,10 +1,12 @@
 // Shows one session window in a plain top-level window, for looking at it before the frame
 // exists:
 //   halvorn_session_window_preview PHOTO [--data FOLDER] [--final] [--zoom PERCENT]
-//                                  [--no-warning] [--results] [--grab FILE.png] [--quit MS]
+//                                  [--no-warning] [--results] [--command N]...
+//                                  [--grab FILE.png] [--quit MS]
 // --data: the per-user data folder to use (default: a fresh temporary folder);
 // --final: run "Final Process" after opening; --no-warning: no resolution warning;
-// --results: show the engraved image on the left and the simulated one on the right; --zoom: set
+// --results: show the engraved image on the left and the simulated one on the right;
+// --command N: run session command N (repeatable, in order); --zoom: set
 // both views to that zoom;
 // --grab: save the window as the widgets draw it; --quit: close after that many ms.
 #include <QApplication>
@@ -29,6 +31,7 @@ int main(int argc, char** argv) {
     bool final = false;
     bool noWarning = false;
     bool results = false;
+    QList<int> commands;
     double zoom = 0.0;
     int quitAfter = 0;
     for (int i = 0; i < args.size(); ++i) {
@@ -38,6 +41,8 @@ int main(int argc, char** argv) {
             data = args[++i];
         else if (a == QLatin1String("--final"))
             final = true;
+        else if (a == QLatin1String("--command") && more)
+            commands << args[++i].toInt();
         else if (a == QLatin1String("--results"))
             results = true;
         else if (a == QLatin1String("--no-warning"))
@@ -84,6 +89,8 @@ int main(int argc, char** argv) {
             emit window.Canvas()->slotClicked(false, 5);
             emit window.Canvas()->slotClicked(true, 3);
         }
+        for (int command : commands)
+            window.RunCommand(static_cast<CommandId>(command));
         if (zoom > 0.0) {
             for (QLineEdit* edit : {window.ZoomEdit(0), window.ZoomEdit(1)}) {
                 edit->setText(QString::number(zoom));
