@@ -469,6 +469,16 @@ TEST_F(SessionTest, ResolutionCheck) {
     }
 }
 
+TEST_F(SessionTest, PreferencesReachBothSettingsCopies) {
+    Session s(settings, App());
+    s.ApplyPreferences(false, true);
+    for (const AppSettings* copy : {&s.WorkingSettings(), &s.CommittedSettings()}) {
+        EXPECT_FALSE(copy->showDpiMismatch);
+        EXPECT_TRUE(copy->neverMirror);
+    }
+    EXPECT_FALSE(s.Modified());
+}
+
 TEST_F(SessionTest, PolarityUpdateRebuildsTheBaseGray) {
     Session s(settings, App());
     ASSERT_TRUE(s.OpenImage(Photo("t.png", 8, 4, 300, true), OpenMode::Fresh).ok);
