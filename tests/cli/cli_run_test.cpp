@@ -807,5 +807,39 @@ TEST_F(CliRun, MissingLanguageLibraryAndDamagedPictureAreWarnedAbout) {
     EXPECT_EQ(plain.err, "halvorn-cli: warning: " + language) << "and no file-error line";
 }
 
+TEST_F(CliRun, AWhitePageAndALogoOnWhiteComeOutUnburnt) {
+    // Automatic levels on an image of (almost) one level: the page stays white.
+    constexpr int kWidth = 400;
+    constexpr int kHeight = 300;
+    for (const bool logo : {false, true}) {
+        PixelBuffer page;
+        page.width = kWidth;
+        page.height = kHeight;
+        page.layout = PixelLayout::Bgra32;
+        page.stride = kWidth * 4;
+        page.pixels.assign(page.stride * kHeight, 255);
+        auto inLogo = [&](int x, int y) { return logo && x >= 10 && x < 40 && y >= 10 && y < 40; };
+        for (int y = 0; y < kHeight; ++y) {
+            for (int x = 0; x < kWidth; ++x) {
+                if (inLogo(x, y))
+                    std::fill_n(&page.pixels[y * page.stride + x * 4], 3, std::uint8_t{0});
+            }
+        }
+        const std::string photo = dir.File(logo ? "logo.png" : "white.png");
+        ASSERT_TRUE(SaveImageFile(photo, page.View(), SaveOptions{}).Ok());
+        const std::string engraved = dir.File(logo ? "logo-e.png" : "white-e.png");
+        const ProgramRun run = Run({"process", photo, "--engraved", engraved, "--no-flip"});
+        ASSERT_EQ(run.status, 0) << run.err;
+        const DecodedImage out = Decode(engraved, PixelLayout::Gray8);
+        ASSERT_EQ(out.width, kWidth);
+        int wrong = 0;
+        for (int y = 0; y < kHeight; ++y) {
+            for (int x = 0; x < kWidth; ++x)
+                wrong += (out.pixels[y * out.stride + x] == 0) != inLogo(x, y);
+        }
+        EXPECT_EQ(wrong, 0) << (logo ? "logo" : "white page");
+    }
+}
+
 }  // namespace
 }  // namespace halvorn
