@@ -6,6 +6,7 @@
 
 #include "engine/bitmap_record.h"
 #include "engine/imaging/imaging.h"
+#include "engine/imaging/png_writer.h"
 #include "engine/imaging/qt_imaging.h"
 
 namespace halvorn {
@@ -134,9 +135,8 @@ ImagingResult WriteWithQt(const QString& path, const QImage& image, ImageContain
         return r;
     CheckedDevice device(file);
     QImageWriter writer(&device, format);
-    // PNG: zlib level 2 (Qt maps quality q to level (100 - q) * 9 / 91) instead of the
-    // default 6. On a 24-megapixel simulated image it halves the time of the save for files
-    // about 7 % larger; levels above 2 gain little size for much more time.
+    // PNG (1-bit images; the others go through WritePng): zlib level 2 (Qt maps quality q to
+    // level (100 - q) * 9 / 91) instead of the default 6.
     if (container == ImageContainer::Png)
         writer.setQuality(kPngQuality);
     if (!writer.write(image)) {
@@ -173,6 +173,12 @@ ImagingResult WriteImageFile(const QString& path, const QImage& source,
         return WriteBmp(path, image, layout, dpiX, dpiY);
     image.setDotsPerMeterX(DpiToPelsPerMeter(static_cast<float>(dpiX)));
     image.setDotsPerMeterY(DpiToPelsPerMeter(static_cast<float>(dpiY)));
+    if (container == ImageContainer::Png && PngWriterTakes(image)) {
+        QSaveFile file;
+        if (ImagingResult r = OpenSaveFile(file, path); !r)
+            return r;
+        return Finish(file, path, WritePng(file, image));
+    }
     return WriteWithQt(path, image, container);
 }
 
