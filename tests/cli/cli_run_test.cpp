@@ -841,5 +841,36 @@ TEST_F(CliRun, AWhitePageAndALogoOnWhiteComeOutUnburnt) {
     }
 }
 
+TEST_F(CliRun, OneProgressBarPerPhotoWithinTheTerminal) {
+    const std::string cat = Photo("cat.jpg", "a photo with a long name for a narrow terminal.jpg");
+    const std::string coffee = Photo("coffee.png", "coffee.png");
+    ::setenv("COLUMNS", "50", 1);
+    const ProgramRun run = Run({"process", cat, coffee, "--out", "o", "--formats",
+                                "engraved,simulated,grayscale", "--progress", "--dpi", "500"});
+    ::unsetenv("COLUMNS");
+    ASSERT_EQ(run.status, 0) << run.err;
+    // Lines between carriage returns; each bar line ends with its percentage.
+    std::vector<std::vector<int>> bars;
+    std::size_t start = 0;
+    while (start < run.err.size()) {
+        const std::size_t end = std::min(run.err.find('\r', start), run.err.size());
+        const std::string line = run.err.substr(start, end - start);
+        start = end + 1;
+        if (line.size() < 4 || line.back() != '%')
+            continue;
+        EXPECT_LT(line.size(), 50u) << line;
+        const int percent = std::stoi(line.substr(line.size() - 4, 3));
+        if (bars.empty() || (bars.back().back() == 100 && percent < 100))
+            bars.emplace_back();  // the next photo's bar
+        bars.back().push_back(percent);
+    }
+    ASSERT_EQ(bars.size(), 2u) << run.err;
+    for (const std::vector<int>& bar : bars) {
+        EXPECT_EQ(bar.front(), 0);
+        EXPECT_EQ(bar.back(), 100);
+        EXPECT_TRUE(std::is_sorted(bar.begin(), bar.end()));
+    }
+}
+
 }  // namespace
 }  // namespace halvorn
