@@ -68,13 +68,12 @@ std::uint8_t RoundToByte(float value) {
     return static_cast<std::uint8_t>(std::min(value, 255.0f) + 0.5f);
 }
 
-/// The vertical pass: height rows of `rowBytes` bytes (read `channels` of every `stride`
-/// bytes per pixel) to targetHeight rows of width × channels floats.
+/// The vertical pass: height rows of width pixels of `channels` bytes to targetHeight rows of
+/// width × channels floats (every byte of a row, so that the loop runs over plain arrays).
 std::vector<float> ResampleRows(std::span<const std::uint8_t> source, int width, int height,
-                                int sourceChannels, int channels, int targetHeight) {
+                                int channels, int targetHeight) {
     const AxisTaps taps = MakeAxisTaps(height, targetHeight);
     const std::size_t rowValues = static_cast<std::size_t>(width) * channels;
-    const std::size_t rowBytes = static_cast<std::size_t>(width) * sourceChannels;
     std::vector<float> out(rowValues * static_cast<std::size_t>(targetHeight), 0.0f);
     for (int i = 0; i < targetHeight; ++i) {
         float* target = out.data() + rowValues * static_cast<std::size_t>(i);
@@ -82,33 +81,52 @@ std::vector<float> ResampleRows(std::span<const std::uint8_t> source, int width,
         for (int t = 0; t < taps.count[at]; ++t) {
             const float w = taps.weights[taps.offset[at] + static_cast<std::size_t>(t)];
             const std::uint8_t* row =
-                source.data() + rowBytes * static_cast<std::size_t>(taps.first[at] + t);
-            for (int x = 0; x < width; ++x) {
-                const std::uint8_t* pixel = row + static_cast<std::size_t>(x) * sourceChannels;
-                float* value = target + static_cast<std::size_t>(x) * channels;
-                for (int c = 0; c < channels; ++c)
-                    value[c] += w * static_cast<float>(pixel[c]);
-            }
+                source.data() + rowValues * static_cast<std::size_t>(taps.first[at] + t);
+            for (std::size_t k = 0; k < rowValues; ++k)
+                target[k] += w * static_cast<float>(row[k]);
         }
     }
     return out;
 }
 
-/// The horizontal pass of one row of width × channels floats into targetWidth × channels
-/// bytes.
-void ResampleRow(const float* row, const AxisTaps& taps, int channels, int targetWidth,
+/// The horizontal pass of one row of width pixels of `stride` floats into targetWidth pixels
+/// of the first `channels` of them as bytes.
+void ResampleRow(const float* row, const AxisTaps& taps, int stride, int channels, int targetWidth,
                  std::uint8_t* out) {
     for (int i = 0; i < targetWidth; ++i) {
         const auto at = static_cast<std::size_t>(i);
         const float* weights = taps.weights.data() + taps.offset[at];
-        const float* first = row + static_cast<std::size_t>(taps.first[at]) * channels;
+        const float* first = row + static_cast<std::size_t>(taps.first[at]) * stride;
         for (int c = 0; c < channels; ++c) {
             float sum = 0.0f;
             for (int t = 0; t < taps.count[at]; ++t)
-                sum += weights[t] * first[static_cast<std::size_t>(t) * channels + c];
+                sum += weights[t] * first[static_cast<std::size_t>(t) * stride + c];
             out[at * channels + static_cast<std::size_t>(c)] = RoundToByte(sum);
         }
     }
+}
+
+/// The horizontal pass for one channel where no target pixel has more than two taps (an
+/// axis that grows or keeps its size), with the same arithmetic as ResampleRow.
+struct TwoTaps {
+    std::vector<int> first;
+    std::vector<float> w0;
+    std::vector<float> w1;
+};
+
+bool MakeTwoTaps(const AxisTaps& taps, TwoTaps& out) {
+    const std::size_t n = taps.first.size();
+    out.first.resize(n);
+    out.w0.resize(n);
+    out.w1.resize(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        if (taps.count[i] > 2)
+            return false;
+        out.first[i] = taps.first[i];
+        out.w0[i] = taps.weights[taps.offset[i]];
+        out.w1[i] = taps.count[i] == 2 ? taps.weights[taps.offset[i] + 1] : 0.0f;
+    }
+    return true;
 }
 
 bool FileReadable(const std::string& path) {
@@ -152,14 +170,14 @@ std::vector<std::uint8_t> ResampleChannels(std::span<const std::uint8_t> source,
                                            int height, int sourceChannels, int channels,
                                            int targetWidth, int targetHeight) {
     const std::vector<float> rows =
-        ResampleRows(source, width, height, sourceChannels, channels, targetHeight);
+        ResampleRows(source, width, height, sourceChannels, targetHeight);
     const AxisTaps taps = MakeAxisTaps(width, targetWidth);
-    const std::size_t rowValues = static_cast<std::size_t>(width) * channels;
+    const std::size_t rowValues = static_cast<std::size_t>(width) * sourceChannels;
     const std::size_t targetRow = static_cast<std::size_t>(targetWidth) * channels;
     std::vector<std::uint8_t> out(targetRow * static_cast<std::size_t>(targetHeight));
     for (int y = 0; y < targetHeight; ++y) {
-        ResampleRow(rows.data() + rowValues * static_cast<std::size_t>(y), taps, channels,
-                    targetWidth, out.data() + targetRow * static_cast<std::size_t>(y));
+        ResampleRow(rows.data() + rowValues * static_cast<std::size_t>(y), taps, sourceChannels,
+                    channels, targetWidth, out.data() + targetRow * static_cast<std::size_t>(y));
     }
     return out;
 }
@@ -206,12 +224,24 @@ void ApplyMask(std::span<const std::uint8_t> mask, std::span<std::uint8_t> pixel
         return;
     }
     // Every working buffer first, so that a shortage of memory leaves the pixels unchanged.
-    const std::vector<float> rows = ResampleRows(mask, kModelSide, kModelSide, 1, 1, height);
+    const std::vector<float> rows = ResampleRows(mask, kModelSide, kModelSide, 1, height);
     const AxisTaps taps = MakeAxisTaps(kModelSide, width);
+    TwoTaps two;
+    const bool fast = MakeTwoTaps(taps, two);
     std::vector<std::uint8_t> row(static_cast<std::size_t>(width));
     for (int y = 0; y < height; ++y) {
-        ResampleRow(rows.data() + static_cast<std::size_t>(kModelSide) * y, taps, 1, width,
-                    row.data());
+        const float* values = rows.data() + static_cast<std::size_t>(kModelSide) * y;
+        if (fast) {
+            for (std::size_t x = 0; x < row.size(); ++x) {
+                const float* v = values + two.first[x];
+                // The second tap of a one-tap pixel has weight 0; it may lie past the row's
+                // end only in the last column, where it reads the row's own last value.
+                const float next = two.first[x] + 1 < kModelSide ? v[1] : v[0];
+                row[x] = RoundToByte(0.0f + two.w0[x] * v[0] + two.w1[x] * next);
+            }
+        } else {
+            ResampleRow(values, taps, 1, 1, width, row.data());
+        }
         std::uint8_t* alpha = pixels.data() + static_cast<std::size_t>(y) * width * 4 + 3;
         for (int x = 0; x < width; ++x) {
             if (row[static_cast<std::size_t>(x)] < 128)

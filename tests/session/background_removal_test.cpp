@@ -11,6 +11,7 @@
 #include "engine/imaging/imaging.h"
 #include "session/core/session.h"
 #include "session/core/session_text.h"
+#include "tests/cli/run_program.h"
 #include "tests/engine/test_files.h"
 
 namespace halvorn {
@@ -514,6 +515,52 @@ TEST_F(SessionBackgroundRemoval, TheShippedModelTakesTheTableAwayFromTheCup) {
         EXPECT_GE(flatEngraved, area * 99 / 100) << "polarity " << polarity;
         EXPECT_GE(session.BaseHistogram().bins[flat], static_cast<std::uint32_t>(area));
     }
+}
+
+TEST_F(SessionBackgroundRemoval, TheCommandLineGivesTheWindowsPixels) {
+    Session session(settings, HALVORN_STAGE_DIR "/");
+    const std::string photo = HALVORN_TEST_DATA_DIR "/photos/coffee.png";
+    ASSERT_TRUE(session.OpenImage(photo, OpenMode::Fresh).ok);
+    ASSERT_TRUE(session.RemoveBackground(kShippedModel, kRuntime).ok);
+    const PixelView shown = session.ImageView(ImageKind::Original);
+
+    const std::string out = dir.File("out");
+    const testing::ProgramRun run =
+        testing::RunProgram(HALVORN_STAGE_DIR "/halvorn-cli",
+                            {"process", photo, "--remove-background", "--set", "polarity=0",
+                             "--out", out, "--formats", "original=png", "--quiet"},
+                            dir.File("xdg"), dir.Path().string());
+    ASSERT_EQ(run.status, 0) << run.err;
+    DecodedImage written;
+    ASSERT_TRUE(DecodeImageFile(out + "/coffee (ORIG).png", PixelLayout::Bgra32, written).Ok());
+    ASSERT_EQ(written.width, shown.width);
+    ASSERT_EQ(written.height, shown.height);
+    const std::vector<std::uint8_t> expected(shown.data, shown.data + shown.stride * shown.height);
+    EXPECT_TRUE(written.pixels == expected);
+}
+
+TEST_F(SessionBackgroundRemoval, TheCommandLineReportsEachPhotoThatFails) {
+    // The marker in the user's data folder turns the feature off for the command line too;
+    // each photo is reported and the run goes on to the next.
+    const std::string xdg = dir.File("xdg");
+    std::filesystem::create_directories(xdg + "/Halvorn32");
+    testing::WriteAll(xdg + "/Halvorn32/" + settings.markerName, {'x'});
+    const std::string out = dir.File("out");
+    const testing::ProgramRun run = testing::RunProgram(
+        HALVORN_STAGE_DIR "/halvorn-cli",
+        {"process", HALVORN_TEST_DATA_DIR "/photos/coffee.png",
+         HALVORN_TEST_DATA_DIR "/photos/cat.jpg", "--remove-background", "--out", out, "--quiet"},
+        xdg, dir.Path().string());
+    EXPECT_EQ(run.status, 1);
+    const std::string text = SessionText(40485);
+    const std::string refusal = text.substr(0, text.find('\n'));  // the console joins lines
+    std::size_t count = 0;
+    for (std::size_t at = run.err.find(refusal); at != std::string::npos;
+         at = run.err.find(refusal, at + 1)) {
+        ++count;
+    }
+    EXPECT_EQ(count, 2u) << run.err;
+    EXPECT_FALSE(std::filesystem::exists(out + "/coffee (ENGR).png"));
 }
 
 }  // namespace
