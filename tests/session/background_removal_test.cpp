@@ -132,6 +132,26 @@ TEST(BackgroundRemovalSteps, MaskStretchesTheMapByItsOwnRangeAndTruncates) {
         EXPECT_EQ(SaliencyMask(c.saliency), c.mask) << c.name;
 }
 
+TEST(BackgroundRemovalSteps, RuntimeIsBesideTheProgramOrAmongItsPrivateLibraries) {
+    TempDir dir;
+    const std::string root = dir.Path().string();
+    std::filesystem::create_directories(root + "/bin");
+    std::filesystem::create_directories(root + "/lib/halvorn");
+    const std::string app = root + "/share/halvorn/";
+
+    BackgroundRemovalFiles files = BackgroundRemovalFilesFor(app, root + "/bin/");
+    EXPECT_EQ(files.model, app + "u2net.onnx");
+    EXPECT_EQ(files.runtime, root + "/bin/libonnxruntime.so.1");  // neither exists: beside
+
+    testing::WriteAll(root + "/lib/halvorn/libonnxruntime.so.1", {1});
+    files = BackgroundRemovalFilesFor(app, root + "/bin/");
+    EXPECT_EQ(files.runtime, root + "/lib/halvorn/libonnxruntime.so.1");
+
+    testing::WriteAll(root + "/bin/libonnxruntime.so.1", {1});
+    files = BackgroundRemovalFilesFor(app, root + "/bin/");
+    EXPECT_EQ(files.runtime, root + "/bin/libonnxruntime.so.1");
+}
+
 /// sigmoid(0.5 red' − 0.25 green' + 1.0 blue' + 0.1) of the weighted model, in double.
 double WeightedSaliency(int b, int g, int r) {
     const double red = (r / 255.0 - 0.485) / 0.229;
