@@ -498,11 +498,16 @@ TEST_F(SessionBackgroundRemoval, TheShippedModelTakesTheTableAwayFromTheCup) {
             session.RebuildBaseGray(1);
             session.RegeneratePreviews();
         }
+        ASSERT_TRUE(session.FinalProcess().ok);
+        ASSERT_TRUE(std::filesystem::exists(session.TempFilePath()));
         int progress = 0;
         session.SetProgressCallback([&](int percent) { progress = std::max(progress, percent); });
         const SessionResult result = session.RemoveBackground(kShippedModel, kRuntime);
         ASSERT_TRUE(result.ok) << result.message.text << " " << result.message.detail;
         EXPECT_GE(progress, 80);
+        // The engraved file shows the picture as it was: "Save Images..." needs a new run.
+        EXPECT_FALSE(std::filesystem::exists(session.TempFilePath()));
+        EXPECT_FALSE(session.CheckCanSaveImages().ok);
 
         const int w = session.ImageWidth();
         const int h = session.ImageHeight();
