@@ -250,3 +250,13 @@ ModelOutput RunModel(const Api& api, const ModelRun& request) {
 }
 
 }  // namespace halvorn::onnx
+
+#if defined(__SANITIZE_ADDRESS__)
+// The runtime keeps a few objects for the life of the process and never frees them (a few
+// hundred bytes however many runs there were). Every program that can load it carries this
+// suppression, so that builds with the leak sanitizer report only leaks of our own. Weak: a
+// program with suppressions of its own keeps them (and adds this line).
+extern "C" __attribute__((weak)) const char* __lsan_default_suppressions() {
+    return "leak:libonnxruntime.so.1\n";
+}
+#endif
