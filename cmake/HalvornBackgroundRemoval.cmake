@@ -23,12 +23,13 @@ add_custom_target(halvorn_background_removal_files ALL
     VERBATIM)
 
 # Installed layout (for the packaging): the model in the application folder, the runtime as a
-# private library (the program looks beside itself, then in ../lib/halvorn/), the notices with
+# private library in lib/halvorn/ (the program looks beside itself, then in ../lib/halvorn/;
+# not the multiarch library folder, which that lookup does not know), the notices with
 # the documentation.
 include(GNUInstallDirs)
 install(FILES ${HALVORN_BACKGROUND_MODEL} DESTINATION ${CMAKE_INSTALL_DATADIR}/halvorn
     OPTIONAL COMPONENT background_removal)
-install(FILES ${HALVORN_BACKGROUND_RUNTIME} DESTINATION ${CMAKE_INSTALL_LIBDIR}/halvorn
+install(FILES ${HALVORN_BACKGROUND_RUNTIME} DESTINATION lib/halvorn
     PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ
     OPTIONAL COMPONENT background_removal)
 install(FILES ${HALVORN_THIRD_PARTY_NOTICES} DESTINATION ${CMAKE_INSTALL_DOCDIR}
