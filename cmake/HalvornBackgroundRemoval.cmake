@@ -22,15 +22,14 @@ add_custom_target(halvorn_background_removal_files ALL
     COMMENT "Background-removal runtime and model"
     VERBATIM)
 
-# Installed layout (for the packaging): the model in the application folder, the runtime as a
-# private library in lib/halvorn/ (the program looks beside itself, then in ../lib/halvorn/;
-# not the multiarch library folder, which that lookup does not know), the notices with
-# the documentation.
+# Installed layout (for the packaging): the model and the notices in the application folder,
+# the runtime as a private library in LIBDIR/halvorn/, where the program looks for it when it
+# is not beside the program.
 include(GNUInstallDirs)
-install(FILES ${HALVORN_BACKGROUND_MODEL} DESTINATION ${CMAKE_INSTALL_DATADIR}/halvorn
-    OPTIONAL COMPONENT background_removal)
-install(FILES ${HALVORN_BACKGROUND_RUNTIME} DESTINATION lib/halvorn
+target_compile_definitions(halvorn_session_core PRIVATE
+    HALVORN_PRIVATE_LIBRARY_FOLDER="${CMAKE_INSTALL_LIBDIR}/halvorn/")
+install(FILES ${HALVORN_BACKGROUND_MODEL} ${HALVORN_THIRD_PARTY_NOTICES}
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/halvorn OPTIONAL COMPONENT background_removal)
+install(FILES ${HALVORN_BACKGROUND_RUNTIME} DESTINATION ${CMAKE_INSTALL_LIBDIR}/halvorn
     PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ
     OPTIONAL COMPONENT background_removal)
-install(FILES ${HALVORN_THIRD_PARTY_NOTICES} DESTINATION ${CMAKE_INSTALL_DOCDIR}
-    COMPONENT background_removal)

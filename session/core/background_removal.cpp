@@ -144,6 +144,10 @@ BackgroundRemovalResult Unsupported(int detailText, std::string detail = {}) {
 
 }  // namespace
 
+std::string PrivateLibraryFolder() {
+    return HALVORN_PRIVATE_LIBRARY_FOLDER;
+}
+
 BackgroundRemovalFiles BackgroundRemovalFilesFor(const std::string& appFolder,
                                                  const std::string& programFolder) {
     BackgroundRemovalFiles files;
@@ -151,7 +155,8 @@ BackgroundRemovalFiles BackgroundRemovalFilesFor(const std::string& appFolder,
     files.runtime = programFolder + kRuntimeLibraryFileName;
     std::error_code error;
     if (!std::filesystem::exists(files.runtime, error)) {
-        const std::string installed = programFolder + "../lib/halvorn/" + kRuntimeLibraryFileName;
+        const std::string installed =
+            programFolder + "../" + PrivateLibraryFolder() + kRuntimeLibraryFileName;
         if (std::filesystem::exists(installed, error))
             files.runtime = std::filesystem::path(installed).lexically_normal().string();
     }

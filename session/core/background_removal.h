@@ -39,10 +39,15 @@ struct BackgroundRemovalFiles {
     std::string runtime;
 };
 
+/// Where an installed program keeps its private libraries, relative to the installation
+/// prefix and ending in "/": the library folder of the build's installation settings +
+/// "halvorn/", e.g. "lib/halvorn/".
+std::string PrivateLibraryFolder();
+
 /// The files for a program whose application folder is `appFolder` (ending in "/") and whose
 /// program file lies in `programFolder`: appFolder + "u2net.onnx", and the runtime beside the
-/// program, or when it is not there in programFolder + "../lib/halvorn/" (the installed
-/// layout keeps private libraries there).
+/// program (the build tree), or when it is not there in programFolder + "../" +
+/// PrivateLibraryFolder() (the installed layout, PREFIX/bin/ beside PREFIX/lib/...).
 BackgroundRemovalFiles BackgroundRemovalFilesFor(const std::string& appFolder,
                                                  const std::string& programFolder);
 /// BackgroundRemovalFilesFor(appFolder, the running program's folder).

@@ -136,16 +136,17 @@ TEST(BackgroundRemovalSteps, RuntimeIsBesideTheProgramOrAmongItsPrivateLibraries
     TempDir dir;
     const std::string root = dir.Path().string();
     std::filesystem::create_directories(root + "/bin");
-    std::filesystem::create_directories(root + "/lib/halvorn");
+    const std::string libraries = root + "/" + PrivateLibraryFolder();
+    std::filesystem::create_directories(libraries);
     const std::string app = root + "/share/halvorn/";
 
     BackgroundRemovalFiles files = BackgroundRemovalFilesFor(app, root + "/bin/");
     EXPECT_EQ(files.model, app + "u2net.onnx");
     EXPECT_EQ(files.runtime, root + "/bin/libonnxruntime.so.1");  // neither exists: beside
 
-    testing::WriteAll(root + "/lib/halvorn/libonnxruntime.so.1", {1});
+    testing::WriteAll(libraries + "libonnxruntime.so.1", {1});
     files = BackgroundRemovalFilesFor(app, root + "/bin/");
-    EXPECT_EQ(files.runtime, root + "/lib/halvorn/libonnxruntime.so.1");
+    EXPECT_EQ(files.runtime, libraries + "libonnxruntime.so.1");
 
     testing::WriteAll(root + "/bin/libonnxruntime.so.1", {1});
     files = BackgroundRemovalFilesFor(app, root + "/bin/");
