@@ -27,6 +27,7 @@ it, then changed in this order:
                        a model of the user machine library (default: the current one)
   --no-material-defaults  do not apply the material's defaults when opening
   --no-auto-levels     keep black, white and midtone as they are when opening
+  --remove-background  make the background of the photo transparent
   --resize WxH         resample the photo to W x H pixels first; W, xH or N% keep the
                        aspect ratio (800, x600, 50%)
   --params FILE.hvp    import a parameter file (as the panel's Import)

@@ -13,6 +13,7 @@
 #include "documents/machine_library.h"
 #include "documents/material_library.h"
 #include "documents/parameter_file.h"
+#include "session/core/background_removal.h"
 #include "session/core/session_text.h"
 
 namespace halvorn::cli {
@@ -214,7 +215,16 @@ bool ProcessPhoto(const std::string& photo, const AppSettings& settings,
         console.Error(shown, ResultText(opened, "cannot be read as an image"));
         return false;
     }
-    console.Progress().Phase(20, 30, name + ": adjusting");
+    if (o.removeBackground) {
+        console.Progress().Phase(20, 25, name + ": removing the background");
+        const BackgroundRemovalFiles files = DefaultBackgroundRemovalFiles(session.AppFolder());
+        const SessionResult removed = session.RemoveBackground(files.model, files.runtime);
+        if (!removed) {
+            console.Error(shown, ResultText(removed, "the background could not be removed"));
+            return false;
+        }
+    }
+    console.Progress().Phase(25, 30, name + ": adjusting");
     if (!AdjustSession(session, shown, o, console))
         return false;
     WarnAboutMaterialPicture(session.WorkingSettings(), program.folders.applicationFolder, console);
