@@ -757,6 +757,7 @@ TEST_F(CliRun, SaveSessionWritesWhatTheSessionCommandReads) {
 /// English language library and with a damaged cherry picture.
 std::string DamagedApplicationFolder(const std::string& folder) {
     const std::filesystem::path from = std::filesystem::path(HALVORN_CLI_PATH).parent_path();
+    std::filesystem::create_directories(folder);
     for (const auto& entry : std::filesystem::recursive_directory_iterator(from)) {
         const std::filesystem::path to = folder / std::filesystem::relative(entry.path(), from);
         if (entry.is_directory()) {
