@@ -614,9 +614,8 @@ std::vector<std::uint8_t> PngWithDamagedProfile() {
     chunk("IHDR", {0, 0, 0, 4, 0, 0, 0, 4, 8, 0, 0, 0, 0});  // 8-bit gray
     chunk("iCCP", {'x', 0, 0, 1, 2, 3});
     // Four rows of filter 0 and four gray pixels as one stored deflate block.
-    std::vector<std::uint8_t> raw;
-    for (int r = 0; r < 4; ++r)
-        raw.insert(raw.end(), {0, 200, 100, 50, 25});
+    const std::vector<std::uint8_t> raw = {0, 200, 100, 50, 25, 0, 200, 100, 50, 25,
+                                           0, 200, 100, 50, 25, 0, 200, 100, 50, 25};
     std::vector<std::uint8_t> idat = {0x78, 0x01,
                                       0x01, static_cast<std::uint8_t>(raw.size()),
                                       0,    static_cast<std::uint8_t>(~raw.size()),
