@@ -1,7 +1,12 @@
 #include "engine/screen.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <cstring>
+#include <thread>
+
+#include "engine/parallel.h"
 
 namespace halvorn {
 
@@ -60,36 +65,226 @@ ErrorScale::ErrorScale(DiffusionFactors factors) {
     }
 }
 
+namespace {
+
 /*
- * The row is a chain: each pixel's value depends on the error of the pixel before it. The
- * value of the next pixel and the three pending values of the row below stay in registers
- * (`right`, `lowerLeft`, `lower`); a value of the row below is stored once no later pixel of
- * this row can reach it.
+ * The shares of one error. SpreadError(n, J, k) = n + ((J × k + 7 + b) >> 4) with
+ * b = (n + floor(J × k ÷ 16)) & 1, since 16n is a multiple of 16: the amount added depends on
+ * J, k and only the parity of the neighbour n. One entry per error value −255..255 holds the
+ * amounts for k = 7, 3, 5, 1 and both parities, held to ±256 (a larger amount saturates every
+ * neighbour 0..255 all the same). The entry is found from the pixel's working value and its
+ * output at once: index value + 255 for a black output, value for a white one.
  */
+struct ShareEntry {
+    std::int16_t right[2];
+    std::int16_t lowerLeft[2];
+    std::int16_t lower[2];
+    std::int16_t lowerRight[2];
+};
+
+class ShareTable {
+  public:
+    explicit ShareTable(const ErrorScale& scale) {
+        for (std::int32_t diff = -255; diff <= 255; ++diff) {
+            const std::int32_t j = scale(diff);
+            ShareEntry& e = entries_[static_cast<std::size_t>(diff + 255)];
+            for (int parity = 0; parity < 2; ++parity) {
+                e.right[parity] = Share(j, 7, parity);
+                e.lowerLeft[parity] = Share(j, 3, parity);
+                e.lower[parity] = Share(j, 5, parity);
+                e.lowerRight[parity] = Share(j, 1, parity);
+            }
+        }
+    }
+    /// The shares of a pixel with working value `value` whose output is `out` (0 or 255).
+    const ShareEntry& Of(std::int32_t value, std::int32_t out) const {
+        return entries_[static_cast<std::size_t>(value - out + 255)];
+    }
+
+  private:
+    static std::int16_t Share(std::int32_t j, std::int32_t k, int parity) {
+        const std::int32_t jk = j * k;
+        const std::int32_t add = (jk + 7 + ((parity + (jk >> 4)) & 1)) >> 4;
+        return static_cast<std::int16_t>(std::clamp(add, -256, 256));
+    }
+    std::array<ShareEntry, 511> entries_{};
+};
+
+inline std::int32_t Receive(std::int32_t n, const std::int16_t (&share)[2]) {
+    const std::int32_t v = n + share[n & 1];
+    return v < 0 ? 0 : (v > 255 ? 255 : v);
+}
+
+/// Where a row stands between two column spans: the value of the next pixel and the two
+/// pending values of the row below that later pixels of this row still change.
+struct SpanState {
+    std::int32_t value = 0;
+    std::int32_t lowerLeft = 0;
+    std::int32_t lower = 0;
+};
+
+/*
+ * Pixels [x0, x1) of a row, 1 ≤ x0 ≤ x1 ≤ width − 1, with the row's first span started by
+ * BeginRow and its last closed by EndRow. The value of the next pixel and the pending values
+ * of the row below stay in registers; a value of the row below is stored once no later pixel of
+ * this row can reach it: after pixel x, positions 0 .. x − 1 of the row below are final. `out`
+ * may be `current` itself (the screen in place).
+ */
+template <typename T>
+void DiffuseSpan(T* current, T* below, const std::int32_t* thresholds, int x0, int x1,
+                 const ShareTable& shares, std::uint8_t* out, SpanState& state) noexcept {
+    std::int32_t value = state.value;
+    std::int32_t lowerLeft = state.lowerLeft;
+    std::int32_t lower = state.lower;
+    for (int x = x0; x < x1; ++x) {
+        const std::int32_t o = -static_cast<std::int32_t>(thresholds[x] < value) & 255;
+        const ShareEntry& e = shares.Of(value, o);
+        const std::int32_t next = current[x + 1];
+        out[x] = static_cast<std::uint8_t>(o);
+        const std::int32_t lowerRight = Receive(below[x + 1], e.lowerRight);
+        below[x - 1] = static_cast<T>(Receive(lowerLeft, e.lowerLeft));
+        lowerLeft = Receive(lower, e.lower);
+        lower = lowerRight;
+        value = Receive(next, e.right);
+        current[x + 1] = static_cast<T>(value);
+    }
+    state = SpanState{value, lowerLeft, lower};
+}
+
+/// Thresholds pixel 0 and loads the state for pixel 1 (width ≥ 3).
+template <typename T>
+SpanState BeginRow(const T* current, const T* below, const std::int32_t* thresholds,
+                   std::uint8_t* out) noexcept {
+    out[0] = thresholds[0] < current[0] ? 255 : 0;
+    return SpanState{current[1], below[0], below[1]};
+}
+
+/// Stores the pending values and thresholds the last pixel (width ≥ 3).
+template <typename T>
+void EndRow(T* current, T* below, const std::int32_t* thresholds, int width, const SpanState& state,
+            std::uint8_t* out) noexcept {
+    below[width - 2] = static_cast<T>(state.lowerLeft);
+    below[width - 1] = static_cast<T>(state.lower);
+    out[width - 1] = thresholds[width - 1] < current[width - 1] ? 255 : 0;
+}
+
+/// A whole row; widths 1 and 2 are only thresholded.
+template <typename T>
+void DiffuseWholeRow(T* current, T* below, const std::int32_t* thresholds, int width,
+                     const ShareTable& shares, std::uint8_t* out) noexcept {
+    if (width < 3) {
+        for (int x = 0; x < width; ++x)
+            out[x] = thresholds[x] < current[x] ? 255 : 0;
+        return;
+    }
+    SpanState state = BeginRow(current, below, thresholds, out);
+    DiffuseSpan(current, below, thresholds, 1, width - 1, shares, out, state);
+    EndRow(current, below, thresholds, width, state, out);
+}
+
+/// How far row i has come: positions 0 .. columns − 1 of row i + 1 hold their final values.
+struct alignas(64) RowProgress {
+    std::atomic<int> columns{0};
+};
+
+void WaitFor(const RowProgress& before, int columns) {
+    for (int spins = 0; before.columns.load(std::memory_order_acquire) < columns; ++spins) {
+        if (spins > 64)
+            std::this_thread::yield();
+    }
+}
+
+/*
+ * The wavefront. Row i + 1 may screen pixel x once row i has finished pixel x + 2: then
+ * position x + 1 of row i + 1 has received all three shares row i gives it (from pixels x, x + 1
+ * and x + 2, in that order), and pixel x of row i + 1 gives it the fourth, exactly as in one
+ * pass. Every pixel receives its shares in the one-pass order and is clamped after each, so
+ * the bytes are those of one pass for any number of workers. Rows are claimed in increasing
+ * order, so the row a worker waits for is always held by a running worker.
+ */
+void ScreenBlockParallel(std::uint8_t* base, std::size_t stride, int width, int firstRow, int count,
+                         const ShareTable& shares, const ScreenThresholds& thresholds,
+                         int workers) {
+    std::vector<RowProgress> progress(static_cast<std::size_t>(count));
+    std::atomic<int> nextRow{0};
+    const int span = WavefrontColumns();
+    RunWorkers(workers, [&](int) {
+        std::vector<std::int32_t> t(static_cast<std::size_t>(width));
+        for (int i = nextRow.fetch_add(1); i < count; i = nextRow.fetch_add(1)) {
+            thresholds.FillRow(firstRow + i, width, t.data());
+            std::uint8_t* current = base + static_cast<std::size_t>(i) * stride;
+            std::uint8_t* below = current + stride;
+            RowProgress& mine = progress[static_cast<std::size_t>(i)];
+            const RowProgress* before =
+                i > 0 ? &progress[static_cast<std::size_t>(i) - 1] : nullptr;
+            auto wait = [&](int columns) {
+                if (before)
+                    WaitFor(*before, std::min(columns, width));
+            };
+            wait(width < 3 ? width : 2);
+            if (width < 3) {
+                DiffuseWholeRow(current, below, t.data(), width, shares, current);
+                mine.columns.store(width, std::memory_order_release);
+                continue;
+            }
+            SpanState state = BeginRow(current, below, t.data(), current);
+            for (int x0 = 1; x0 < width - 1; x0 += span) {
+                const int x1 = std::min(x0 + span, width - 1);
+                wait(x1 + 1);
+                DiffuseSpan(current, below, t.data(), x0, x1, shares, current, state);
+                mine.columns.store(x1 - 1, std::memory_order_release);
+            }
+            wait(width);
+            EndRow(current, below, t.data(), width, state, current);
+            mine.columns.store(width, std::memory_order_release);
+        }
+    });
+}
+
+/// Screens rows 0 .. count − 1 of a buffer of count + 1 byte rows (working values 0..255, row i
+/// at base + i × stride) in place: row i diffuses into row i + 1 and its bytes become its
+/// output; row count only receives. Row i uses the thresholds of stored row firstRow + i.
+void ScreenBlock(std::uint8_t* base, std::size_t stride, int width, int firstRow, int count,
+                 const ShareTable& shares, const ScreenThresholds& thresholds) {
+    if (count <= 0)
+        return;
+    // A wavefront needs a few spans per row to keep its workers busy.
+    const int workers = std::min({EngineThreads(), count, 1 + width / (2 * WavefrontColumns())});
+    if (workers > 1) {
+        ScreenBlockParallel(base, stride, width, firstRow, count, shares, thresholds, workers);
+        return;
+    }
+    std::vector<std::int32_t> t(static_cast<std::size_t>(width));
+    for (int i = 0; i < count; ++i) {
+        thresholds.FillRow(firstRow + i, width, t.data());
+        std::uint8_t* current = base + static_cast<std::size_t>(i) * stride;
+        DiffuseWholeRow(current, current + stride, t.data(), width, shares, current);
+    }
+}
+
+/// The threshold the last row uses: 127 for one row, else that of the last pixel of the row
+/// before it.
+std::int32_t LastRowThreshold(const ScreenThresholds& thresholds, int width, int height) {
+    if (height < 2)
+        return kPlainThreshold;
+    std::vector<std::int32_t> t(static_cast<std::size_t>(width));
+    thresholds.FillRow(height - 2, width, t.data());
+    return t.back();
+}
+
+void ThresholdBytes(std::uint8_t* values, int width, std::int32_t threshold) {
+    for (int x = 0; x < width; ++x)
+        values[x] = threshold < values[x] ? 255 : 0;
+}
+
+/// Rows the file-backed screen holds at once.
+constexpr int kBlockRows = 256;
+
+}  // namespace
+
 void DiffuseRow(std::int32_t* current, std::int32_t* below, const std::int32_t* thresholds,
                 int width, const ErrorScale& scale, std::uint8_t* out) noexcept {
-    out[0] = thresholds[0] < current[0] ? 255 : 0;
-    if (width < 2)
-        return;
-    if (width > 2) {
-        std::int32_t value = current[1];
-        std::int32_t lowerLeft = below[0];
-        std::int32_t lower = below[1];
-        for (int x = 1; x < width - 1; ++x) {
-            const std::int32_t o = -static_cast<std::int32_t>(thresholds[x] < value) & 255;
-            out[x] = static_cast<std::uint8_t>(o);
-            const std::int32_t j = scale(value - o);
-            const std::int32_t lowerRight = SpreadError(below[x + 1], j, 1);
-            below[x - 1] = SpreadError(lowerLeft, j, 3);
-            lowerLeft = SpreadError(lower, j, 5);
-            lower = lowerRight;
-            value = SpreadError(current[x + 1], j, 7);
-            current[x + 1] = value;
-        }
-        below[width - 2] = lowerLeft;
-        below[width - 1] = lower;
-    }
-    out[width - 1] = thresholds[width - 1] < current[width - 1] ? 255 : 0;
+    DiffuseWholeRow(current, below, thresholds, width, ShareTable(scale), out);
 }
 
 bool ScreenRows(RowSource& in, RowSink& out, int width, int height, DiffusionFactors factors,
@@ -97,30 +292,34 @@ bool ScreenRows(RowSource& in, RowSink& out, int width, int height, DiffusionFac
     if (width <= 0 || height <= 0)
         return false;
     const auto w = static_cast<std::size_t>(width);
-    std::vector<std::int32_t> current(w);
-    std::vector<std::int32_t> below(w);
-    std::vector<std::int32_t> rowThresholds(w);
-
+    // Blocks of rows: row 0 of the buffer is the first row of the block, already holding the
+    // shares the block before gave it; the rows after it are fresh input rows.
+    std::vector<std::uint8_t> buffer(w * (kBlockRows + 1));
     const std::uint8_t* first = in.Fetch(0);
     if (!first)
         return false;
-    std::copy(first, first + width, current.begin());
+    std::memcpy(buffer.data(), first, w);
 
-    const ErrorScale scale(factors);
-    std::int32_t lastThreshold = kPlainThreshold;
-    for (int y = 0; y + 1 < height; ++y) {
-        const std::uint8_t* next = in.Fetch(y + 1);
-        if (!next)
-            return false;
-        std::copy(next, next + width, below.begin());
-        thresholds.FillRow(y, width, rowThresholds.data());
-        DiffuseRow(current.data(), below.data(), rowThresholds.data(), width, scale, out.Buffer(y));
-        if (!out.Commit(y))
-            return false;
-        lastThreshold = rowThresholds[w - 1];
-        current.swap(below);
+    const ShareTable shares{ErrorScale(factors)};
+    for (int y0 = 0; y0 + 1 < height;) {
+        const int count = std::min(kBlockRows, height - 1 - y0);
+        for (int i = 1; i <= count; ++i) {
+            const std::uint8_t* row = in.Fetch(y0 + i);
+            if (!row)
+                return false;
+            std::memcpy(buffer.data() + static_cast<std::size_t>(i) * w, row, w);
+        }
+        ScreenBlock(buffer.data(), w, width, y0, count, shares, thresholds);
+        for (int i = 0; i < count; ++i) {
+            std::memcpy(out.Buffer(y0 + i), buffer.data() + static_cast<std::size_t>(i) * w, w);
+            if (!out.Commit(y0 + i))
+                return false;
+        }
+        std::memmove(buffer.data(), buffer.data() + static_cast<std::size_t>(count) * w, w);
+        y0 += count;
     }
-    ThresholdWorkingRow(current.data(), width, lastThreshold, out.Buffer(height - 1));
+    ThresholdBytes(buffer.data(), width, LastRowThreshold(thresholds, width, height));
+    std::memcpy(out.Buffer(height - 1), buffer.data(), w);
     return out.Commit(height - 1);
 }
 
@@ -131,10 +330,16 @@ bool Screen(const BitmapRecord& input, BitmapRecord& output, float posFactor, fl
     if (!BitmapRecord::CopyLayout(output, input))
         return false;
     const ScreenThresholds thresholds = LoadScreenThresholds(gain, patternPath);
-    RecordRowSource source(input);
-    RecordRowSink sink(output);
-    return ScreenRows(source, sink, input.Width(), input.Height(),
-                      DiffusionFactors{posFactor, negFactor}, thresholds);
+    // In place: the output rows start as the input rows and each becomes its output as the
+    // screen passes; the padding bytes stay zero.
+    const int width = input.Width();
+    const int height = input.Height();
+    for (int r = 0; r < height; ++r)
+        std::memcpy(output.Row(r), input.Row(r), static_cast<std::size_t>(width));
+    const ShareTable shares{ErrorScale(DiffusionFactors{posFactor, negFactor})};
+    ScreenBlock(output.pixels.data(), output.stride, width, 0, height - 1, shares, thresholds);
+    ThresholdBytes(output.Row(height - 1), width, LastRowThreshold(thresholds, width, height));
+    return true;
 }
 
 }  // namespace halvorn

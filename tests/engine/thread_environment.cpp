@@ -1,0 +1,25 @@
+// The thread count of the engine for a run of this test program: HALVORN_TEST_THREADS=N runs
+// every stage on N threads and cuts even the small images of the tests into bands and
+// wavefront spans, so that the same cases check the parallel paths. Unset: the machine's cores
+// with the engine's usual cuts.
+
+#include <cstdlib>
+#include <string>
+
+#include "engine/parallel.h"
+
+namespace halvorn::testing {
+namespace {
+
+const bool kThreadsSet = [] {
+    const char* text = std::getenv("HALVORN_TEST_THREADS");
+    if (!text || !*text)
+        return false;
+    SetEngineThreads(std::stoi(text));
+    SetMinimumBandRows(1);
+    SetWavefrontColumns(3);
+    return true;
+}();
+
+}  // namespace
+}  // namespace halvorn::testing
