@@ -2,11 +2,21 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
+#include <string>
 #include <vector>
 
+#include "engine/parallel.h"
 #include "engine/process_parameters.h"
 
 namespace halvorn::bench {
+
+/// The engine's thread count for a benchmark run: HALVORN_BENCH_THREADS=N, else every core.
+inline int UseBenchThreads() {
+    const char* text = std::getenv("HALVORN_BENCH_THREADS");
+    SetEngineThreads(text && *text ? std::atoi(text) : 0);
+    return EngineThreads();
+}
 
 inline constexpr int kBenchWidth = 6000;
 inline constexpr int kBenchHeight = 4000;

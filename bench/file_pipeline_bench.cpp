@@ -69,4 +69,15 @@ BENCHMARK(BM_FilePipeline)->Unit(benchmark::kMillisecond)->UseRealTime();
 }  // namespace
 }  // namespace halvorn::bench
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::AddCustomContext("engine threads",
+                                std::to_string(halvorn::bench::UseBenchThreads()));
+    benchmark::AddCustomContext("engine threads",
+                                std::to_string(halvorn::bench::UseBenchThreads()));
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -129,3 +129,14 @@ BENCHMARK(BM_MemoryPipelineWithSimulation)->Unit(benchmark::kMillisecond)->UseRe
 
 }  // namespace
 }  // namespace halvorn
+
+int main(int argc, char** argv) {
+    benchmark::AddCustomContext("engine threads",
+                                std::to_string(halvorn::bench::UseBenchThreads()));
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -50,19 +50,50 @@ class BandSums {
         return true;
     }
 
-    /// Box sums of every column: the running window of n column sums, and the nearest full
-    /// window outside c .. width − c − 1.
+    /// Box sums of every column: the window of n column sums around each column, and the
+    /// nearest full window outside c .. width − c − 1.
+    /*
+     * The window moves by adding one column sum and dropping one: box[x] = box[x − 1] + d[x]
+     * with d[x] = col[x + c] − col[x − c − 1]. The differences are taken all at once (a
+     * vectorisable loop) and then summed along the row in two independent halves, the second
+     * starting from its own first window, so two additions are in flight at a time.
+     */
     const Sum* Boxes() {
         const int c = n_ / 2;
-        const std::int32_t* col = columns_.data();
-        Sum* box = box_.data();
-        Sum sum = 0;
-        for (int x = 0; x < n_; ++x)
-            sum += col[x];
-        box[c] = sum;
-        for (int x = c + 1; x < width_ - c; ++x) {
-            sum += static_cast<Sum>(col[x + c]) - static_cast<Sum>(col[x - c - 1]);
-            box[x] = sum;
+        const std::int32_t* __restrict col = columns_.data();
+        Sum* __restrict box = box_.data();
+        auto window = [&](int centre) {
+            Sum sum = 0;
+            for (int x = centre - c; x <= centre + c; ++x)
+                sum += col[x];
+            return sum;
+        };
+        const int first = c;
+        const int last = width_ - c - 1;  // inclusive
+        for (int x = first + 1; x <= last; ++x)
+            box[x] = static_cast<Sum>(col[x + c]) - static_cast<Sum>(col[x - c - 1]);
+        box[first] = window(first);
+        const int count = last - first + 1;
+        if (count > 1) {
+            const int mid = first + count / 2;  // where the second half starts, after first
+            box[mid] = window(mid);
+            Sum a = box[first];
+            Sum b = box[mid];
+            const int both = std::min(mid - first - 1, last - mid);
+            for (int i = 1; i <= both; ++i) {
+                a += box[first + i];
+                box[first + i] = a;
+                b += box[mid + i];
+                box[mid + i] = b;
+            }
+            for (int x = first + both + 1; x < mid; ++x) {
+                a += box[x];
+                box[x] = a;
+            }
+            for (int x = mid + both + 1; x <= last; ++x) {
+                b += box[x];
+                box[x] = b;
+            }
         }
         std::fill(box, box + c, box[c]);
         std::fill(box + width_ - c, box + width_, box[width_ - c - 1]);
