@@ -187,11 +187,17 @@ struct alignas(64) RowProgress {
     std::atomic<int> columns{0};
 };
 
-void WaitFor(const RowProgress& before, int columns) {
+/// Spins on the row before (it is usually only a span ahead), yielding the core between looks
+/// once the wait grows long.
+void WaitFor(RowProgress& before, int columns) {
     for (int spins = 0; before.columns.load(std::memory_order_acquire) < columns; ++spins) {
-        if (spins > 64)
+        if (spins >= 64)
             std::this_thread::yield();
     }
+}
+
+void Publish(RowProgress& mine, int columns) {
+    mine.columns.store(columns, std::memory_order_release);
 }
 
 /*
@@ -215,7 +221,7 @@ void ScreenBlockParallel(std::uint8_t* base, std::size_t stride, int width, int 
             std::uint8_t* current = base + static_cast<std::size_t>(i) * stride;
             std::uint8_t* below = current + stride;
             RowProgress& mine = progress[static_cast<std::size_t>(i)];
-            const RowProgress* before =
+            RowProgress* before =
                 i > 0 ? &progress[static_cast<std::size_t>(i) - 1] : nullptr;
             auto wait = [&](int columns) {
                 if (before)
@@ -224,7 +230,7 @@ void ScreenBlockParallel(std::uint8_t* base, std::size_t stride, int width, int 
             wait(width < 3 ? width : 2);
             if (width < 3) {
                 DiffuseWholeRow(current, below, t.data(), width, shares, current);
-                mine.columns.store(width, std::memory_order_release);
+                Publish(mine, width);
                 continue;
             }
             SpanState state = BeginRow(current, below, t.data(), current);
@@ -232,11 +238,11 @@ void ScreenBlockParallel(std::uint8_t* base, std::size_t stride, int width, int 
                 const int x1 = std::min(x0 + span, width - 1);
                 wait(x1 + 1);
                 DiffuseSpan(current, below, t.data(), x0, x1, shares, current, state);
-                mine.columns.store(x1 - 1, std::memory_order_release);
+                Publish(mine, x1 - 1);
             }
             wait(width);
             EndRow(current, below, t.data(), width, state, current);
-            mine.columns.store(width, std::memory_order_release);
+            Publish(mine, width);
         }
     });
 }
@@ -277,10 +283,13 @@ void ThresholdBytes(std::uint8_t* values, int width, std::int32_t threshold) {
         values[x] = threshold < values[x] ? 255 : 0;
 }
 
-/// Rows the file-backed screen holds at once.
-constexpr int kBlockRows = 256;
+std::atomic<int> blockRows{256};
 
 }  // namespace
+
+void SetScreenBlockRows(int rows) {
+    blockRows.store(std::max(1, rows));
+}
 
 void DiffuseRow(std::int32_t* current, std::int32_t* below, const std::int32_t* thresholds,
                 int width, const ErrorScale& scale, std::uint8_t* out) noexcept {
@@ -294,7 +303,8 @@ bool ScreenRows(RowSource& in, RowSink& out, int width, int height, DiffusionFac
     const auto w = static_cast<std::size_t>(width);
     // Blocks of rows: row 0 of the buffer is the first row of the block, already holding the
     // shares the block before gave it; the rows after it are fresh input rows.
-    std::vector<std::uint8_t> buffer(w * (kBlockRows + 1));
+    const int rowsPerBlock = blockRows.load();
+    std::vector<std::uint8_t> buffer(w * static_cast<std::size_t>(rowsPerBlock + 1));
     const std::uint8_t* first = in.Fetch(0);
     if (!first)
         return false;
@@ -302,7 +312,7 @@ bool ScreenRows(RowSource& in, RowSink& out, int width, int height, DiffusionFac
 
     const ShareTable shares{ErrorScale(factors)};
     for (int y0 = 0; y0 + 1 < height;) {
-        const int count = std::min(kBlockRows, height - 1 - y0);
+        const int count = std::min(rowsPerBlock, height - 1 - y0);
         for (int i = 1; i <= count; ++i) {
             const std::uint8_t* row = in.Fetch(y0 + i);
             if (!row)
