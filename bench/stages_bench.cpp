@@ -59,7 +59,12 @@ void BM_Screen(benchmark::State& state) {
     }
     CountPixels(state);
 }
-BENCHMARK(BM_Screen)->ArgName("noise")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Screen)
+    ->ArgName("noise")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 void BM_Threshold(benchmark::State& state) {
     const BitmapRecord& in = GrayInput();

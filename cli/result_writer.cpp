@@ -69,6 +69,15 @@ bool PrepareOutFolder(const CliOptions& o, Console& console) {
     return true;
 }
 
+PreviewDemand DemandOf(const CliOptions& options) {
+    bool simulated = options.imagePaths[static_cast<std::size_t>(ImageKind::Simulated)].has_value();
+    if (options.outFolder) {
+        for (const FormatRequest& format : options.formats)
+            simulated = simulated || format.kind == ImageKind::Simulated;
+    }
+    return PreviewDemand{false, simulated};
+}
+
 void ShowProgress(Session& session, Console& console) {
     session.SetProgressCallback([&console](int percent) { console.Progress().Update(percent); });
 }

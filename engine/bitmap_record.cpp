@@ -370,7 +370,8 @@ bool BitmapRecord::WriteRows(int first, int count, const std::uint8_t* rows) {
     stream_.clear();
     stream_.seekp(static_cast<std::streamoff>(fileHeader.pixelOffset) +
                   static_cast<std::streamoff>(first) * stride);
-    stream_.write(reinterpret_cast<const char*>(rows), static_cast<std::streamsize>(count) * stride);
+    stream_.write(reinterpret_cast<const char*>(rows),
+                  static_cast<std::streamsize>(count) * stride);
     return static_cast<bool>(stream_);
 }
 

@@ -147,7 +147,8 @@ bool FileRun::Engrave(BitmapRecord& current, std::string& failed, int& bitsPerPi
 FilePipelineResult FileRun::Run(const ResolutionSource& source,
                                 std::span<const std::uint8_t> gray) {
     if (gray.empty() || source.width <= 0 || source.height <= 0 ||
-        gray.size() < static_cast<std::size_t>(source.width) * static_cast<std::size_t>(source.height)) {
+        gray.size() <
+            static_cast<std::size_t>(source.width) * static_cast<std::size_t>(source.height)) {
         return FilePipelineResult{};
     }
     // Without a name the engraved path is the folder itself: nothing may be written or deleted.

@@ -66,8 +66,7 @@ std::atomic<std::size_t> blockBytes{std::size_t{8} << 20};
 
 /// Rows per block for rows of `stride` bytes: the budget's worth, at least `minimum`.
 int BlockRows(std::uint32_t stride, int minimum, int height) {
-    const auto byBudget =
-        static_cast<int>(blockBytes.load() / std::max<std::uint32_t>(1, stride));
+    const auto byBudget = static_cast<int>(blockBytes.load() / std::max<std::uint32_t>(1, stride));
     return std::clamp(std::max(byBudget, minimum), 1, std::max(1, height));
 }
 
@@ -174,9 +173,10 @@ bool ThresholdFile(BitmapRecord& gray, BitmapRecord& bits, int level) {
     OpenStreams streams{&gray, &bits};
     const int width = gray.Width();
     const std::size_t stride = gray.stride;
-    const bool ok = streams.Ok() && RowBlocks({&gray}, bits, [&](int r, const auto& in, auto* out) {
-        ThresholdRow(in[0].data() + static_cast<std::size_t>(r) * stride, width, level, out);
-    });
+    const bool ok =
+        streams.Ok() && RowBlocks({&gray}, bits, [&](int r, const auto& in, auto* out) {
+            ThresholdRow(in[0].data() + static_cast<std::size_t>(r) * stride, width, level, out);
+        });
     return Finish(streams, ok, {&bits});
 }
 
@@ -205,12 +205,11 @@ bool MixFile(BitmapRecord& gray, BitmapRecord& screened, int w) {
     const int width = gray.Width();
     const std::size_t g = gray.stride;
     const std::size_t sc = screened.stride;
-    const bool ok =
-        streams.Ok() && RowBlocks({&gray, &screened}, screened, [&](int r, const auto& in,
-                                                                    auto* out) {
-            std::memcpy(out, in[1].data() + static_cast<std::size_t>(r) * sc, sc);
-            MixRow(in[0].data() + static_cast<std::size_t>(r) * g, out, width, w);
-        });
+    const bool ok = streams.Ok() &&
+                    RowBlocks({&gray, &screened}, screened, [&](int r, const auto& in, auto* out) {
+                        std::memcpy(out, in[1].data() + static_cast<std::size_t>(r) * sc, sc);
+                        MixRow(in[0].data() + static_cast<std::size_t>(r) * g, out, width, w);
+                    });
     return Finish(streams, ok, {&screened});
 }
 
@@ -223,16 +222,16 @@ bool InvertFile(BitmapRecord& image) {
     OpenStreams streams{&image};
     const int width = image.Width();
     const std::size_t stride = image.stride;
-    const bool ok = streams.Ok() && RowBlocks({&image}, image, [&](int r, const auto& in,
-                                                                   auto* out) {
-        std::memcpy(out, in[0].data() + static_cast<std::size_t>(r) * stride, stride);
-        if (bpp == 1) {
-            InvertBits(out, width, 1);
-        } else {
-            for (int x = 0; x < width; ++x)
-                out[x] = static_cast<std::uint8_t>(255 - out[x]);
-        }
-    });
+    const bool ok =
+        streams.Ok() && RowBlocks({&image}, image, [&](int r, const auto& in, auto* out) {
+            std::memcpy(out, in[0].data() + static_cast<std::size_t>(r) * stride, stride);
+            if (bpp == 1) {
+                InvertBits(out, width, 1);
+            } else {
+                for (int x = 0; x < width; ++x)
+                    out[x] = static_cast<std::uint8_t>(255 - out[x]);
+            }
+        });
     return Finish(streams, ok, {&image});
 }
 

@@ -53,7 +53,29 @@ void EngravedRowsTopDown(const BitmapRecord& engraved, std::vector<std::uint8_t>
     });
 }
 
+void SimulateInto(const PipelineSettings& settings, const ProcessParameters& params,
+                  const BitmapRecord& engraved, std::vector<std::uint8_t>& out) {
+    const SurfaceSources sources{settings.MaterialImagePath(), settings.NoisePatternPath(),
+                                 settings.materialImageType, settings.surfaceSeed};
+    BitmapRecord simulated;
+    if (Simulate(engraved, params, sources, simulated))
+        CopyRowsTopDown(simulated, out);
+}
+
 }  // namespace
+
+bool SimulateEngravedFile(const PipelineSettings& settings, const BitmapRecord& engravedFile,
+                          std::vector<std::uint8_t>& simulated) {
+    simulated.clear();
+    if (!settings.params.simulationEnabled)
+        return false;
+    ProcessParameters params = settings.params;
+    // The negative with the complementary dots: every other use of the polarity is the same.
+    if (params.polarity == 1)
+        params.polarity = 0;
+    SimulateInto(settings, params, engravedFile, simulated);
+    return !simulated.empty();
+}
 
 void RunMemoryPipeline(const PipelineSettings& settings, const ResolutionSource& source,
                        std::span<const std::uint8_t> gray, MemoryPipelineOutput& output,
@@ -108,11 +130,7 @@ void RunMemoryPipeline(const PipelineSettings& settings, const ResolutionSource&
         EngravedRowsTopDown(engraved, output.engraved);
 
     if (haveEngraved && params.simulationEnabled) {
-        const SurfaceSources sources{settings.MaterialImagePath(), settings.NoisePatternPath(),
-                                     settings.materialImageType, settings.surfaceSeed};
-        BitmapRecord simulated;
-        if (Simulate(engraved, params, sources, simulated))
-            CopyRowsTopDown(simulated, output.simulated);
+        SimulateInto(settings, params, engraved, output.simulated);
         done += plan.step;
         Report(progress, done);
     }

@@ -221,8 +221,7 @@ void ScreenBlockParallel(std::uint8_t* base, std::size_t stride, int width, int 
             std::uint8_t* current = base + static_cast<std::size_t>(i) * stride;
             std::uint8_t* below = current + stride;
             RowProgress& mine = progress[static_cast<std::size_t>(i)];
-            RowProgress* before =
-                i > 0 ? &progress[static_cast<std::size_t>(i) - 1] : nullptr;
+            RowProgress* before = i > 0 ? &progress[static_cast<std::size_t>(i) - 1] : nullptr;
             auto wait = [&](int columns) {
                 if (before)
                     WaitFor(*before, std::min(columns, width));

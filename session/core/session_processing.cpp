@@ -6,6 +6,7 @@
 #include "engine/file_pipeline.h"
 #include "engine/grayscale.h"
 #include "engine/imaging/imaging.h"
+#include "engine/memory_pipeline.h"
 #include "engine/surface_picture.h"
 #include "engine/tone.h"
 #include "session/core/session.h"
@@ -40,7 +41,8 @@ void Session::RegeneratePreviews(const ParameterUpdate* update) {
     grayscaleReady_ = true;
     Report(20);
     Report(50);
-    FinalProcessMemory();
+    if (demand_.previews)
+        FinalProcessMemory();
 }
 
 PipelineSettings Session::PipelineSettingsFor(const AppSettings& s) const {
@@ -89,6 +91,23 @@ void Session::FinalProcessMemory() {
     }
 }
 
+void Session::SimulateEngravedFile() {
+    previews_ = MemoryPipelineOutput{};
+    PipelineSettings settings = PipelineSettingsFor(working_);
+    if (!settings.params.simulationEnabled)
+        return;
+    BitmapRecord engraved;
+    engraved.path = TempFilePath();
+    if (!engraved.LoadFile())
+        return;
+    const AdjustedPictureFile adjusted = PrepareAdjustedMaterialPicture(settings);
+    ApplyGeneratedSurfaceAdjustment(settings);
+    if (halvorn::SimulateEngravedFile(settings, engraved, previews_.simulated)) {
+        previews_.width = engraved.Width();
+        previews_.height = engraved.Height();
+    }
+}
+
 ResolutionCheck Session::CheckResolution() const {
     ResolutionCheck c;
     c.imageDpi = static_cast<int>(std::lround(working_.params.imageDpiX));
@@ -117,7 +136,10 @@ SessionResult Session::FinalProcess() {
         if (!run.Succeeded()) {
             return SessionResult::Error(texts::kFinalProcessFailed, texts::kError, run.failedPath);
         }
-        FinalProcessMemory();
+        if (demand_.previews)
+            FinalProcessMemory();
+        else if (demand_.simulated && run.outcome == FilePipelineOutcome::Engraved)
+            SimulateEngravedFile();
     }
     Commit();
     return SessionResult::Success();
