@@ -15,7 +15,7 @@ namespace halvorn::bench {
 namespace {
 
 const std::vector<std::uint8_t>& Picture() {
-    static const std::vector<std::uint8_t> picture = PhotoLikeGray();
+    static const std::vector<std::uint8_t> picture = BenchPicture();
     return picture;
 }
 
