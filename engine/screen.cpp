@@ -131,24 +131,27 @@ struct SpanState {
  * may be `current` itself (the screen in place).
  */
 template <typename T>
+inline void DiffuseStep(T* current, T* below, const std::int32_t* thresholds, int x,
+                        const ShareTable& shares, std::uint8_t* out, SpanState& state) noexcept {
+    const std::int32_t o = -static_cast<std::int32_t>(thresholds[x] < state.value) & 255;
+    const ShareEntry& e = shares.Of(state.value, o);
+    const std::int32_t next = current[x + 1];
+    out[x] = static_cast<std::uint8_t>(o);
+    const std::int32_t lowerRight = Receive(below[x + 1], e.lowerRight);
+    below[x - 1] = static_cast<T>(Receive(state.lowerLeft, e.lowerLeft));
+    state.lowerLeft = Receive(state.lower, e.lower);
+    state.lower = lowerRight;
+    state.value = Receive(next, e.right);
+    current[x + 1] = static_cast<T>(state.value);
+}
+
+template <typename T>
 void DiffuseSpan(T* current, T* below, const std::int32_t* thresholds, int x0, int x1,
                  const ShareTable& shares, std::uint8_t* out, SpanState& state) noexcept {
-    std::int32_t value = state.value;
-    std::int32_t lowerLeft = state.lowerLeft;
-    std::int32_t lower = state.lower;
-    for (int x = x0; x < x1; ++x) {
-        const std::int32_t o = -static_cast<std::int32_t>(thresholds[x] < value) & 255;
-        const ShareEntry& e = shares.Of(value, o);
-        const std::int32_t next = current[x + 1];
-        out[x] = static_cast<std::uint8_t>(o);
-        const std::int32_t lowerRight = Receive(below[x + 1], e.lowerRight);
-        below[x - 1] = static_cast<T>(Receive(lowerLeft, e.lowerLeft));
-        lowerLeft = Receive(lower, e.lower);
-        lower = lowerRight;
-        value = Receive(next, e.right);
-        current[x + 1] = static_cast<T>(value);
-    }
-    state = SpanState{value, lowerLeft, lower};
+    SpanState s = state;
+    for (int x = x0; x < x1; ++x)
+        DiffuseStep(current, below, thresholds, x, shares, out, s);
+    state = s;
 }
 
 /// Thresholds pixel 0 and loads the state for pixel 1 (width ≥ 3).
@@ -182,6 +185,45 @@ void DiffuseWholeRow(T* current, T* below, const std::int32_t* thresholds, int w
     EndRow(current, below, thresholds, width, state, out);
 }
 
+/*
+ * Two rows at once, in place: row b (the row below a) screens pixel x − 2 right after row a
+ * screens pixel x. After pixel x of row a, positions 0 .. x − 1 of row b are final, which is
+ * all that pixel x − 2 of row b reads of its own row; so every pixel receives its shares in the
+ * one-pass order. The two rows' chains of dependent steps then overlap in the processor.
+ * Needs width ≥ 5. `wait(columns)` is called before the row before a is needed up to
+ * `columns` positions; `publish(columns)` tells how many positions of the row below b are
+ * final.
+ */
+template <typename Wait, typename Publish>
+void DiffusePair(std::uint8_t* a, std::uint8_t* b, std::uint8_t* c, const std::int32_t* ta,
+                 const std::int32_t* tb, int width, int span, const ShareTable& shares, Wait wait,
+                 Publish publish) {
+    wait(2);
+    SpanState sa = BeginRow(a, b, ta, a);
+    SpanState sb;
+    for (int x0 = 1; x0 < width - 1; x0 += span) {
+        const int x1 = std::min(x0 + span, width - 1);
+        wait(x1 + 1);
+        int x = x0;
+        for (; x < x1 && x < 3; ++x) {
+            DiffuseStep(a, b, ta, x, shares, a, sa);
+            if (x == 2)
+                sb = BeginRow(b, c, tb, b);
+        }
+        for (; x < x1; ++x) {
+            DiffuseStep(a, b, ta, x, shares, a, sa);
+            DiffuseStep(b, c, tb, x - 2, shares, b, sb);
+        }
+        if (x1 >= 4)
+            publish(x1 - 3);
+    }
+    wait(width);
+    EndRow(a, b, ta, width, sa, a);
+    DiffuseSpan(b, c, tb, width - 3, width - 1, shares, b, sb);
+    EndRow(b, c, tb, width, sb, b);
+    publish(width);
+}
+
 /// How far row i has come: positions 0 .. columns − 1 of row i + 1 hold their final values.
 struct alignas(64) RowProgress {
     std::atomic<int> columns{0};
@@ -208,40 +250,67 @@ void Publish(RowProgress& mine, int columns) {
  * the bytes are those of one pass for any number of workers. Rows are claimed in increasing
  * order, so the row a worker waits for is always held by a running worker.
  */
+/*
+ * The rows of a block in jobs of two rows (DiffusePair; a last odd row or a narrow image one
+ * row at a time). `wait(job, columns)` waits until the row before the job is final up to
+ * `columns` positions of the job's first row, `publish(job, columns)` announces the positions
+ * of the row after the job that are final.
+ */
+int JobCount(int count) {
+    return (count + 1) / 2;
+}
+
+template <typename Wait, typename Publish>
+void ScreenJob(std::uint8_t* base, std::size_t stride, int width, int firstRow, int count, int job,
+               int span, const ShareTable& shares, const ScreenThresholds& thresholds,
+               std::vector<std::int32_t>& ta, std::vector<std::int32_t>& tb, Wait wait,
+               Publish publish) {
+    const int i = 2 * job;
+    std::uint8_t* a = base + static_cast<std::size_t>(i) * stride;
+    thresholds.FillRow(firstRow + i, width, ta.data());
+    if (i + 1 < count && width >= 5) {
+        thresholds.FillRow(firstRow + i + 1, width, tb.data());
+        DiffusePair(a, a + stride, a + 2 * stride, ta.data(), tb.data(), width, span, shares, wait,
+                    publish);
+        return;
+    }
+    wait(width);
+    DiffuseWholeRow(a, a + stride, ta.data(), width, shares, a);
+    if (i + 1 < count) {
+        thresholds.FillRow(firstRow + i + 1, width, tb.data());
+        DiffuseWholeRow(a + stride, a + 2 * stride, tb.data(), width, shares, a + stride);
+    }
+    publish(width);
+}
+
+/*
+ * The wavefront. Row i + 1 may screen pixel x once row i has finished pixel x + 2: then
+ * position x + 1 of row i + 1 has received all three shares row i gives it (from pixels x, x + 1
+ * and x + 2, in that order), and pixel x of row i + 1 gives it the fourth, exactly as in one
+ * pass. Every pixel receives its shares in the one-pass order and is clamped after each, so
+ * the bytes are those of one pass for any number of workers. Jobs (pairs of rows) are claimed
+ * in increasing order, so the job a worker waits for is always held by a running worker.
+ */
 void ScreenBlockParallel(std::uint8_t* base, std::size_t stride, int width, int firstRow, int count,
                          const ShareTable& shares, const ScreenThresholds& thresholds,
                          int workers) {
-    std::vector<RowProgress> progress(static_cast<std::size_t>(count));
-    std::atomic<int> nextRow{0};
+    const int jobs = JobCount(count);
+    std::vector<RowProgress> progress(static_cast<std::size_t>(jobs));
+    std::atomic<int> nextJob{0};
     const int span = WavefrontColumns();
     RunWorkers(workers, [&](int) {
-        std::vector<std::int32_t> t(static_cast<std::size_t>(width));
-        for (int i = nextRow.fetch_add(1); i < count; i = nextRow.fetch_add(1)) {
-            thresholds.FillRow(firstRow + i, width, t.data());
-            std::uint8_t* current = base + static_cast<std::size_t>(i) * stride;
-            std::uint8_t* below = current + stride;
-            RowProgress& mine = progress[static_cast<std::size_t>(i)];
-            RowProgress* before = i > 0 ? &progress[static_cast<std::size_t>(i) - 1] : nullptr;
-            auto wait = [&](int columns) {
-                if (before)
-                    WaitFor(*before, std::min(columns, width));
-            };
-            wait(width < 3 ? width : 2);
-            if (width < 3) {
-                DiffuseWholeRow(current, below, t.data(), width, shares, current);
-                Publish(mine, width);
-                continue;
-            }
-            SpanState state = BeginRow(current, below, t.data(), current);
-            for (int x0 = 1; x0 < width - 1; x0 += span) {
-                const int x1 = std::min(x0 + span, width - 1);
-                wait(x1 + 1);
-                DiffuseSpan(current, below, t.data(), x0, x1, shares, current, state);
-                Publish(mine, x1 - 1);
-            }
-            wait(width);
-            EndRow(current, below, t.data(), width, state, current);
-            Publish(mine, width);
+        std::vector<std::int32_t> ta(static_cast<std::size_t>(width));
+        std::vector<std::int32_t> tb(static_cast<std::size_t>(width));
+        for (int job = nextJob.fetch_add(1); job < jobs; job = nextJob.fetch_add(1)) {
+            RowProgress& mine = progress[static_cast<std::size_t>(job)];
+            RowProgress* before = job > 0 ? &progress[static_cast<std::size_t>(job) - 1] : nullptr;
+            ScreenJob(
+                base, stride, width, firstRow, count, job, span, shares, thresholds, ta, tb,
+                [&](int columns) {
+                    if (before)
+                        WaitFor(*before, std::min(columns, width));
+                },
+                [&](int columns) { Publish(mine, columns); });
         }
     });
 }
@@ -254,16 +323,18 @@ void ScreenBlock(std::uint8_t* base, std::size_t stride, int width, int firstRow
     if (count <= 0)
         return;
     // A wavefront needs a few spans per row to keep its workers busy.
-    const int workers = std::min({EngineThreads(), count, 1 + width / (2 * WavefrontColumns())});
+    const int workers =
+        std::min({EngineThreads(), JobCount(count), 1 + width / (2 * WavefrontColumns())});
     if (workers > 1) {
         ScreenBlockParallel(base, stride, width, firstRow, count, shares, thresholds, workers);
         return;
     }
-    std::vector<std::int32_t> t(static_cast<std::size_t>(width));
-    for (int i = 0; i < count; ++i) {
-        thresholds.FillRow(firstRow + i, width, t.data());
-        std::uint8_t* current = base + static_cast<std::size_t>(i) * stride;
-        DiffuseWholeRow(current, current + stride, t.data(), width, shares, current);
+    std::vector<std::int32_t> ta(static_cast<std::size_t>(width));
+    std::vector<std::int32_t> tb(static_cast<std::size_t>(width));
+    for (int job = 0; job < JobCount(count); ++job) {
+        ScreenJob(
+            base, stride, width, firstRow, count, job, width, shares, thresholds, ta, tb,
+            [](int) {}, [](int) {});
     }
 }
 
