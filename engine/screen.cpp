@@ -243,14 +243,6 @@ void Publish(RowProgress& mine, int columns) {
 }
 
 /*
- * The wavefront. Row i + 1 may screen pixel x once row i has finished pixel x + 2: then
- * position x + 1 of row i + 1 has received all three shares row i gives it (from pixels x, x + 1
- * and x + 2, in that order), and pixel x of row i + 1 gives it the fourth, exactly as in one
- * pass. Every pixel receives its shares in the one-pass order and is clamped after each, so
- * the bytes are those of one pass for any number of workers. Rows are claimed in increasing
- * order, so the row a worker waits for is always held by a running worker.
- */
-/*
  * The rows of a block in jobs of two rows (DiffusePair; a last odd row or a narrow image one
  * row at a time). `wait(job, columns)` waits until the row before the job is final up to
  * `columns` positions of the job's first row, `publish(job, columns)` announces the positions
