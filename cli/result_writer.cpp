@@ -70,12 +70,15 @@ bool PrepareOutFolder(const CliOptions& o, Console& console) {
 }
 
 PreviewDemand DemandOf(const CliOptions& options) {
-    bool simulated = options.imagePaths[static_cast<std::size_t>(ImageKind::Simulated)].has_value();
-    if (options.outFolder) {
-        for (const FormatRequest& format : options.formats)
-            simulated = simulated || format.kind == ImageKind::Simulated;
-    }
-    return PreviewDemand{false, simulated};
+    auto wanted = [&](ImageKind kind) {
+        bool asked = options.imagePaths[static_cast<std::size_t>(kind)].has_value();
+        if (options.outFolder) {
+            for (const FormatRequest& format : options.formats)
+                asked = asked || format.kind == kind;
+        }
+        return asked;
+    };
+    return PreviewDemand{false, wanted(ImageKind::Simulated), wanted(ImageKind::Original)};
 }
 
 void ShowProgress(Session& session, Console& console) {

@@ -67,6 +67,8 @@ struct PreviewDemand {
     bool previews = true;
     /// With previews off: FinalProcess simulates the engraved file it has just written.
     bool simulated = true;
+    /// With previews off: the original as shown (transparent areas flattened) is kept.
+    bool original = true;
 };
 
 /// One session: a photograph being prepared for engraving with its own working and committed

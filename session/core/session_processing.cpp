@@ -16,13 +16,17 @@ namespace halvorn {
 void Session::RebuildBaseGray(int polarity) {
     if (originalPixels_.empty())
         return;
-    flattened_ = originalPixels_;
     const std::uint8_t flat = polarity == 1 ? 0 : 255;
-    for (std::size_t i = 0; i + 3 < flattened_.size(); i += 4) {
-        if (flattened_[i + 3] < kOpaqueAlpha) {
-            flattened_[i] = flattened_[i + 1] = flattened_[i + 2] = flat;
+    if (demand_.previews || demand_.original) {
+        flattened_ = originalPixels_;
+        for (std::size_t i = 0; i + 3 < flattened_.size(); i += 4) {
+            if (flattened_[i + 3] < kOpaqueAlpha) {
+                flattened_[i] = flattened_[i + 1] = flattened_[i + 2] = flat;
+            }
+            flattened_[i + 3] = 255;
         }
-        flattened_[i + 3] = 255;
+    } else {
+        flattened_.clear();
     }
     const std::size_t count = static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_);
     baseGray_.resize(count);

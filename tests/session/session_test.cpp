@@ -261,9 +261,11 @@ TEST_F(SessionTest, LeanPreviewsSimulateTheEngravedFileAsTheWindowWould) {
             EXPECT_TRUE(std::equal(a.data, a.data + a.stride * a.height, b.data));
 
             Session engravedOnly(settings, App());
-            engravedOnly.SetPreviewDemand(PreviewDemand{false, false});
+            engravedOnly.SetPreviewDemand(PreviewDemand{false, false, false});
             prepare(engravedOnly);
             EXPECT_FALSE(engravedOnly.HasImageOf(ImageKind::Simulated));
+            EXPECT_FALSE(engravedOnly.HasImageOf(ImageKind::Original));
+            EXPECT_TRUE(batch.HasImageOf(ImageKind::Original));
             EXPECT_TRUE(engravedOnly.HasImageOf(ImageKind::Grayscale));
             EXPECT_TRUE(std::filesystem::exists(engravedOnly.TempFilePath()));
         }
