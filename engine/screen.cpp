@@ -224,22 +224,39 @@ void DiffusePair(std::uint8_t* a, std::uint8_t* b, std::uint8_t* c, const std::i
     publish(width);
 }
 
-/// How far row i has come: positions 0 .. columns − 1 of row i + 1 hold their final values.
+/// How far a job has come: positions 0 .. columns − 1 of the row after it hold their final
+/// values. `sleepers` counts the workers asleep on it, so that publishing makes no system call
+/// while nobody sleeps.
 struct alignas(64) RowProgress {
     std::atomic<int> columns{0};
+    std::atomic<int> sleepers{0};
 };
 
-/// Spins on the row before (it is usually only a span ahead), yielding the core between looks
-/// once the wait grows long.
+/*
+ * Waiting for the job before: spin briefly (it is usually only a span ahead), then sleep on
+ * its counter. A sleeping worker leaves its core to the worker it waits for, which matters
+ * when the machine has more runnable threads than cores. Announcing the sleep and publishing
+ * are both sequentially consistent, so either the publisher sees the sleeper and wakes it, or
+ * the sleeper sees the new count.
+ */
 void WaitFor(RowProgress& before, int columns) {
-    for (int spins = 0; before.columns.load(std::memory_order_acquire) < columns; ++spins) {
-        if (spins >= 64)
-            std::this_thread::yield();
+    int seen = before.columns.load(std::memory_order_acquire);
+    for (int spins = 0; seen < columns && spins < 2000; ++spins)
+        seen = before.columns.load(std::memory_order_acquire);
+    while (seen < columns) {
+        before.sleepers.fetch_add(1);
+        seen = before.columns.load();
+        if (seen < columns)
+            before.columns.wait(seen);
+        before.sleepers.fetch_sub(1);
+        seen = before.columns.load(std::memory_order_acquire);
     }
 }
 
 void Publish(RowProgress& mine, int columns) {
-    mine.columns.store(columns, std::memory_order_release);
+    mine.columns.store(columns);
+    if (mine.sleepers.load() > 0)
+        mine.columns.notify_all();
 }
 
 /*
