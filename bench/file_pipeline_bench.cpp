@@ -57,8 +57,9 @@ void BM_FilePipeline(benchmark::State& state) {
         if (result.outcome != FilePipelineOutcome::Engraved)
             state.SkipWithError("file pipeline failed");
     }
-    state.counters["MP/s"] = benchmark::Counter(
-        static_cast<double>(state.iterations()) * width * height / 1e6, benchmark::Counter::kIsRate);
+    state.counters["MP/s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * width * height / 1e6,
+                           benchmark::Counter::kIsRate);
     state.counters["rss_before_MiB"] = before;
     // The peak since the reset: the input picture plus what the run added.
     state.counters["peak_rss_MiB"] = reset ? StatusMiB("VmHWM:") : -1.0;

@@ -1,7 +1,7 @@
 // The thread count of the engine for a run of this test program: HALVORN_TEST_THREADS=N runs
 // every stage on N threads and cuts even the small images of the tests into bands, wavefront
-// spans and file blocks, so that the same cases check the parallel paths. Unset: the machine's cores
-// with the engine's usual cuts.
+// spans and file blocks, so that the same cases check the parallel paths. Unset: the machine's
+// cores with the engine's usual cuts.
 
 #include <cstdlib>
 #include <string>
