@@ -110,9 +110,20 @@ class ShareTable {
     std::array<ShareEntry, 511> entries_{};
 };
 
+/// clamp(v − 256, 0, 255) for v = 0 .. 767: a neighbour clamps by one lookup.
+struct ClampTable {
+    std::array<std::uint8_t, 768> values{};
+    constexpr ClampTable() {
+        for (int v = 0; v < 768; ++v)
+            values[static_cast<std::size_t>(v)] =
+                static_cast<std::uint8_t>(v < 256 ? 0 : (v > 511 ? 255 : v - 256));
+    }
+};
+inline constexpr ClampTable kClamp{};
+
+/// Neighbour n (0..255) after receiving its share of an error.
 inline std::int32_t Receive(std::int32_t n, const std::int16_t (&share)[2]) {
-    const std::int32_t v = n + share[n & 1];
-    return v < 0 ? 0 : (v > 255 ? 255 : v);
+    return kClamp.values[static_cast<std::size_t>(n + share[n & 1] + 256)];
 }
 
 /// Where a row stands between two column spans: the value of the next pixel and the two
