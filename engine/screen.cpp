@@ -250,11 +250,17 @@ struct alignas(64) RowProgress {
  * are both sequentially consistent, so either the publisher sees the sleeper and wakes it, or
  * the sleeper sees the new count.
  */
-void WaitFor(RowProgress& before, int columns) {
+/// Sleeps within one job after which a worker leaves the wavefront.
+constexpr int kSleepsToLeave = 3;
+
+/// Returns the number of times it slept.
+int WaitFor(RowProgress& before, int columns) {
     int seen = before.columns.load(std::memory_order_acquire);
     for (int spins = 0; seen < columns && spins < 2000; ++spins)
         seen = before.columns.load(std::memory_order_acquire);
+    int sleeps = 0;
     while (seen < columns) {
+        ++sleeps;
         before.sleepers.fetch_add(1);
         seen = before.columns.load();
         if (seen < columns)
@@ -262,6 +268,7 @@ void WaitFor(RowProgress& before, int columns) {
         before.sleepers.fetch_sub(1);
         seen = before.columns.load(std::memory_order_acquire);
     }
+    return sleeps;
 }
 
 void Publish(RowProgress& mine, int columns) {
@@ -318,19 +325,31 @@ void ScreenBlockParallel(std::uint8_t* base, std::size_t stride, int width, int 
     std::vector<RowProgress> progress(static_cast<std::size_t>(jobs));
     std::atomic<int> nextJob{0};
     const int span = WavefrontColumns();
+    // Workers that keep falling asleep within a job (the one before them is starved of a core,
+    // as on a machine with more runnable threads than cores) leave the wavefront, so that it
+    // narrows to what the machine runs; the last worker never leaves.
+    std::atomic<int> active{workers};
     RunWorkers(workers, [&](int) {
         std::vector<std::int32_t> ta(static_cast<std::size_t>(width));
         std::vector<std::int32_t> tb(static_cast<std::size_t>(width));
         for (int job = nextJob.fetch_add(1); job < jobs; job = nextJob.fetch_add(1)) {
             RowProgress& mine = progress[static_cast<std::size_t>(job)];
             RowProgress* before = job > 0 ? &progress[static_cast<std::size_t>(job) - 1] : nullptr;
+            int sleeps = 0;
             ScreenJob(
                 base, stride, width, firstRow, count, job, span, shares, thresholds, ta, tb,
                 [&](int columns) {
                     if (before)
-                        WaitFor(*before, std::min(columns, width));
+                        sleeps += WaitFor(*before, std::min(columns, width));
                 },
                 [&](int columns) { Publish(mine, columns); });
+            if (sleeps >= kSleepsToLeave) {
+                int now = active.load();
+                while (now > 1 && !active.compare_exchange_weak(now, now - 1)) {
+                }
+                if (now > 1)
+                    break;
+            }
         }
     });
 }
