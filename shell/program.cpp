@@ -15,6 +15,7 @@
 #include "shell/frame_window.h"
 #include "shell/shell_text.h"
 #include "shell/single_instance.h"
+#include "shell/stop_signals.h"
 
 namespace halvorn {
 
@@ -59,6 +60,8 @@ int RunProgram(int argc, char** argv) {
                          frame.OpenInNewSession(path);
                          frame.BringToFront();
                      });
+    StopSignals stop;
+    QObject::connect(&stop, &StopSignals::stopRequested, &frame, &QWidget::close);
     frame.show();
     if (!file.isEmpty())
         frame.OpenInNewSession(file);
