@@ -25,8 +25,11 @@ QKeySequence KeyOf(CommandKey key) {
             return QKeySequence(QKeySequence::Open);
         case CommandKey::Save:
             return QKeySequence(QKeySequence::Save);
-        case CommandKey::SaveAs:
-            return QKeySequence(QKeySequence::SaveAs);
+        case CommandKey::SaveAs: {
+            // Not every desktop defines the standard key; Ctrl+Shift+S is what users expect.
+            const QKeySequence standard(QKeySequence::SaveAs);
+            return standard.isEmpty() ? QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S) : standard;
+        }
         case CommandKey::Print:
             return QKeySequence(QKeySequence::Print);
         case CommandKey::Copy:
