@@ -2,6 +2,8 @@
 // looks of the commands with and without sessions, session numbering, the recent-files
 // sub-menu, drops and a language switch at run time.
 #include <QAction>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -455,6 +457,44 @@ class FrameWindowTest : public QObject {
         });
         frame->RunCommand(CommandId::IntroVideo);
         QCOMPARE(shown, UiText(40760) + Text("|") + UiText(40759));
+    }
+
+    void openSessionAsksForASessionFile() {
+        auto frame = MakeFrame();
+        const QString path = dataDir_.filePath(Text("broken.hvs"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("not a session");
+        file.close();
+        QStringList filters;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, [&] {
+            for (QWidget* widget : QApplication::topLevelWidgets()) {
+                auto* dialog = qobject_cast<QFileDialog*>(widget);
+                if (!dialog || !dialog->isVisible())
+                    continue;
+                filters = dialog->nameFilters();
+                dialog->setDirectory(dataDir_.path());
+                auto* name = dialog->findChild<QLineEdit*>(Text("fileNameEdit"));
+                if (!name)
+                    continue;
+                name->setText(Text("broken.hvs"));
+                QTest::keyClick(name, Qt::Key_Return);
+                poll.stop();
+            }
+        });
+        poll.start(50);
+        QTimer::singleShot(10000, [] {
+            for (QWidget* widget : QApplication::topLevelWidgets())
+                if (auto* dialog = qobject_cast<QDialog*>(widget))
+                    dialog->reject();
+        });
+        const int next = frame->NextSessionNumber();
+        frame->RunCommand(CommandId::OpenSession);
+        QCOMPARE(filters, (QStringList{UiText(40792), UiText(40793)}));
+        // The file went to a new session, which the failed load then closes.
+        QCOMPARE(frame->NextSessionNumber(), next + 1);
+        QTRY_COMPARE(frame->Sessions().size(), std::size_t{1});
     }
 
     void closingRemovesEverySession() {
