@@ -13,9 +13,11 @@ if ! command -v xvfb-run >/dev/null; then
 fi
 if [[ -z "${HALVORN_INSIDE_XVFB:-}" ]]; then
     export HALVORN_INSIDE_XVFB=1
-    exec timeout 90 xvfb-run -a -s "-screen 0 1600x1000x24 -nolisten tcp" "$0" "$@"
+    exec timeout 90 xvfb-run -a -s "-screen 0 1600x1000x24 -nolisten tcp" bash "$0" "$@"
 fi
 
+here=$(cd "$(dirname "$0")" && pwd)
+export LSAN_OPTIONS="suppressions=$here/lsan-suppressions.txt${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export XDG_DATA_HOME=$work/data XDG_RUNTIME_DIR=$work/run QT_QPA_PLATFORM=xcb
