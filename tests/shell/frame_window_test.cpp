@@ -21,6 +21,7 @@
 #include <memory>
 
 #include "documents/localisation/text_by_number.h"
+#include "documents/preferences_file.h"
 #include "session/window/session_window.h"
 #include "session/window/ui_text.h"
 #include "shell/button_bar.h"
@@ -495,6 +496,45 @@ class FrameWindowTest : public QObject {
         // The file went to a new session, which the failed load then closes.
         QCOMPARE(frame->NextSessionNumber(), next + 1);
         QTRY_COMPARE(frame->Sessions().size(), std::size_t{1});
+    }
+
+    void sessionRequestsReachTheFrame() {
+        auto frame = MakeFrame();
+        SessionWindow* source = frame->ActiveSession();
+        source->RunCommand(CommandId::SplitWindow);
+        const bool split = source->State().splitWindow;
+
+        // "Clone this Session": a new maximised session that copies the source.
+        emit source->cloneRequested(source);
+        QTRY_COMPARE(frame->Sessions().size(), std::size_t{2});
+        SessionWindow* copy = frame->ActiveSession();
+        QVERIFY(copy != source);
+        QCOMPARE(frame->MdiArea()->currentSubWindow()->windowTitle(), Text("HV Session 2"));
+        QVERIFY(frame->MdiArea()->currentSubWindow()->isMaximized());
+        QCOMPARE(copy->State().splitWindow, split);
+
+        // The resolution warning switched off in a session is saved and told to every session.
+        QVERIFY(frame->Settings().showDpiMismatch);
+        emit copy->dpiWarningTurnedOff();
+        QVERIFY(!frame->Settings().showDpiMismatch);
+        AppSettings saved;
+        QVERIFY(ReadPreferences(PreferencesPath(frame->Settings()), saved));
+        QVERIFY(!saved.showDpiMismatch);
+        for (SessionWindow* session : frame->Sessions())
+            QVERIFY(!session->GetSession().WorkingSettings().showDpiMismatch);
+
+        // A session file dropped on a session opens in a new session.
+        emit copy->sessionFileDropped(dataDir_.filePath(Text("dropped.hvs")));
+        QTRY_COMPARE(frame->NextSessionNumber(), 4);
+
+        // A session that must close goes, and the commands follow the session left active.
+        emit copy->closeRequested();
+        const auto gone = [&] {
+            const std::vector<SessionWindow*> sessions = frame->Sessions();
+            return !sessions.empty() &&
+                   std::find(sessions.begin(), sessions.end(), copy) == sessions.end();
+        };
+        QTRY_VERIFY(gone());
     }
 
     void closingRemovesEverySession() {
