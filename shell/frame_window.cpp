@@ -128,6 +128,8 @@ void FrameWindow::RunCommand(CommandId id) {
     if (SessionWindow::IsSessionCommand(id)) {
         if (SessionWindow* session = ActiveSession())
             session->RunCommand(id);
+        // A checkable action has toggled itself; the session's state decides what it shows.
+        UpdateCommandLooks();
     }
 }
 
