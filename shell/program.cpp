@@ -31,9 +31,8 @@ int RunProgram(int argc, char** argv) {
         arguments.size() > 1 ? QDir::current().absoluteFilePath(arguments[1]) : QString();
 
     SingleInstance instance;
-    if (instance.HandToRunningInstance(file))
+    if (instance.Start(file) == SingleInstance::StartResult::HandedOver)
         return 0;
-    instance.Listen();  // without the server this start still works, alone
 
     const std::string appFolder = GetAppFolder();
     const SettingsFolders folders{appFolder, GetUserDataFolder(appFolder)};

@@ -1,7 +1,9 @@
 #include "shell/single_instance.h"
 
+#include <QDir>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QLockFile>
 
 #include <memory>
 
@@ -40,18 +42,45 @@ bool SingleInstance::HandToRunningInstance(const QString& path, int timeoutMs) {
     return true;
 }
 
-bool SingleInstance::Listen() {
+SingleInstance::ListenResult SingleInstance::Listen() {
+    // A server that answers is a live first instance. Listening would not fail on its name:
+    // with access options Qt binds elsewhere and renames the socket over the existing one.
+    {
+        QLocalSocket probe;
+        probe.connectToServer(name_);
+        if (probe.waitForConnected(1000)) {
+            probe.disconnectFromServer();
+            return ListenResult::OtherRunning;
+        }
+    }
+    // What is left of the name belongs to a first instance that ended without closing it.
+    QLocalServer::removeServer(name_);
     server_ = new QLocalServer(this);
     server_->setSocketOptions(QLocalServer::UserAccessOption);
-    if (!server_->listen(name_)) {
-        // Nobody answered on the name (HandToRunningInstance came first), so what is left of it
-        // belongs to a first instance that ended without closing it.
-        QLocalServer::removeServer(name_);
-        if (!server_->listen(name_))
-            return false;
-    }
+    if (!server_->listen(name_))
+        return ListenResult::Failed;
     connect(server_, &QLocalServer::newConnection, this, &SingleInstance::ReadConnection);
-    return true;
+    return ListenResult::Listening;
+}
+
+SingleInstance::StartResult SingleInstance::Start(const QString& path) {
+    const QString lockPath = QDir::isAbsolutePath(name_)
+                                 ? name_ + QStringLiteral(".lock")
+                                 : QDir(QDir::tempPath()).filePath(name_ + QStringLiteral(".lock"));
+    QLockFile lock(lockPath);
+    lock.setStaleLockTime(10000);
+    lock.tryLock(5000);  // without the lock the rule still holds, only not against a race
+    if (HandToRunningInstance(path))
+        return StartResult::HandedOver;
+    switch (Listen()) {
+        case ListenResult::Listening:
+            return StartResult::First;
+        case ListenResult::OtherRunning:
+            return HandToRunningInstance(path) ? StartResult::HandedOver : StartResult::Alone;
+        case ListenResult::Failed:
+            break;
+    }
+    return StartResult::Alone;
 }
 
 void SingleInstance::ReadConnection() {

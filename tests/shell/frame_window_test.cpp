@@ -245,6 +245,17 @@ class FrameWindowTest : public QObject {
         frame->Action(CommandId::SplitWindow)->trigger();
         QCOMPARE(session->State().splitWindow, split);
         QCOMPARE(button->IsOn(), split);
+        // What a check mark shows is the session's state, whether or not it ran the command.
+        for (const CommandId id : {CommandId::DisplayInfo, CommandId::InteractiveMode,
+                                   CommandId::HideLowerPanel, CommandId::SyncZoom}) {
+            frame->Action(id)->setEnabled(true);
+            frame->Action(id)->trigger();
+        }
+        const SessionState state = session->State();
+        QCOMPARE(frame->Action(CommandId::DisplayInfo)->isChecked(), state.displayInfo);
+        QCOMPARE(frame->Action(CommandId::InteractiveMode)->isChecked(), state.interactiveMode);
+        QCOMPARE(frame->Action(CommandId::HideLowerPanel)->isChecked(), !state.lowerPanelVisible);
+        QCOMPARE(frame->Action(CommandId::SyncZoom)->isChecked(), state.syncZoom);
     }
 
     void sessionsAreNumbered() {
