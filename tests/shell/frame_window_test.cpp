@@ -64,8 +64,22 @@ class FrameWindowTest : public QObject {
         QCoreApplication::processEvents();
     }
 
+    /// Accepts every message box that opens (a session reports a failed load with one) and
+    /// keeps "caption|text" of each.
+    void DismissMessageBoxes() {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            auto* box = qobject_cast<QMessageBox*>(widget);
+            if (!box || !box->isVisible())
+                continue;
+            boxes_.push_back(box->windowTitle() + QStringLiteral("|") + box->text());
+            box->accept();
+        }
+    }
+
     QTemporaryDir dataDir_;
     QTemporaryDir userDir_;
+    QTimer dismisser_;
+    QStringList boxes_;
 
   private slots:
     void initTestCase() {
@@ -82,7 +96,11 @@ class FrameWindowTest : public QObject {
             {HALVORN_STAGE_DIR "/", (userDir_.path() + QStringLiteral("/")).toStdString()});
         QCOMPARE(UiText(40400), Text("File"));
         QVERIFY(QFileInfo::exists(kPhoto));
+        connect(&dismisser_, &QTimer::timeout, this, [this] { DismissMessageBoxes(); });
+        dismisser_.start(20);
     }
+
+    void init() { boxes_.clear(); }
 
     void surfacesCarryTheTextsByNumber() {
         auto frame = MakeFrame();
@@ -434,21 +452,8 @@ class FrameWindowTest : public QObject {
 
     void failedLanguageLoadShowsTheError() {
         auto frame = MakeFrame();
-        QString shown;
-        QTimer watcher;
-        connect(&watcher, &QTimer::timeout, [&] {
-            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-                shown = box->text();
-                box->accept();
-            }
-        });
-        watcher.start(20);
-        QTimer::singleShot(10000, [] {
-            if (QWidget* modal = QApplication::activeModalWidget())
-                modal->close();
-        });
         frame->SwitchLanguage(kBroken);
-        QCOMPARE(shown, BuiltInUiText(40749));
+        QCOMPARE(boxes_, QStringList{BuiltInUiText(40343) + Text("|") + BuiltInUiText(40749)});
         QVERIFY(UiText(40400).isEmpty());
         frame->SwitchLanguage(kEnglish);
         QCOMPARE(UiText(40400), Text("File"));
@@ -456,19 +461,8 @@ class FrameWindowTest : public QObject {
 
     void introVideoMissingWarns() {
         auto frame = MakeFrame();
-        QString shown;
-        QTimer::singleShot(50, [&] {
-            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-                shown = box->windowTitle() + Text("|") + box->text();
-                box->accept();
-            }
-        });
-        QTimer::singleShot(10000, [] {
-            if (QWidget* modal = QApplication::activeModalWidget())
-                modal->close();
-        });
         frame->RunCommand(CommandId::IntroVideo);
-        QCOMPARE(shown, UiText(40760) + Text("|") + UiText(40759));
+        QCOMPARE(boxes_, QStringList{UiText(40760) + Text("|") + UiText(40759)});
     }
 
     void openSessionAsksForASessionFile() {
