@@ -7,6 +7,7 @@
 #include "cli/console.h"
 #include "cli/field_ranges.h"
 #include "cli/help_text.h"
+#include "engine/parallel.h"
 
 #include "documents/xml_document.h"
 
@@ -38,6 +39,7 @@ int RunCli(const std::vector<std::string>& arguments, std::ostream& out, std::os
         return 2;
     }
     const CliOptions& o = parsed.options;
+    SetEngineThreads(o.threads.value_or(0));
     const bool quiet = o.progress == ProgressMode::Quiet;
     const bool bar =
         o.progress == ProgressMode::On || (o.progress == ProgressMode::Auto && errIsTerminal);

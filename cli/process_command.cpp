@@ -204,6 +204,7 @@ bool ProcessPhoto(const std::string& photo, const AppSettings& settings,
 
     Session session(settings, program.folders.applicationFolder);
     session.SetSurfaceSeed(o.seed);
+    session.SetPreviewDemand(DemandOf(o));
     ShowProgress(session, console);
     const std::string name = std::filesystem::path(path).filename().string();
     console.Progress().Start(name + ": opening");

@@ -51,6 +51,7 @@ int RunSessionFile(const CliOptions& o, Console& console) {
 
     Session session(program.settings, program.folders.applicationFolder);
     session.SetSurfaceSeed(o.seed);
+    session.SetPreviewDemand(DemandOf(o));
     ShowProgress(session, console);
     console.Progress().Start(std::filesystem::path(file).filename().string() + ": loading");
     console.Progress().Phase(0, 30);
