@@ -52,7 +52,9 @@ void SetColourValue(MaterialColour& colour, ColourRow row, double value) {
 }
 
 int ColourSliderPosition(double value) {
-    const double scaled = std::trunc(value * 100.0);
+    // value × 100 is nudged by 1e-9 away from zero before truncating: 0.29 × 100 is
+    // 28.999999999999996 in binary, and a slider moved to 29 must show at 29 again.
+    const double scaled = std::trunc(value * 100.0 + std::copysign(1e-9, value));
     if (!(scaled >= kColourSliderMinimum))
         return std::isnan(scaled) ? 0 : kColourSliderMinimum;
     if (scaled > kColourSliderMaximum)

@@ -27,7 +27,9 @@ inline constexpr int kColourSliderMaximum = 100;
 double ColourValue(const MaterialColour& colour, ColourRow row);
 void SetColourValue(MaterialColour& colour, ColourRow row, double value);
 
-/// Slider position of a value: the integer part of value × 100 (towards zero).
+/// Slider position of a value: the integer part of value × 100 (towards zero), the product
+/// first taken to within 1e-9 so that every two-decimal value lands on its own position;
+/// limited to the slider's ends.
 int ColourSliderPosition(double value);
 /// The value of a slider position: position ÷ 100.
 double ColourValueForSlider(int position);
