@@ -140,10 +140,10 @@ MachinePropertiesDialog::MachinePropertiesDialog(AppSettings& settings, MachineD
     ok->setObjectName(QStringLiteral("okButton"));
     buttons->addButton(UiText(40702), QDialogButtonBox::RejectRole)
         ->setObjectName(QStringLiteral("cancelButton"));
-    QPushButton* toDefault = buttons->addButton(UiText(40704), QDialogButtonBox::ResetRole);
+    auto* toDefault = new QPushButton(UiText(40704), this);
     toDefault->setObjectName(QStringLiteral("resetToDefault"));
     toDefault->setVisible(editing);
-    QPushButton* toCurrent = buttons->addButton(UiText(40703), QDialogButtonBox::ResetRole);
+    auto* toCurrent = new QPushButton(UiText(40703), this);
     toCurrent->setObjectName(QStringLiteral("resetToCurrent"));
     toCurrent->setVisible(false);
     connect(buttons, &QDialogButtonBox::accepted, this, &MachinePropertiesDialog::accept);
@@ -159,7 +159,11 @@ MachinePropertiesDialog::MachinePropertiesDialog(AppSettings& settings, MachineD
     top->addLayout(right, 2);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top, 1);
-    layout->addWidget(buttons);
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(toDefault);
+    bottom->addWidget(toCurrent);
+    bottom->addWidget(buttons, 1);
+    layout->addLayout(bottom);
 
     connect(tree_, &QTreeWidget::currentItemChanged, this,
             &MachinePropertiesDialog::SelectionChanged);
