@@ -7,7 +7,7 @@
 namespace halvorn {
 
 ColourPreviewWidget::ColourPreviewWidget(QWidget* parent) : QWidget(parent) {
-    setMinimumSize(256, 256);
+    setFixedSize(sizeHint());
 }
 
 void ColourPreviewWidget::SetPicture(const std::vector<std::uint8_t>& bgra, int width, int height) {

@@ -9,7 +9,7 @@
 namespace halvorn {
 
 /// Shows a preview picture (4 bytes per pixel, blue, green, red, alpha; rows top-down)
-/// stretched over the whole widget with smooth scaling. Without a picture the widget shows
+/// stretched over the whole (square) widget with smooth scaling. Without a picture the widget shows
 /// only its background.
 class ColourPreviewWidget : public QWidget {
     Q_OBJECT

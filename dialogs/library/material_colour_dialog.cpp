@@ -73,7 +73,7 @@ MaterialColourDialog::MaterialColourDialog(const AppSettings& settings, Material
     connect(reset, &QPushButton::clicked, this, &MaterialColourDialog::ResetValues);
 
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(preview_, 1);
+    layout->addWidget(preview_, 0, Qt::AlignHCenter);
     layout->addWidget(group);
     layout->addWidget(buttons);
 

@@ -2,6 +2,7 @@
 
 #include <QDialogButtonBox>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -41,7 +42,7 @@ SelectMaterialDialog::SelectMaterialDialog(AppSettings& settings, LibraryFolders
 
     list_ = new QListWidget(this);
     list_->setObjectName(QStringLiteral("materialList"));
-    list_->setMinimumSize(420, 260);
+    list_->setMinimumSize(420, 340);
     for (const MaterialListRow& row : logic_.Rows()) {
         auto* item = new QListWidgetItem(Text(row.text), list_);
         if (row.material < 0) {
@@ -79,13 +80,16 @@ SelectMaterialDialog::SelectMaterialDialog(AppSettings& settings, LibraryFolders
     ok->setDefault(true);
     QPushButton* cancel = buttons->addButton(UiText(40732), QDialogButtonBox::RejectRole);
     cancel->setObjectName(QStringLiteral("cancelButton"));
-    buttons->addButton(modify, QDialogButtonBox::ActionRole);
-    buttons->addButton(reset, QDialogButtonBox::ActionRole);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(list_, 1);
     layout->addLayout(details);
-    layout->addWidget(buttons);
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(modify);
+    bottom->addWidget(reset);
+    bottom->addStretch(1);
+    bottom->addWidget(buttons);
+    layout->addLayout(bottom);
 
     connect(buttons, &QDialogButtonBox::accepted, this, &SelectMaterialDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &SelectMaterialDialog::reject);
@@ -101,6 +105,8 @@ SelectMaterialDialog::SelectMaterialDialog(AppSettings& settings, LibraryFolders
 void SelectMaterialDialog::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     CentreDialog(this);
+    if (QListWidgetItem* current = list_->currentItem())
+        list_->scrollToItem(current, QAbstractItemView::PositionAtCenter);
 }
 
 int SelectMaterialDialog::SelectedRow() const {

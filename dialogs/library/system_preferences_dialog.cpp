@@ -111,7 +111,10 @@ SystemPreferencesDialog::SystemPreferencesDialog(AppSettings& settings, LibraryF
     connect(selectMaterial, &QPushButton::clicked, this,
             &SystemPreferencesDialog::SelectDefaultMaterial);
 
-    const PreferencesChoices c = ChoicesFor(working_, unitTexts_);
+    std::vector<std::string> masterUnits;
+    for (const int n : {40653, 40654, 40655})
+        masterUnits.push_back(BuiltInUiText(n).toStdString());
+    const PreferencesChoices c = ChoicesFor(working_, unitTexts_, masterUnits);
     engraved_->setCurrentIndex(c.engraved);
     gray_->setCurrentIndex(c.gray);
     simulated_->setCurrentIndex(c.simulated);

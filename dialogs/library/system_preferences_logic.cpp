@@ -73,7 +73,8 @@ std::vector<std::string> ImageExtensionEntries() {
 }
 
 PreferencesChoices ChoicesFor(const AppSettings& settings,
-                              const std::vector<std::string>& unitTexts) {
+                              const std::vector<std::string>& unitTexts,
+                              const std::vector<std::string>& masterUnitTexts) {
     const std::vector<std::string> images = ImageExtensionEntries();
     PreferencesChoices c;
     c.engraved = MatchListEntry(EngravedExtensionEntries(), settings.engravedExtension);
@@ -81,6 +82,8 @@ PreferencesChoices ChoicesFor(const AppSettings& settings,
     c.simulated = MatchListEntry(images, settings.simulatedExtension);
     c.original = MatchListEntry(images, settings.originalExtension);
     c.units = MatchListEntry(unitTexts, settings.units);
+    if (c.units < 0 && masterUnitTexts.size() == unitTexts.size())
+        c.units = MatchListEntry(masterUnitTexts, settings.units);
     c.showDpiMismatch = settings.showDpiMismatch;
     c.neverMirror = settings.neverMirror;
     c.showSplit = settings.showSplit;

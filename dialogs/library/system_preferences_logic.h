@@ -53,9 +53,12 @@ std::vector<std::string> EngravedExtensionEntries();
 std::vector<std::string> ImageExtensionEntries();
 
 /// What the dialog shows for a settings record; `unitTexts` are the language's three unit
-/// texts.
+/// texts. A units value that begins none of them is looked for among `masterUnitTexts` (the
+/// program's own English words, the values of a first start), so that "inches" shows as the
+/// German "Zoll"; when it matches neither, no unit is selected.
 PreferencesChoices ChoicesFor(const AppSettings& settings,
-                              const std::vector<std::string>& unitTexts);
+                              const std::vector<std::string>& unitTexts,
+                              const std::vector<std::string>& masterUnitTexts = {});
 /// OK: the choices written into the working record (a list without a selection keeps its
 /// value).
 void ApplyChoices(const PreferencesChoices& choices, const std::vector<std::string>& unitTexts,

@@ -54,14 +54,17 @@ TEST(SystemPreferencesLogic, StoredTiffSelectsTifAndOkStoresTif) {
     EXPECT_TRUE(s.neverMirror);
 }
 
-TEST(SystemPreferencesLogic, UnitsOutsideTheLanguagesTextsAreKept) {
+TEST(SystemPreferencesLogic, UnitsOutsideTheLanguagesTexts) {
     const std::vector<std::string> german{"Zoll", "cm", "mm"};
+    const std::vector<std::string> english{"inches", "cm", "mm"};
     AppSettings s;
     s.units = "inches";
-    const PreferencesChoices c = ChoicesFor(s, german);
+    EXPECT_EQ(ChoicesFor(s, german, english).units, 0) << "the English word of a first start";
+    s.units = "pouces";
+    const PreferencesChoices c = ChoicesFor(s, german, english);
     EXPECT_EQ(c.units, -1);
     ApplyChoices(c, german, s);
-    EXPECT_EQ(s.units, "inches");
+    EXPECT_EQ(s.units, "pouces") << "no selection keeps the stored value";
     PreferencesChoices chosen = c;
     chosen.units = 0;
     ApplyChoices(chosen, german, s);
