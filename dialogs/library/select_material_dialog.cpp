@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "dialogs/library/material_colour_dialog.h"
@@ -21,6 +22,28 @@ namespace {
 QString Text(const std::string& s) {
     return QString::fromStdString(s);
 }
+
+/// The material list: the cursor keys step over heading and spacing rows, upwards to the
+/// material above, downwards to the one below.
+class MaterialList : public QListWidget {
+  public:
+    MaterialList(const SelectMaterialLogic& logic, QWidget* parent)
+        : QListWidget(parent), logic_(logic) {}
+
+  protected:
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override {
+        const QModelIndex next = QListWidget::moveCursor(action, modifiers);
+        if (!next.isValid())
+            return next;
+        const bool upwards = action == MoveUp || action == MovePageUp || action == MovePrevious;
+        const int row =
+            upwards ? logic_.SelectionUpwardsFor(next.row()) : logic_.SelectionFor(next.row());
+        return model()->index(row, 0);
+    }
+
+  private:
+    const SelectMaterialLogic& logic_;
+};
 
 QLineEdit* ReadOnlyField(QWidget* parent, const char* name) {
     auto* edit = new QLineEdit(parent);
@@ -40,7 +63,7 @@ SelectMaterialDialog::SelectMaterialDialog(AppSettings& settings, LibraryFolders
     setWindowTitle(UiText(40730));
     setObjectName(QStringLiteral("selectMaterialDialog"));
 
-    list_ = new QListWidget(this);
+    list_ = new MaterialList(logic_, this);
     list_->setObjectName(QStringLiteral("materialList"));
     list_->setMinimumSize(420, 340);
     for (const MaterialListRow& row : logic_.Rows()) {
@@ -115,20 +138,23 @@ int SelectMaterialDialog::SelectedRow() const {
 }
 
 void SelectMaterialDialog::SelectRow(int row) {
-    list_->setCurrentRow(row);
+    list_->setCurrentRow(logic_.SelectionFor(row));
 }
 
 void SelectMaterialDialog::RowSelected(int row) {
-    if (moving_)
-        return;
-    const int target = logic_.SelectionFor(row);
-    if (target != row) {
-        moving_ = true;
-        list_->setCurrentRow(target);
-        moving_ = false;
-    }
-    if (const MaterialRecord* m = logic_.MaterialAt(target))
+    if (const MaterialRecord* m = logic_.MaterialAt(row)) {
         ShowDetails(*m);
+        return;
+    }
+    // A heading or spacing row: the selection moves on once the list has finished handling
+    // the click (moving it from inside the click would leave the clicked row selected).
+    const int target = logic_.SelectionFor(row);
+    if (target == row)
+        return;
+    QTimer::singleShot(0, this, [this, row, target] {
+        if (list_->currentRow() == row)
+            list_->setCurrentRow(target);
+    });
 }
 
 void SelectMaterialDialog::ShowDetails(const MaterialRecord& material) {

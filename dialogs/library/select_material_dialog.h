@@ -24,6 +24,7 @@ class SelectMaterialDialog : public QDialog {
 
     /// The list row that is selected, -1 when none.
     int SelectedRow() const;
+    /// Selects `row`, or the first material below a heading or spacing row.
     void SelectRow(int row);
     const SelectMaterialLogic& Logic() const { return logic_; }
 
@@ -43,7 +44,6 @@ class SelectMaterialDialog : public QDialog {
     AppSettings& settings_;
     LibraryFolders folders_;
     SelectMaterialLogic logic_;
-    bool moving_ = false;
     QListWidget* list_ = nullptr;
     QLineEdit* name_ = nullptr;
     QLineEdit* type_ = nullptr;

@@ -99,6 +99,16 @@ int SelectMaterialLogic::SelectionFor(int row) const {
     return row;
 }
 
+int SelectMaterialLogic::SelectionUpwardsFor(int row) const {
+    if (row < 0 || row >= static_cast<int>(rows_.size()))
+        return row;
+    for (int r = row; r >= 0; --r) {
+        if (MaterialAt(r))
+            return r;
+    }
+    return SelectionFor(row);
+}
+
 bool SelectMaterialLogic::Accept(int selectedRow, MaterialRecord& out) const {
     const MaterialRecord* m = MaterialAt(selectedRow);
     if (!m)

@@ -51,6 +51,9 @@ class SelectMaterialLogic {
     /// material, else the first following row that does; `row` itself when none follows
     /// (the selection then stays on the heading and nothing new is shown).
     int SelectionFor(int row) const;
+    /// The same for a move upwards with the keyboard: the nearest material row above `row`
+    /// first, so that the cursor keys can pass a heading; below when there is none above.
+    int SelectionUpwardsFor(int row) const;
 
     /// OK: true with `out` set to the selected row's material when the row holds one; false
     /// (the dialog closes as cancelled) for a heading, a spacing row or no selection (-1).

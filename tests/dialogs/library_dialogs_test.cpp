@@ -156,12 +156,25 @@ class LibraryDialogsTest : public QObject {
             if (rows[static_cast<std::size_t>(r)].text.empty())
                 spacing = r;
         QVERIFY(spacing > 0);
+        auto* list = Child<QListWidget>(&d, "materialList");
         d.SelectRow(spacing);
         QCOMPARE(d.SelectedRow(), spacing + 2);
         QCOMPARE(Child<QLineEdit>(&d, "materialName")->text(),
                  QString::fromStdString(d.Logic().MaterialAt(spacing + 2)->name));
         QCOMPARE(Child<QLineEdit>(&d, "imageName")->text(),
                  QString::fromStdString("MATERIAL/" + d.Logic().MaterialAt(spacing + 2)->image));
+        // The cursor keys pass the heading and spacing rows in both directions.
+        list->setFocus();
+        QTest::keyClick(list, Qt::Key_Up);
+        QCOMPARE(d.SelectedRow(), spacing - 1);
+        QTest::keyClick(list, Qt::Key_Down);
+        QCOMPARE(d.SelectedRow(), spacing + 2);
+        // A click on the spacing row selects the first material below it.
+        QTest::keyClick(list, Qt::Key_Down);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          list->visualItemRect(list->item(spacing)).center());
+        QTRY_COMPARE_WITH_TIMEOUT(d.SelectedRow(), spacing + 2, 5000);
+        QCOMPARE(list->currentRow(), spacing + 2);
         // The current material was selected when the dialog opened; "Reset to Current" goes back.
         QVERIFY(d.Logic().InitialRow() >= 0);
         QTest::mouseClick(Child<QPushButton>(&d, "resetToCurrent"), Qt::LeftButton);

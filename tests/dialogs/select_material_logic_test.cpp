@@ -87,6 +87,11 @@ TEST(SelectMaterialLogic, HeadingAndSpacingRowsMoveToTheNextMaterial) {
     EXPECT_EQ(logic.SelectionFor(4), 6);
     EXPECT_EQ(logic.SelectionFor(3), 3) << "a material row stays";
     EXPECT_EQ(logic.SelectionFor(-1), -1);
+    // Upwards with the keyboard: past the heading and spacing row to the group above.
+    EXPECT_EQ(logic.SelectionUpwardsFor(10), 8);
+    EXPECT_EQ(logic.SelectionUpwardsFor(4), 3);
+    EXPECT_EQ(logic.SelectionUpwardsFor(0), 1) << "nothing above the first heading";
+    EXPECT_EQ(logic.SelectionUpwardsFor(7), 7);
 }
 
 TEST(SelectMaterialLogic, TheCurrentMaterialIsTheInitialRow) {
