@@ -8,6 +8,7 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QSlider>
 #include <QTest>
 #include <QTimer>
@@ -29,6 +30,8 @@
 #include "documents/preferences_file.h"
 #include "documents/text_values.h"
 #include "session/core/session.h"
+#include "session/window/info_panel.h"
+#include "session/window/session_status_bar.h"
 #include "session/window/session_window.h"
 #include "session/window/ui_text.h"
 #include "tests/dialogs/dialog_test_support.h"
@@ -119,10 +122,13 @@ class LibraryDialogsTest : public QObject {
     void cleanup() { user_.reset(); }
 
     void choosingAMaterialInASessionTakesItsDefaults() {
-        Session session(settings_, kStage);
+        SessionWindow window(settings_, kStage, 1);
+        Session& session = window.GetSession();
         session.SetSurfaceSeed(7);
-        QVERIFY(session.OpenImage(kPhoto, OpenMode::Fresh).ok);
+        window.OpenImage(QString::fromStdString(kPhoto));
+        QVERIFY(session.HasImage());
         const std::vector<std::uint8_t> grayBefore = session.GrayPixels();
+        QSignalSpy histogram(&window, &SessionWindow::histogramChanged);
         AppSettings working = session.WorkingSettings();
         MaterialRecord chosen;
         WhenModal<SelectMaterialDialog>([&](SelectMaterialDialog* d) {
@@ -135,8 +141,8 @@ class LibraryDialogsTest : public QObject {
         QVERIFY(RunSelectMaterialDialog(nullptr, working, folders_));
         QCOMPARE(working.material, chosen);
 
-        // What the session window does with the result.
-        session.SelectMaterial(working.material);
+        // What the frame does with the result.
+        window.SelectMaterial(working.material);
         ProcessParameters expected;
         QVERIFY(MaterialParameters(chosen, expected));
         QCOMPARE(session.WorkingSettings().material, chosen);
@@ -145,6 +151,10 @@ class LibraryDialogsTest : public QObject {
         QCOMPARE(session.CommittedSettings().material, chosen);
         QVERIFY(session.GrayPixels() != grayBefore);
         QVERIFY(session.HasImageOf(ImageKind::Simulated));
+        QCOMPARE(histogram.count(), 1);  // the parameter panel takes the new histogram
+        QCOMPARE(window.StatusBar()->PartText(1),
+                 QStringLiteral("\t") + QString::fromStdString(chosen.type) +
+                     QStringLiteral(" \u25CF ") + QString::fromStdString(chosen.name));
     }
 
     void headingAndSpacingRowsSelectTheNextMaterial() {
@@ -275,8 +285,10 @@ class LibraryDialogsTest : public QObject {
     }
 
     void choosingAMachineCommits() {
-        Session session(settings_, kStage);
-        QVERIFY(session.OpenImage(kPhoto, OpenMode::Fresh).ok);
+        SessionWindow window(settings_, kStage, 1);
+        Session& session = window.GetSession();
+        window.OpenImage(QString::fromStdString(kPhoto));
+        QVERIFY(session.HasImage());
         AppSettings working = session.WorkingSettings();
         working.model.power = 77.0f;  // a value in use that the library does not hold
         session.MutableWorkingSettings() = working;
@@ -321,11 +333,16 @@ class LibraryDialogsTest : public QObject {
         QCOMPARE(working.model.name, chosen.name);
         QCOMPARE(working.model.dpi, chosen.dpi);
 
-        session.SelectMachine(working.machineName, working.model);
+        window.SelectMachine(working.machineName, working.model);
         QCOMPARE(session.CommittedSettings().machineName, make);
         QCOMPARE(session.CommittedSettings().model, working.model);
         QCOMPARE(session.WorkingSettings().params.machineDpi, float(chosen.dpi));
         QVERIFY(!session.Modified());
+        const InfoPanelFields& info = window.InformationPanel()->Fields();
+        QCOMPARE(info.machine,
+                 make + ": " + chosen.name + " (" + FormatReal(chosen.power, 0) + ")");
+        QCOMPARE(info.machineDpi, std::to_string(chosen.dpi));
+        QVERIFY(window.StatusBar()->PartText(2).contains(QString::fromStdString(chosen.name)));
     }
 
     void editingModeWritesTheLibrary() {
