@@ -6,6 +6,7 @@
 #include "documents/machine_library.h"
 #include "documents/material_library.h"
 #include "documents/parameter_file.h"
+#include "session/core/parameter_panel_logic.h"
 #include "session/core/session_text.h"
 
 namespace halvorn::cli {
@@ -70,6 +71,7 @@ bool AdjustSession(Session& session, const std::string& subject, const CliOption
             console.Error(*o.paramsFile, ResultText(imported, "could not be read"));
             return false;
         }
+        ReloadThroughPanel(session);
     }
     ProcessParameters& params = session.MutableWorkingSettings().params;
     const int polarity = params.polarity;
@@ -116,6 +118,7 @@ bool ProcessPhoto(const std::string& photo, const AppSettings& settings,
         console.Error(photo, ResultText(opened, "cannot be read as an image"));
         return false;
     }
+    ReloadThroughPanel(session);
     if (!AdjustSession(session, photo, o, console))
         return false;
     return FinishAndWrite(session, plan, o, photo, state, console);
