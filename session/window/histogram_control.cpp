@@ -17,10 +17,14 @@ QPolygon ToPolygon(const std::array<PlotPoint, 3>& points) {
 
 QColor FillOf(HistogramMarker marker) {
     switch (marker) {
-    case HistogramMarker::Black: return QColor(0, 0, 0);
-    case HistogramMarker::Middle: return QColor(200, 200, 0);
-    case HistogramMarker::White: return QColor(255, 0, 0);
-    default: return QColor(0, 0, 255);
+        case HistogramMarker::Black:
+            return QColor(0, 0, 0);
+        case HistogramMarker::Middle:
+            return QColor(200, 200, 0);
+        case HistogramMarker::White:
+            return QColor(255, 0, 0);
+        default:
+            return QColor(0, 0, 255);
     }
 }
 
@@ -33,9 +37,13 @@ HistogramControl::HistogramControl(ParameterPanelLogic& logic, QWidget* parent)
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
-QSize HistogramControl::sizeHint() const { return {286, 96}; }
+QSize HistogramControl::sizeHint() const {
+    return {286, 96};
+}
 
-QSize HistogramControl::minimumSizeHint() const { return {160, 96}; }
+QSize HistogramControl::minimumSizeHint() const {
+    return {160, 96};
+}
 
 void HistogramControl::InvalidateBackground() {
     background_ = QPixmap();

@@ -21,7 +21,9 @@
 #include "session/window/histogram_control.h"
 #include "session/window/ui_text.h"
 
-static void InitPanelResources() { Q_INIT_RESOURCE(panel_icons); }
+static void InitPanelResources() {
+    Q_INIT_RESOURCE(panel_icons);
+}
 
 namespace halvorn {
 
@@ -101,19 +103,19 @@ class GestureSlider : public QSlider {
     void keyReleaseEvent(QKeyEvent* event) override {
         QSlider::keyReleaseEvent(event);
         switch (event->key()) {
-        case Qt::Key_Left:
-        case Qt::Key_Right:
-        case Qt::Key_Up:
-        case Qt::Key_Down:
-        case Qt::Key_PageUp:
-        case Qt::Key_PageDown:
-        case Qt::Key_Home:
-        case Qt::Key_End:
-            if (!event->isAutoRepeat())
-                End();
-            break;
-        default:
-            break;
+            case Qt::Key_Left:
+            case Qt::Key_Right:
+            case Qt::Key_Up:
+            case Qt::Key_Down:
+            case Qt::Key_PageUp:
+            case Qt::Key_PageDown:
+            case Qt::Key_Home:
+            case Qt::Key_End:
+                if (!event->isAutoRepeat())
+                    End();
+                break;
+            default:
+                break;
         }
     }
     void wheelEvent(QWheelEvent* event) override {
@@ -296,9 +298,9 @@ void ParameterPanel::BuildLayout() {
 
     // Other parameters: three switches beside the two resolutions, the file buttons below.
     QGroupBox* other = MakeGroup(4, -1, grid);
-    for (int flag : {static_cast<int>(PanelFlag::ReversePolarity),
-                     static_cast<int>(PanelFlag::Mirror),
-                     static_cast<int>(PanelFlag::Simulation)}) {
+    for (int flag :
+         {static_cast<int>(PanelFlag::ReversePolarity), static_cast<int>(PanelFlag::Mirror),
+          static_cast<int>(PanelFlag::Simulation)}) {
         const int line = flag - static_cast<int>(PanelFlag::ReversePolarity) + 1;
         auto* pair = new QHBoxLayout;
         pair->setSpacing(4);

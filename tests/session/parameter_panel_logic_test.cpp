@@ -78,8 +78,8 @@ TEST(ParameterPanelLogicTest, MachineDpiEditAndTheValueSent) {
         const char* text;
         double dpi;
     };
-    for (const Sent& s : {Sent{"254.5", 254.5}, Sent{"5", 5.0}, Sent{"0", 300.0},
-                          Sent{"-3", 300.0}, Sent{"x", 300.0}, Sent{" 1e3", 1000.0}}) {
+    for (const Sent& s : {Sent{"254.5", 254.5}, Sent{"5", 5.0}, Sent{"0", 300.0}, Sent{"-3", 300.0},
+                          Sent{"x", 300.0}, Sent{" 1e3", 1000.0}}) {
         SCOPED_TRACE(s.text);
         EXPECT_EQ(MachineDpiFromText(s.text), s.dpi);
     }
@@ -215,12 +215,10 @@ TEST(ParameterPanelLogicTest, VerticalScaleIsTheThirdThenSecondThenLargestPositi
         std::vector<double> bins;
         double expected;
     };
-    for (const Case& c : {Case{"third", {5, 90, 7, 0, 40}, 7},
-                          Case{"duplicates_count", {9, 9, 9, 1}, 9},
-                          Case{"second_when_third_is_0", {0, 4, 0, 8}, 4},
-                          Case{"largest_when_alone", {0, 0, 6}, 6},
-                          Case{"all_zero", {0, 0, 0, 0}, 1},
-                          Case{"none", {}, 1}}) {
+    for (const Case& c :
+         {Case{"third", {5, 90, 7, 0, 40}, 7}, Case{"duplicates_count", {9, 9, 9, 1}, 9},
+          Case{"second_when_third_is_0", {0, 4, 0, 8}, 4}, Case{"largest_when_alone", {0, 0, 6}, 6},
+          Case{"all_zero", {0, 0, 0, 0}, 1}, Case{"none", {}, 1}}) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(InitialVerticalMaximum(c.bins), c.expected);
         ParameterPanelLogic logic;
@@ -268,9 +266,9 @@ TEST(ParameterPanelLogicTest, PlotCoordinates) {
     const HistogramPicture picture = tall.Picture(kW, kH);
     ASSERT_EQ(picture.polygon.size(), 258u);
     EXPECT_EQ(picture.polygon.front(), (PlotPoint{15, 76}));
-    EXPECT_EQ(picture.polygon[1], (PlotPoint{15, 0}));   // 5 of 5: full height
-    EXPECT_EQ(picture.polygon[4].y, 0);                  // 50 of 5: held at the top
-    EXPECT_EQ(picture.polygon[5].y, 76);                 // empty bin on the base line
+    EXPECT_EQ(picture.polygon[1], (PlotPoint{15, 0}));  // 5 of 5: full height
+    EXPECT_EQ(picture.polygon[4].y, 0);                 // 50 of 5: held at the top
+    EXPECT_EQ(picture.polygon[5].y, 76);                // empty bin on the base line
     EXPECT_EQ(picture.polygon.back(), (PlotPoint{tall.Geometry(kW, kH).BinX(255), 76}));
     // Nothing to fill in a control too narrow or without bins.
     EXPECT_TRUE(tall.Picture(30, kH).polygon.empty());
@@ -282,8 +280,7 @@ TEST(ParameterPanelLogicTest, DrawingOrderFollowsTheMiddleMarker) {
     const auto dark = LogicWithLevels(0, 200).Picture(kW, kH);  // middle 100
     EXPECT_EQ(dark.order, (std::array<M, 4>{M::Black, M::Middle, M::White, M::VerticalMaximum}));
     const auto bright = LogicWithLevels(100, 255).Picture(kW, kH);  // middle 177.5
-    EXPECT_EQ(bright.order,
-              (std::array<M, 4>{M::White, M::Middle, M::Black, M::VerticalMaximum}));
+    EXPECT_EQ(bright.order, (std::array<M, 4>{M::White, M::Middle, M::Black, M::VerticalMaximum}));
     // Vertical maximum at half of twice the starting value: half-way up.
     EXPECT_EQ(dark.triangles[3][0], (PlotPoint{17, 76 - 38}));
 }
