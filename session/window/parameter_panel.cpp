@@ -170,13 +170,21 @@ QLineEdit* ParameterPanel::MakeReadOnlyEdit(int characters) {
     edit->setReadOnly(true);
     edit->setAlignment(Qt::AlignRight);
     edit->setFocusPolicy(Qt::NoFocus);
-    const int width = edit->fontMetrics().horizontalAdvance(QString(characters, u'0')) + 14;
+    const int width = edit->fontMetrics().horizontalAdvance(QString(characters, u'0')) + 12;
     edit->setFixedWidth(width);
     // Read-only values sit on the button face, as the labels do.
     QPalette palette = edit->palette();
     palette.setColor(QPalette::Base, palette.color(QPalette::Button));
     edit->setPalette(palette);
     return edit;
+}
+
+int ParameterPanel::MakeFlagHeight() const {
+    QToolButton probe;
+    probe.setAutoRaise(true);
+    probe.setIconSize(QSize(16, 16));
+    probe.setIcon(CheckedIcon());
+    return probe.sizeHint().height();
 }
 
 QGroupBox* ParameterPanel::MakeGroup(int title, int flag, QGridLayout*& grid) {
@@ -195,6 +203,9 @@ QGroupBox* ParameterPanel::MakeGroup(int title, int flag, QGridLayout*& grid) {
     groupTitles_[title]->setFont(bold);
     header->addWidget(groupTitles_[title]);
     header->addStretch(1);
+    // Titles line up whether or not the group has a check box.
+    const int headerHeight = std::max(MakeFlagHeight(), groupTitles_[title]->sizeHint().height());
+    groupTitles_[title]->setMinimumHeight(headerHeight);
     grid->addLayout(header, 0, 0, 1, 4);
     return group;
 }
@@ -210,13 +221,12 @@ void ParameterPanel::AddSliderRows(QGridLayout* grid, PanelSlider first, PanelSl
         slider->setRange(range.minimum, range.maximum);
         slider->setTickPosition(QSlider::NoTicks);
         slider->setPageStep(range.maximum > 100 ? 16 : 10);
-        slider->setMinimumWidth(130);
+        slider->setMinimumWidth(104);
         slider->onGestureEnd = [this] { SendUpdate(); };
         r.slider = slider;
         r.edit = new QLineEdit(this);
         r.edit->setAlignment(Qt::AlignRight);
-        r.edit->setFixedWidth(r.edit->fontMetrics().horizontalAdvance(QStringLiteral("-0000")) +
-                              14);
+        r.edit->setFixedWidth(r.edit->fontMetrics().horizontalAdvance(QStringLiteral("-000")) + 12);
         if (range.digitsOnly) {
             r.edit->setValidator(new QRegularExpressionValidator(
                 QRegularExpression(QStringLiteral("[0-9]*")), r.edit));
@@ -314,11 +324,13 @@ void ParameterPanel::BuildLayout() {
     machineDpiEdit_ = new QLineEdit(this);
     machineDpiEdit_->setAlignment(Qt::AlignRight);
     machineDpiEdit_->setFixedWidth(
-        machineDpiEdit_->fontMetrics().horizontalAdvance(QStringLiteral("00000")) + 14);
+        machineDpiEdit_->fontMetrics().horizontalAdvance(QStringLiteral("00000")) + 12);
     machineDpiEdit_->installEventFilter(this);
     machineDpiReset_ = MakeResetButton();
     imageDpiLabel_ = new QLabel(this);
     imageDpiEdit_ = MakeReadOnlyEdit(5);
+    machineDpiLabel_->setContentsMargins(10, 0, 0, 0);
+    imageDpiLabel_->setContentsMargins(10, 0, 0, 0);
     grid->addWidget(machineDpiLabel_, 1, 1);
     grid->addWidget(machineDpiEdit_, 1, 2);
     grid->addWidget(machineDpiReset_, 1, 3);

@@ -87,6 +87,7 @@ class ParameterPanel : public QWidget {
         QToolButton* reset = nullptr;
     };
 
+    int MakeFlagHeight() const;
     QGroupBox* MakeGroup(int title, int flag, QGridLayout*& grid);
     QToolButton* MakeFlagButton(int flag);
     QToolButton* MakeResetButton();
