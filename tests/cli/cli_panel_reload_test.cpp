@@ -5,9 +5,9 @@
 
 #include <filesystem>
 
+#include "documents/app_folders.h"
 #include "documents/initialise_settings.h"
 #include "documents/parameter_file.h"
-#include "documents/app_folders.h"
 #include "session/core/parameter_panel_logic.h"
 #include "session/core/session.h"
 #include "tests/cli/run_program.h"
@@ -64,8 +64,8 @@ TEST_F(CliPanelReload, AnEvenExtentFromAParameterFileEngravesAsInTheWindow) {
     file.edgeStrength = 70;
     file.white = 300;  // loaded as 255
     ASSERT_TRUE(WriteParameterFile(dir.File("even.hvp"), file));
-    const ProgramRun run = Run({"process", photo, "--params", "even.hvp", "--seed", "5",
-                                "--out", "cli", "--formats", "engraved=bmp"});
+    const ProgramRun run = Run({"process", photo, "--params", "even.hvp", "--seed", "5", "--out",
+                                "cli", "--formats", "engraved=bmp"});
     ASSERT_EQ(run.status, 0) << run.err;
 
     Session window(settings, HALVORN_STAGE_DIR "/");
@@ -102,15 +102,16 @@ TEST_F(CliPanelReload, AnEvenExtentFromASessionFileEngravesAsInTheWindow) {
         p.gamma = 0.0f;  // loaded as 1
         ASSERT_TRUE(saved.SaveSession(dir.File("work.hvs")).ok);
     }
-    const ProgramRun run = Run({"session", "work.hvs", "--seed", "3", "--out", "cli",
-                                "--formats", "engraved=bmp"});
+    const ProgramRun run =
+        Run({"session", "work.hvs", "--seed", "3", "--out", "cli", "--formats", "engraved=bmp"});
     ASSERT_EQ(run.status, 0) << run.err;
 
     Session window(settings, HALVORN_STAGE_DIR "/");
     window.SetSurfaceSeed(3);
-    ASSERT_TRUE(window.LoadSession(dir.File("work.hvs"),
-                                   LibraryPath(UserFolder(), "HV_ENU", kMachineLibraryExtension),
-                                   LibraryPath(UserFolder(), "HV_ENU", kMaterialLibraryExtension))
+    ASSERT_TRUE(window
+                    .LoadSession(dir.File("work.hvs"),
+                                 LibraryPath(UserFolder(), "HV_ENU", kMachineLibraryExtension),
+                                 LibraryPath(UserFolder(), "HV_ENU", kMaterialLibraryExtension))
                     .ok);
     ReloadThroughPanel(window);
     EXPECT_EQ(window.WorkingSettings().params.edgeExtent, 25);

@@ -2,6 +2,7 @@
 // to Session::RegeneratePreviews, Import reads a parameter file and reloads the panel, Export
 // writes the working record.
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -15,6 +16,7 @@
 #include <memory>
 
 #include "documents/base64.h"
+#include "documents/localisation/text_by_number.h"
 #include "documents/parameter_file.h"
 #include "session/core/parameter_panel_logic.h"
 #include "session/core/session.h"
@@ -144,6 +146,8 @@ class ParameterPanelTest : public QObject {
     QTemporaryDir dir_;
 
   private slots:
+    void initTestCase();
+    void labelsComeFromTheStringTable();
     void openingSendsTheReloadUpdate();
     void keyboardSliderSendsOnceOnRelease();
     void extentSliderAtTheTopSendsAnOddExtent();
@@ -154,6 +158,21 @@ class ParameterPanelTest : public QObject {
     void importReloadsAndExportRoundTrips();
     void evenExtentFromAFileEngravesAsTheCommandLine();
 };
+
+void ParameterPanelTest::initTestCase() {
+    ProcessLocalisation().Start({HALVORN_STAGE_DIR "/", dir_.path().toStdString() + "/"});
+}
+
+void ParameterPanelTest::labelsComeFromTheStringTable() {
+    ParameterPanel panel;
+    QStringList texts;
+    for (QLabel* label : panel.findChildren<QLabel*>())
+        texts << label->text();
+    QVERIFY(texts.contains(QStringLiteral("Adjust Grayshade")));
+    QVERIFY(texts.contains(QStringLiteral("Speed & Power")));  // "&&" in the table
+    QVERIFY(texts.contains(QStringLiteral("Threshold Level")));
+    QCOMPARE(panel.findChildren<QPushButton*>().at(2)->text(), QStringLiteral("Restore"));
+}
 
 void ParameterPanelTest::openingSendsTheReloadUpdate() {
     auto rig = MakeRig();
