@@ -1,6 +1,6 @@
 // Shows a session's original and engraved previews above the parameter panel, wired as the
 // session window wires it, for looking at the layout on a real display:
-//   panel_preview PHOTO [SECONDS [SHOT.png]]
+//   panel_preview PHOTO [SECONDS [SHOT.png [LANGUAGE-NUMBER]]]
 // The window closes itself after SECONDS (default 3); with SHOT.png it is grabbed first.
 #include <QApplication>
 #include <QHBoxLayout>
@@ -38,6 +38,8 @@ int main(int argc, char** argv) {
         return 2;
     QTemporaryDir data;
     halvorn::ProcessLocalisation().Start({HALVORN_STAGE_DIR "/", data.path().toStdString() + "/"});
+    if (argc > 4)  // a language number of languages.xml
+        halvorn::ProcessLocalisation().SelectLanguage(std::atoi(argv[4]), nullptr);
     halvorn::AppSettings settings;
     settings.dataFolder = data.path().toStdString() + "/";
     settings.model.dpi = 300;
