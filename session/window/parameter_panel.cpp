@@ -260,7 +260,7 @@ void ParameterPanel::BuildLayout() {
     QGridLayout* grid = nullptr;
     QGroupBox* levels = MakeGroup(0, static_cast<int>(PanelFlag::Grayscale), grid);
     levelsReset_ = MakeResetButton();
-    grid->addWidget(levelsReset_, 0, 3, Qt::AlignRight);
+    static_cast<QHBoxLayout*>(grid->itemAtPosition(0, 0)->layout())->addWidget(levelsReset_);
     histogram_ = new HistogramControl(logic_, this);
     grid->addWidget(histogram_, 1, 0, 1, 4);
     auto* values = new QHBoxLayout;
