@@ -251,11 +251,7 @@ void ParameterPanel::AddSliderRows(QGridLayout* grid, PanelSlider first, PanelSl
     grid->setColumnStretch(1, 1);
 }
 
-void ParameterPanel::BuildLayout() {
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(4, 4, 4, 4);
-    row->setSpacing(6);
-
+QGroupBox* ParameterPanel::BuildLevelsGroup() {
     // Tone levels: the histogram with its markers and the values they stand for.
     QGridLayout* grid = nullptr;
     QGroupBox* levels = MakeGroup(0, static_cast<int>(PanelFlag::Grayscale), grid);
@@ -281,7 +277,6 @@ void ParameterPanel::BuildLayout() {
     values->addWidget(whiteEdit_);
     grid->addLayout(values, 2, 0, 1, 4);
     grid->setColumnStretch(1, 1);
-    row->addWidget(levels);
     connect(levelsReset_, &QToolButton::clicked, this, [this] {
         if (!committed_)
             return;
@@ -296,16 +291,11 @@ void ParameterPanel::BuildLayout() {
         SendUpdate();
     });
 
-    QGroupBox* edges = MakeGroup(1, static_cast<int>(PanelFlag::Edges), grid);
-    AddSliderRows(grid, PanelSlider::Extent, PanelSlider::Strength);
-    row->addWidget(edges);
-    QGroupBox* screen = MakeGroup(2, static_cast<int>(PanelFlag::Screen), grid);
-    AddSliderRows(grid, PanelSlider::Density, PanelSlider::NoiseGain);
-    row->addWidget(screen);
-    QGroupBox* threshold = MakeGroup(3, static_cast<int>(PanelFlag::Threshold), grid);
-    AddSliderRows(grid, PanelSlider::Screen, PanelSlider::Threshold);
-    row->addWidget(threshold);
+    return levels;
+}
 
+QGroupBox* ParameterPanel::BuildOtherGroup() {
+    QGridLayout* grid = nullptr;
     // Other parameters: three switches beside the two resolutions, the file buttons below.
     QGroupBox* other = MakeGroup(4, -1, grid);
     for (int flag :
@@ -348,7 +338,6 @@ void ParameterPanel::BuildLayout() {
     grid->addLayout(buttons, 4, 0, 1, 4);
     grid->setRowStretch(5, 1);
     grid->setColumnMinimumWidth(0, 8);
-    row->addWidget(other);
     connect(machineDpiEdit_, &QLineEdit::textEdited, this,
             [this](const QString& text) { logic_.SetMachineDpiText(text.toStdString()); });
     connect(machineDpiReset_, &QToolButton::clicked, this, [this] {
@@ -361,6 +350,28 @@ void ParameterPanel::BuildLayout() {
     connect(importButton_, &QPushButton::clicked, this, &ParameterPanel::importRequested);
     connect(exportButton_, &QPushButton::clicked, this, &ParameterPanel::exportRequested);
     connect(restoreButton_, &QPushButton::clicked, this, &ParameterPanel::Restore);
+
+    return other;
+}
+
+void ParameterPanel::BuildLayout() {
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(4, 4, 4, 4);
+    row->setSpacing(6);
+
+    row->addWidget(BuildLevelsGroup());
+    QGridLayout* grid = nullptr;
+    QGroupBox* edges = MakeGroup(1, static_cast<int>(PanelFlag::Edges), grid);
+    AddSliderRows(grid, PanelSlider::Extent, PanelSlider::Strength);
+    row->addWidget(edges);
+    QGroupBox* screen = MakeGroup(2, static_cast<int>(PanelFlag::Screen), grid);
+    AddSliderRows(grid, PanelSlider::Density, PanelSlider::NoiseGain);
+    row->addWidget(screen);
+    QGroupBox* threshold = MakeGroup(3, static_cast<int>(PanelFlag::Threshold), grid);
+    AddSliderRows(grid, PanelSlider::Screen, PanelSlider::Threshold);
+    row->addWidget(threshold);
+
+    row->addWidget(BuildOtherGroup());
 
     QGroupBox* speed = MakeGroup(5, -1, grid);
     AddSliderRows(grid, PanelSlider::Power, PanelSlider::Speed);

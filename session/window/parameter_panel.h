@@ -57,6 +57,8 @@ class ParameterPanel : public QWidget {
     void SetImageDpi(double dpi);
     /// The session's corrected histogram, or none.
     void SetHistogram(const Histogram* corrected);
+    /// The same for a signal that hands the corrected histogram over by reference.
+    void ShowHistogram(const halvorn::Histogram& corrected) { SetHistogram(&corrected); }
     /// Everything from a session: the committed record for the reset buttons, the image DPI as
     /// shown for the photograph, the corrected histogram, then a reload from the working record
     /// (one update).
@@ -93,6 +95,8 @@ class ParameterPanel : public QWidget {
     QToolButton* MakeResetButton();
     QLineEdit* MakeReadOnlyEdit(int characters);
     void AddSliderRows(QGridLayout* grid, PanelSlider first, PanelSlider second);
+    QGroupBox* BuildLevelsGroup();
+    QGroupBox* BuildOtherGroup();
     void BuildLayout();
 
     void SendUpdate();
