@@ -33,6 +33,11 @@ namespace {
 constexpr std::array<int, 6> kGroupTexts{40530, 40531, 40532, 40533, 40534, 40535};
 constexpr std::array<int, kPanelSliderCount> kSliderTexts{40557, 40558, 40559, 40560,
                                                           40561, 40562, 40554, 40555};
+// Object names, for tests and for finding the controls.
+constexpr std::array<const char*, kPanelSliderCount> kSliderNames{
+    "extent", "strength", "density", "noiseGain", "screen", "threshold", "power", "speed"};
+constexpr std::array<const char*, kPanelFlagCount> kFlagNames{
+    "grayscale", "edges", "screen", "threshold", "reversePolarity", "mirror", "simulation"};
 constexpr int kBlackText = 40546;
 constexpr int kGammaText = 40547;
 constexpr int kWhiteText = 40548;
@@ -148,6 +153,7 @@ QToolButton* ParameterPanel::MakeFlagButton(int flag) {
     button->setAutoRaise(true);
     button->setIconSize(QSize(16, 16));
     flagButtons_[flag] = button;
+    button->setObjectName(QLatin1String(kFlagNames[flag]) + QLatin1String("Check"));
     connect(button, &QToolButton::clicked, this, [this, flag](bool on) {
         logic_.SetFlag(static_cast<PanelFlag>(flag), on);
         ShowFlag(flag);
@@ -233,6 +239,10 @@ void ParameterPanel::AddSliderRows(QGridLayout* grid, PanelSlider first, PanelSl
         }
         r.edit->installEventFilter(this);
         r.reset = MakeResetButton();
+        const QLatin1String name(kSliderNames[i]);
+        r.slider->setObjectName(name + QLatin1String("Slider"));
+        r.edit->setObjectName(name + QLatin1String("Edit"));
+        r.reset->setObjectName(name + QLatin1String("Reset"));
 
         grid->addWidget(r.label, row, 0, 1, 4);
         grid->addWidget(r.slider, row + 1, 0, 1, 2);
@@ -377,6 +387,14 @@ void ParameterPanel::BuildLayout() {
     AddSliderRows(grid, PanelSlider::Power, PanelSlider::Speed);
     row->addWidget(speed);
 
+    const std::pair<QWidget*, const char*> named[] = {
+        {levelsReset_, "levelsReset"},       {blackEdit_, "blackEdit"},
+        {gammaEdit_, "gammaEdit"},           {whiteEdit_, "whiteEdit"},
+        {machineDpiEdit_, "machineDpiEdit"}, {machineDpiReset_, "machineDpiReset"},
+        {imageDpiEdit_, "imageDpiEdit"},     {importButton_, "importButton"},
+        {exportButton_, "exportButton"},     {restoreButton_, "restoreButton"}};
+    for (const auto& [widget, name] : named)
+        widget->setObjectName(QLatin1String(name));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 

@@ -134,13 +134,12 @@ class ParameterPanelTest : public QObject {
         return rig;
     }
 
-    static QSlider* SliderNo(ParameterPanel& panel, int i) {
-        return panel.findChildren<QSlider*>().at(i);
-    }
-    /// Edits in layout order: Black, Gamma, White, the slider edits of Extent to Threshold,
-    /// Machine DPI, Image DPI, Power, Speed.
-    static QLineEdit* EditNo(ParameterPanel& panel, int i) {
-        return panel.findChildren<QLineEdit*>().at(i);
+    template <typename W>
+    static W* Named(ParameterPanel& panel, const char* name) {
+        W* widget = panel.findChild<W*>(QLatin1String(name));
+        if (!widget)
+            qFatal("the panel has no %s", name);
+        return widget;
     }
 
     QTemporaryDir dir_;
@@ -171,7 +170,7 @@ void ParameterPanelTest::labelsComeFromTheStringTable() {
     QVERIFY(texts.contains(QStringLiteral("Adjust Grayshade")));
     QVERIFY(texts.contains(QStringLiteral("Speed & Power")));  // "&&" in the table
     QVERIFY(texts.contains(QStringLiteral("Threshold Level")));
-    QCOMPARE(panel.findChildren<QPushButton*>().at(2)->text(), QStringLiteral("Restore"));
+    QCOMPARE(Named<QPushButton>(panel, "restoreButton")->text(), QStringLiteral("Restore"));
 }
 
 void ParameterPanelTest::openingSendsTheReloadUpdate() {
@@ -185,16 +184,16 @@ void ParameterPanelTest::openingSendsTheReloadUpdate() {
     QCOMPARE(sent.gamma, expected.gamma);
     QCOMPARE(sent.black, expected.black);
     QCOMPARE(sent.machineDpi, expected.machineDpi);
-    QCOMPARE(EditNo(*rig->panel, 1)->text(), QStringLiteral("1.40"));
-    QCOMPARE(EditNo(*rig->panel, 10)->text(),  // Image DPI, as opened
+    QCOMPARE(Named<QLineEdit>(*rig->panel, "gammaEdit")->text(), QStringLiteral("1.40"));
+    QCOMPARE(Named<QLineEdit>(*rig->panel, "imageDpiEdit")->text(),  // Image DPI, as opened
              QString::number(rig->session->Facts().dpiX, 'f', 0));
     QVERIFY(rig->panel->sizeHint().height() < 260);
 }
 
 void ParameterPanelTest::keyboardSliderSendsOnceOnRelease() {
     auto rig = MakeRig();
-    QSlider* threshold = SliderNo(*rig->panel, 5);
-    QLineEdit* edit = EditNo(*rig->panel, 8);
+    QSlider* threshold = Named<QSlider>(*rig->panel, "thresholdSlider");
+    QLineEdit* edit = Named<QLineEdit>(*rig->panel, "thresholdEdit");
     const auto engravedBefore = Pixels(*rig->session, ImageKind::Engraved);
     threshold->setFocus();
     QCOMPARE(threshold->value(), 128);
@@ -210,7 +209,7 @@ void ParameterPanelTest::keyboardSliderSendsOnceOnRelease() {
     QVERIFY(rig->session->Modified());  // an update changes only the working copy
 
     // A mouse drag of the handle sends once, on release.
-    QSlider* power = SliderNo(*rig->panel, 6);
+    QSlider* power = Named<QSlider>(*rig->panel, "powerSlider");
     power->setValue(0);
     const QPoint handle(4, power->height() / 2);
     QTest::mousePress(power, Qt::LeftButton, Qt::NoModifier, handle);
@@ -225,11 +224,11 @@ void ParameterPanelTest::keyboardSliderSendsOnceOnRelease() {
 
 void ParameterPanelTest::extentSliderAtTheTopSendsAnOddExtent() {
     auto rig = MakeRig();
-    QSlider* extent = SliderNo(*rig->panel, 0);
+    QSlider* extent = Named<QSlider>(*rig->panel, "extentSlider");
     extent->setFocus();
     QTest::keyClick(extent, Qt::Key_End);
     QCOMPARE(extent->value(), 100);
-    QCOMPARE(EditNo(*rig->panel, 3)->text(), QStringLiteral("100"));
+    QCOMPARE(Named<QLineEdit>(*rig->panel, "extentEdit")->text(), QStringLiteral("100"));
     QCOMPARE(rig->updates, 1);
     QCOMPARE(rig->last.edgeExtent, 101);
     QCOMPARE(rig->session->WorkingSettings().params.edgeExtent, 101);
@@ -243,8 +242,8 @@ void ParameterPanelTest::markerDragFollowsTextsAndSendsOnRelease() {
     QVERIFY(!logic.Bins().empty());
     const HistogramGeometry g = logic.Geometry(histogram->width(), histogram->height());
     const double blackBefore = logic.Markers().black;
-    const QString blackText = EditNo(*rig->panel, 0)->text();
-    const QString gammaText = EditNo(*rig->panel, 1)->text();
+    const QString blackText = Named<QLineEdit>(*rig->panel, "blackEdit")->text();
+    const QString gammaText = Named<QLineEdit>(*rig->panel, "gammaEdit")->text();
     const auto grayBefore = Pixels(*rig->session, ImageKind::Grayscale);
 
     const QPoint start(g.MarkerX(blackBefore), g.BaseLine() + 5);
@@ -255,8 +254,10 @@ void ParameterPanelTest::markerDragFollowsTextsAndSendsOnRelease() {
         at += QPoint(8, 0);
         SendMouse(histogram, QEvent::MouseMove, at, Qt::LeftButton);
     }
-    QVERIFY(EditNo(*rig->panel, 0)->text() != blackText);  // Black follows the drag
-    QCOMPARE(EditNo(*rig->panel, 1)->text(), gammaText);   // the middle keeps its place
+    QVERIFY(Named<QLineEdit>(*rig->panel, "blackEdit")->text() !=
+            blackText);  // Black follows the drag
+    QCOMPARE(Named<QLineEdit>(*rig->panel, "gammaEdit")->text(),
+             gammaText);  // the middle keeps its place
     QCOMPARE(rig->updates, 0);
     SendMouse(histogram, QEvent::MouseButtonRelease, at, Qt::NoButton);
     QCOMPARE(rig->updates, 1);
@@ -271,7 +272,7 @@ void ParameterPanelTest::markerDragFollowsTextsAndSendsOnRelease() {
     SendMouse(histogram, QEvent::MouseButtonPress, middle, Qt::LeftButton);
     QCOMPARE(logic.Dragged(), HistogramMarker::Middle);
     SendMouse(histogram, QEvent::MouseMove, middle + QPoint(20, 0), Qt::LeftButton);
-    QVERIFY(EditNo(*rig->panel, 1)->text() != gammaText);
+    QVERIFY(Named<QLineEdit>(*rig->panel, "gammaEdit")->text() != gammaText);
     SendMouse(histogram, QEvent::MouseButtonRelease, middle + QPoint(20, 0), Qt::NoButton);
     QCOMPARE(rig->updates, 2);
     (void)picture;
@@ -279,13 +280,11 @@ void ParameterPanelTest::markerDragFollowsTextsAndSendsOnRelease() {
 
 void ParameterPanelTest::everyCheckBoxSwitchesItsIconAndItsPreview() {
     auto rig = MakeRig();
-    // The seven icon check boxes are the checkable tool buttons, in layout order.
+    // The seven icon check boxes, in the order of the update's flags.
     QList<QToolButton*> boxes;
-    for (QToolButton* b : rig->panel->findChildren<QToolButton*>()) {
-        if (b->isCheckable())
-            boxes.append(b);
-    }
-    QCOMPARE(boxes.size(), 7);
+    for (const char* name : {"grayscaleCheck", "edgesCheck", "screenCheck", "thresholdCheck",
+                             "reversePolarityCheck", "mirrorCheck", "simulationCheck"})
+        boxes.append(Named<QToolButton>(*rig->panel, name));
     struct Expect {
         PanelFlag flag;
         ImageKind changed;  ///< the preview that must change
@@ -345,19 +344,21 @@ void ParameterPanelTest::everyCheckBoxSwitchesItsIconAndItsPreview() {
 void ParameterPanelTest::enterInTheEdits() {
     auto rig = MakeRig();
     struct Case {
-        int edit;
-        int slider;
+        const char* slider;
         const char* typed;
         const char* shown;
         int position;
         bool sends;
     };
-    for (const Case& c : {Case{3, 0, "40", "41", 41, true}, Case{3, 0, "250", "99", 99, true},
-                          Case{3, 0, "0", "1", 1, true}, Case{4, 1, "-150", "-100", -100, true},
-                          Case{12, 7, "", nullptr, -1, false}}) {
-        QLineEdit* edit = EditNo(*rig->panel, c.edit);
+    for (const Case& c :
+         {Case{"extent", "40", "41", 41, true}, Case{"extent", "250", "99", 99, true},
+          Case{"extent", "0", "1", 1, true}, Case{"strength", "-150", "-100", -100, true},
+          Case{"speed", "", nullptr, -1, false}}) {
+        const std::string name = c.slider;
+        auto* edit = Named<QLineEdit>(*rig->panel, (name + "Edit").c_str());
+        auto* slider = Named<QSlider>(*rig->panel, (name + "Slider").c_str());
         const QString shown = c.shown ? QString::fromLatin1(c.shown) : edit->text();
-        const int position = c.shown ? c.position : SliderNo(*rig->panel, c.slider)->value();
+        const int position = c.shown ? c.position : slider->value();
         edit->setFocus();
         edit->selectAll();
         QTest::keyClick(edit, Qt::Key_Backspace);
@@ -365,7 +366,7 @@ void ParameterPanelTest::enterInTheEdits() {
         const int updates = rig->updates;
         QTest::keyClick(edit, Qt::Key_Return);
         QCOMPARE(edit->text(), shown);  // unreadable: the slider's position again
-        QCOMPARE(SliderNo(*rig->panel, c.slider)->value(), position);
+        QCOMPARE(slider->value(), position);
         QCOMPARE(rig->updates, updates + (c.sends ? 1 : 0));
         QCOMPARE(edit->selectedText(), edit->text());
     }
@@ -373,14 +374,14 @@ void ParameterPanelTest::enterInTheEdits() {
     QCOMPARE(rig->session->WorkingSettings().params.edgeStrength, -100);
 
     // Digits only in the positive sliders' edits.
-    QLineEdit* speed = EditNo(*rig->panel, 12);
+    QLineEdit* speed = Named<QLineEdit>(*rig->panel, "speedEdit");
     const QString speedText = speed->text();
     speed->setFocus();
     speed->selectAll();
     QTest::keyClicks(speed, QStringLiteral("x"));
     QCOMPARE(speed->text(), speedText);
 
-    QLineEdit* dpi = EditNo(*rig->panel, 9);
+    QLineEdit* dpi = Named<QLineEdit>(*rig->panel, "machineDpiEdit");
     for (const auto& [typed, shown] :
          {std::pair{"5", "10"}, std::pair{"letters", "300"}, std::pair{"1000", "1000"}}) {
         dpi->setFocus();
@@ -396,7 +397,7 @@ void ParameterPanelTest::enterInTheEdits() {
 
 void ParameterPanelTest::resetAndRestoreReadTheCommittedRecord() {
     auto rig = MakeRig();
-    QSlider* threshold = SliderNo(*rig->panel, 5);
+    QSlider* threshold = Named<QSlider>(*rig->panel, "thresholdSlider");
     threshold->setValue(20);
     QList<QToolButton*> resets;
     for (QToolButton* b : rig->panel->findChildren<QToolButton*>()) {
@@ -404,8 +405,7 @@ void ParameterPanelTest::resetAndRestoreReadTheCommittedRecord() {
             resets.append(b);
     }
     QCOMPARE(resets.size(), 10);
-    // Layout order: levels, Extent .. Threshold (6), Machine DPI, Power, Speed.
-    QTest::mouseClick(resets[6], Qt::LeftButton);
+    QTest::mouseClick(Named<QToolButton>(*rig->panel, "thresholdReset"), Qt::LeftButton);
     QCOMPARE(threshold->value(), 128);
     QCOMPARE(rig->updates, 1);
 
@@ -413,12 +413,12 @@ void ParameterPanelTest::resetAndRestoreReadTheCommittedRecord() {
     rig->session->MutableWorkingSettings().params.imageDpiX = 72;
     rig->panel->SetImageDpi(72);
     threshold->setValue(3);
-    auto* restore = rig->panel->findChildren<QPushButton*>().at(2);
+    auto* restore = Named<QPushButton>(*rig->panel, "restoreButton");
     QTest::mouseClick(restore, Qt::LeftButton);
     QCOMPARE(rig->updates, 2);
     QCOMPARE(threshold->value(), 128);
-    QCOMPARE(EditNo(*rig->panel, 9)->text(), QStringLiteral("600"));
-    QCOMPARE(EditNo(*rig->panel, 10)->text(), QStringLiteral("72"));
+    QCOMPARE(Named<QLineEdit>(*rig->panel, "machineDpiEdit")->text(), QStringLiteral("600"));
+    QCOMPARE(Named<QLineEdit>(*rig->panel, "imageDpiEdit")->text(), QStringLiteral("72"));
     QCOMPARE(rig->session->WorkingSettings().params.machineDpi, 600.0f);
 }
 
@@ -432,12 +432,11 @@ void ParameterPanelTest::importReloadsAndExportRoundTrips() {
     QVERIFY(WriteParameterFile(rig->importPath, file));
     const auto engravedBefore = Pixels(*rig->session, ImageKind::Engraved);
 
-    auto buttons = rig->panel->findChildren<QPushButton*>();
-    QTest::mouseClick(buttons.at(0), Qt::LeftButton);  // Import
-    QCOMPARE(rig->updates, 1);                         // the reload's one update
-    QCOMPARE(SliderNo(*rig->panel, 5)->value(), 77);
-    QCOMPARE(EditNo(*rig->panel, 3)->text(), QStringLiteral("40"));
-    QCOMPARE(EditNo(*rig->panel, 1)->text(), QStringLiteral("1.00"));
+    QTest::mouseClick(Named<QPushButton>(*rig->panel, "importButton"), Qt::LeftButton);
+    QCOMPARE(rig->updates, 1);  // the reload's one update
+    QCOMPARE(Named<QSlider>(*rig->panel, "thresholdSlider")->value(), 77);
+    QCOMPARE(Named<QLineEdit>(*rig->panel, "extentEdit")->text(), QStringLiteral("40"));
+    QCOMPARE(Named<QLineEdit>(*rig->panel, "gammaEdit")->text(), QStringLiteral("1.00"));
     const ProcessParameters& working = rig->session->WorkingSettings().params;
     QCOMPARE(working.edgeExtent, 41);
     QCOMPARE(working.gamma, 1.0f);
@@ -445,13 +444,13 @@ void ParameterPanelTest::importReloadsAndExportRoundTrips() {
     QVERIFY(Pixels(*rig->session, ImageKind::Engraved) != engravedBefore);
 
     rig->exportPath = dir_.filePath(QStringLiteral("out.hvp")).toStdString();
-    QTest::mouseClick(buttons.at(1), Qt::LeftButton);  // Export
+    QTest::mouseClick(Named<QPushButton>(*rig->panel, "exportButton"), Qt::LeftButton);
     ProcessParameters back;
     QVERIFY(ReadParameterFile(rig->exportPath, back));
     QVERIFY(back.ToBytes() == working.ToBytes());
     auto other = MakeRig();
     other->importPath = rig->exportPath;
-    QTest::mouseClick(other->panel->findChildren<QPushButton*>().at(0), Qt::LeftButton);
+    QTest::mouseClick(Named<QPushButton>(*other->panel, "importButton"), Qt::LeftButton);
     QVERIFY(other->session->WorkingSettings().params.ToBytes() == working.ToBytes());
 }
 
@@ -465,7 +464,7 @@ void ParameterPanelTest::evenExtentFromAFileEngravesAsTheCommandLine() {
     file.white = 400;
     rig->importPath = dir_.filePath(QStringLiteral("even.hvp")).toStdString();
     QVERIFY(WriteParameterFile(rig->importPath, file));
-    QTest::mouseClick(rig->panel->findChildren<QPushButton*>().at(0), Qt::LeftButton);
+    QTest::mouseClick(Named<QPushButton>(*rig->panel, "importButton"), Qt::LeftButton);
     QVERIFY(rig->session->FinalProcess().ok);
 
     auto plain = MakeRig();
