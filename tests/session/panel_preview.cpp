@@ -1,87 +1,51 @@
-// Shows a session's original and engraved previews above the parameter panel, wired as the
-// session window wires it, for looking at the layout on a real display:
+// Shows a session window in interactive mode with the parameter panel in its lower panel area,
+// for looking at the layout on a real display:
 //   panel_preview PHOTO [SECONDS [SHOT.png [LANGUAGE-NUMBER]]]
 // The window closes itself after SECONDS (default 3); with SHOT.png it is grabbed first.
 #include <QApplication>
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QPixmap>
+#include <QDir>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <QVBoxLayout>
 
-#include <memory>
+#include <cstdio>
+#include <cstdlib>
 
+#include "documents/app_folders.h"
+#include "documents/initialise_settings.h"
 #include "documents/localisation/text_by_number.h"
-#include "session/core/session.h"
 #include "session/window/parameter_panel.h"
+#include "session/window/session_window.h"
 
-namespace {
-
-QImage Preview(const halvorn::Session& s, halvorn::ImageKind kind) {
-    const halvorn::PixelView v = s.ImageView(kind);
-    if (!v.Valid())
-        return {};
-    QImage::Format format = QImage::Format_Grayscale8;
-    if (v.layout == halvorn::PixelLayout::Bgra32)
-        format = QImage::Format_ARGB32;
-    else if (v.layout == halvorn::PixelLayout::Bgr24)
-        format = QImage::Format_BGR888;
-    return QImage(v.data, v.width, v.height, static_cast<qsizetype>(v.stride), format).copy();
-}
-
-}  // namespace
+using namespace halvorn;
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     if (argc < 2)
         return 2;
     QTemporaryDir data;
-    halvorn::ProcessLocalisation().Start({HALVORN_STAGE_DIR "/", data.path().toStdString() + "/"});
+    SettingsFolders folders;
+    folders.applicationFolder = HALVORN_STAGE_DIR "/";
+    folders.userDataFolder = QDir(data.path()).absolutePath().toStdString() + "/";
+    ProcessLocalisation().Start({folders.applicationFolder, folders.userDataFolder});
     if (argc > 4)  // a language number of languages.xml
-        halvorn::ProcessLocalisation().SelectLanguage(std::atoi(argv[4]), nullptr);
-    halvorn::AppSettings settings;
-    settings.dataFolder = data.path().toStdString() + "/";
-    settings.model.dpi = 300;
-    settings.params.screenEnabled = 1;
-    settings.params.thresholdEnabled = 1;
-    auto session = std::make_unique<halvorn::Session>(settings, HALVORN_STAGE_DIR "/");
-    session->SetSurfaceSeed(1);
-    if (!session->OpenImage(argv[1], halvorn::OpenMode::Fresh).ok)
+        ProcessLocalisation().SelectLanguage(std::atoi(argv[4]), nullptr);
+    AppSettings settings;
+    const InitialiseResult started =
+        InitialiseSettings(settings, ProcessLocalisation().BaseName(false), folders);
+    if (!started.ok) {
+        std::fprintf(stderr, "%s\n", started.message.c_str());
         return 1;
-
-    QWidget window;
-    window.setWindowTitle(QStringLiteral("Parameter panel"));
-    auto* column = new QVBoxLayout(&window);
-    auto* views = new QHBoxLayout;
-    auto* left = new QLabel;
-    auto* right = new QLabel;
-    for (QLabel* view : {left, right}) {
-        view->setAlignment(Qt::AlignCenter);
-        view->setMinimumSize(560, 420);
-        view->setStyleSheet(QStringLiteral("background: #5a5a5a"));
-        views->addWidget(view);
     }
-    column->addLayout(views, 1);
-    auto* panel = new halvorn::ParameterPanel;
-    column->addWidget(panel, 0, Qt::AlignHCenter);
 
-    const auto show = [&] {
-        left->setPixmap(QPixmap::fromImage(Preview(*session, halvorn::ImageKind::Original))
-                            .scaled(left->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
-        right->setPixmap(QPixmap::fromImage(Preview(*session, halvorn::ImageKind::Engraved))
-                             .scaled(right->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
-    };
-    QObject::connect(panel, &halvorn::ParameterPanel::parameterUpdate, panel,
-                     [&](const halvorn::ParameterUpdate& u) {
-                         session->RegeneratePreviews(&u);
-                         show();
-                     });
-    panel->LoadFromSession(*session);
-    window.resize(1300, 700);
+    SessionWindow window(settings, folders.applicationFolder, 1);
+    ParameterPanel* panel = AttachParameterPanel(window);
+    window.resize(1500, 900);
     window.show();
-    show();
-
+    QTimer::singleShot(0, &window, [&] {
+        window.OpenImage(QString::fromLocal8Bit(argv[1]));
+        panel->LoadFromSession(window.GetSession());
+        window.RunCommand(CommandId::InteractiveMode);
+    });
     const int seconds = argc > 2 ? std::atoi(argv[2]) : 3;
     QTimer::singleShot(seconds * 1000, &window, [&] {
         if (argc > 3)

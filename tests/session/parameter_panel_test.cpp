@@ -22,6 +22,7 @@
 #include "session/core/session.h"
 #include "session/window/histogram_control.h"
 #include "session/window/parameter_panel.h"
+#include "session/window/session_window.h"
 
 namespace halvorn {
 
@@ -156,6 +157,7 @@ class ParameterPanelTest : public QObject {
     void resetAndRestoreReadTheCommittedRecord();
     void importReloadsAndExportRoundTrips();
     void evenExtentFromAFileEngravesAsTheCommandLine();
+    void attachedToASessionWindow();
 };
 
 void ParameterPanelTest::initTestCase() {
@@ -479,6 +481,33 @@ void ParameterPanelTest::evenExtentFromAFileEngravesAsTheCommandLine() {
     QVERIFY(Pixels(*plain->session, ImageKind::Engraved) ==
             Pixels(*rig->session, ImageKind::Engraved));
     QVERIFY(unreloaded != Pixels(*plain->session, ImageKind::Engraved));
+}
+
+void ParameterPanelTest::attachedToASessionWindow() {
+    AppSettings settings;
+    settings.dataFolder = dir_.path().toStdString() + "/window/";
+    settings.material = TestMaterial();
+    settings.model.dpi = 300;
+    SessionWindow window(settings, HALVORN_STAGE_DIR "/", 1);
+    ParameterPanel* panel = AttachParameterPanel(window);
+    window.resize(1600, 900);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.OpenImage(QStringLiteral(HALVORN_TEST_DATA_DIR "/photos/coffee.png"));
+    panel->LoadFromSession(window.GetSession());
+    QVERIFY(!panel->Logic().Bins().empty());  // the window handed the histogram over
+
+    window.RunCommand(CommandId::InteractiveMode);
+    QCOMPARE(window.VisibleLowerPanel(), static_cast<QWidget*>(panel));
+    QVERIFY(panel->isVisible());
+    QCOMPARE(panel->size(), panel->sizeHint());  // its natural size, centred beneath the views
+    const QPoint at = panel->mapTo(&window, QPoint(0, 0));
+    QVERIFY(qAbs(at.x() - (window.width() - panel->width()) / 2) <= 1);
+
+    QTest::mouseClick(Named<QToolButton>(*panel, "thresholdCheck"), Qt::LeftButton);
+    QCOMPARE(window.GetSession().WorkingSettings().params.thresholdEnabled, 0);
+    const auto mix = Pixels(window.GetSession(), ImageKind::Engraved);
+    QVERIFY(std::any_of(mix.begin(), mix.end(), [](std::uint8_t v) { return v != 0 && v != 255; }));
 }
 
 }  // namespace halvorn
