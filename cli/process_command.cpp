@@ -6,6 +6,7 @@
 #include "documents/machine_library.h"
 #include "documents/material_library.h"
 #include "documents/parameter_file.h"
+#include "session/core/background_removal.h"
 #include "session/core/parameter_panel_logic.h"
 #include "session/core/session_text.h"
 
@@ -119,6 +120,14 @@ bool ProcessPhoto(const std::string& photo, const AppSettings& settings,
         return false;
     }
     ReloadThroughPanel(session);
+    if (o.removeBackground) {
+        const BackgroundRemovalFiles files = DefaultBackgroundRemovalFiles(session.AppFolder());
+        const SessionResult removed = session.RemoveBackground(files.model, files.runtime);
+        if (!removed) {
+            console.Error(photo, ResultText(removed, "the background could not be removed"));
+            return false;
+        }
+    }
     if (!AdjustSession(session, photo, o, console))
         return false;
     return FinishAndWrite(session, plan, o, photo, state, console);
