@@ -4,7 +4,8 @@
 # PREFIX/share/halvorn/       the application folder: languages.xml, the language libraries,
 #                             the material and machine libraries, MATERIAL/, the model,
 #                             the third-party notices
-# PREFIX/lib/halvorn/         the background-removal runtime library (loaded on demand)
+# PREFIX/LIBDIR/halvorn/      the background-removal runtime library (loaded on demand;
+#                             LIBDIR is lib/x86_64-linux-gnu for the Debian package)
 # PREFIX/share/...            desktop file, metainfo, MIME types, icons, man pages, completion
 
 include(GNUInstallDirs)
@@ -30,14 +31,12 @@ install(DIRECTORY ${HALVORN_STAGE_DIR}/
         PATTERN "*.mch"
         PATTERN "*.BMP"
         PATTERN "*.bmp"
-        PATTERN "*.onnx"
-        PATTERN "THIRD-PARTY-NOTICES*"
         PATTERN "UserData" EXCLUDE
         PATTERN "TEMP" EXCLUDE)
-install(DIRECTORY ${HALVORN_STAGE_DIR}/
-    DESTINATION ${CMAKE_INSTALL_LIBDIR}/halvorn
-    FILES_MATCHING PATTERN "libonnxruntime.so*"
-    PATTERN "MATERIAL" EXCLUDE PATTERN "UserData" EXCLUDE PATTERN "TEMP" EXCLUDE)
+# The background-removal model, runtime and notices are installed with their staging
+# (HalvornBackgroundRemoval.cmake).
+install(FILES ${HALVORN_DESKTOP_DIR}/halvorn.lintian-overrides
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME halvorn)
 
 # Desktop integration.
 configure_file(${HALVORN_DESKTOP_DIR}/${HALVORN_DESKTOP_ID}.metainfo.xml
@@ -92,7 +91,7 @@ add_custom_command(OUTPUT ${changelog}
     DEPENDS ${HALVORN_DESKTOP_DIR}/changelog VERBATIM)
 add_custom_target(halvorn_changelog ALL DEPENDS ${changelog})
 install(FILES ${HALVORN_DESKTOP_DIR}/copyright ${changelog}
-    DESTINATION ${CMAKE_INSTALL_DOCDIR})
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/halvorn)
 
 # The Debian package: cpack -G DEB in the build folder (or scripts/package).
 set(CPACK_PACKAGE_NAME halvorn)
@@ -100,15 +99,14 @@ set(CPACK_PACKAGE_VENDOR "The Halvorn developers")
 set(CPACK_PACKAGE_CONTACT "The Halvorn developers <developers@halvorn.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "turn photographs into bitmaps ready for laser engraving")
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-"turn photographs into bitmaps ready for laser engraving
- Halvorn prepares photographs for laser engraving: open a photo, choose the
- laser machine and the material, tune tone, edge enhancement, an
- error-diffusion screen and a threshold while the previews follow, and see a
- simulation of the engraving on the material. It saves the 1-bit engraved
- bitmap, a one-page report, sessions and parameter files.
- .
- The package holds the desktop program halvorn and the command-line engraver
- halvorn-cli.")
+"Halvorn prepares photographs for laser engraving: open a photo, choose the
+laser machine and the material, tune tone, edge enhancement, an
+error-diffusion screen and a threshold while the previews follow, and see a
+simulation of the engraving on the material. It saves the 1-bit engraved
+bitmap, a one-page report, sessions and parameter files.
+
+The package holds the desktop program halvorn and the command-line engraver
+halvorn-cli.")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
@@ -121,6 +119,6 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation2, qt6-image-formats-plugins, libqt6svg6")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-dejavu-core")
 # The background-removal runtime is private to the program and loaded on demand.
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBDIR}/halvorn)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${CMAKE_INSTALL_FULL_LIBDIR}/halvorn)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(CPack)
