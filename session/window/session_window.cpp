@@ -466,9 +466,12 @@ void SessionWindow::ShowFailure(const SessionResult& result) {
         QMessageBox::critical(this, caption, text);
 }
 
-void SessionWindow::OpenImage(const QString& path) {
-    if (path.isEmpty())
+void SessionWindow::OpenImage(const QString& given) {
+    if (given.isEmpty())
         return;
+    // Session files and the recent files keep where the photograph is, not where it was
+    // seen from.
+    const QString path = QFileInfo(given).absoluteFilePath();
     SessionResult result = SessionResult::Success();
     {
         LongOperation operation(this);

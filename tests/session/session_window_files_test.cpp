@@ -279,13 +279,22 @@ class SessionWindowFilesTest : public QObject {
         QCOMPARE(QString::fromStdString(w->GetSession().ImagePath()), photo);
         QCOMPARE(w->GetSession().ImageWidth(), 90);
         QCOMPARE(recent.count(), 1);
+        // A photo given by a relative path is kept by its full path.
+        {
+            const QString cwd = QDir::currentPath();
+            QDir::setCurrent(dir_.path());
+            w->OpenImage(QStringLiteral("opened.png"));
+            QDir::setCurrent(cwd);
+            QCOMPARE(QString::fromStdString(w->GetSession().ImagePath()), photo);
+            QCOMPARE(recent.last().front().toString(), photo);
+        }
         // Cancelling the dialog keeps the photo.
         {
             DialogScript script({File({}, {})});
             w->RunCommand(CommandId::OpenImage);
             QVERIFY(script.AllRan());
         }
-        QCOMPARE(recent.count(), 1);
+        QCOMPARE(recent.count(), 2);
 
         // A pasted image with transparency: the colours are kept, the alpha ignored.
         QImage pasted(40, 30, QImage::Format_ARGB32);
@@ -573,6 +582,9 @@ class SessionWindowFilesTest : public QObject {
         QVERIFY(!again->State().splitWindow);
         QVERIFY(SessionImage(a, ImageKind::Grayscale) == SessionImage(s, ImageKind::Grayscale));
         QVERIFY(!a.HasUnsavedChanges());  // a freshly loaded session does not ask
+        again->RunCommand(CommandId::FinalProcess);
+        const SessionResult can = again->GetSession().CheckCanSaveImages();
+        QVERIFY(can.ok);
 
         // Save Session As: the window title is the initial name when there is no image.
         auto bare = NewWindow();
