@@ -12,6 +12,8 @@
 #include <QImage>
 #include <QImageReader>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPointer>
@@ -762,6 +764,20 @@ class SessionWindowFilesTest : public QObject {
             QCOMPARE(script.Unexpected(), 0);
         }
         QVERIFY(QFile::exists(QDir(folder).filePath(QStringLiteral("c.hvs"))));
+        // Inside an MDI area: closing the sub-window asks the session; Cancel keeps both.
+        {
+            QMdiArea area;
+            area.resize(1000, 700);
+            auto* session = new SessionWindow(settings_, HALVORN_STAGE_DIR "/", 2);
+            QMdiSubWindow* sub = area.addSubWindow(session);
+            area.show();
+            session->OpenImage(Photo(QStringLiteral("mdi.png"), 40, 30));
+            QPointer<QMdiSubWindow> alive(sub);
+            DialogScript script({Box(nullptr, QMessageBox::RejectRole)});
+            QVERIFY(!sub->close());
+            QVERIFY(script.AllRan());
+            QVERIFY(!alive.isNull() && sub->isVisible());
+        }
         // A loaded session closes silently until it changes; Discard closes.
         auto loaded = NewWindow();
         loaded->OpenSession(QDir(folder).filePath(QStringLiteral("c.hvs")));
