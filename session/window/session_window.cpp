@@ -753,7 +753,12 @@ void SessionWindow::CopyImage() {
     const ImageKind kind = session_->View().leftImage;
     if (!session_->HasImageOf(kind))
         return;
-    const DisplayImage image(session_->ImageView(kind));
+    // The view's own copy of the image (alpha already dropped); made anew when the view
+    // has none.
+    const DisplayImage& shown = canvas_->Image(kind);
+    const DisplayImage made =
+        shown.IsNull() ? DisplayImage(session_->ImageView(kind)) : DisplayImage();
+    const DisplayImage& image = shown.IsNull() ? made : shown;
     if (image.IsNull())
         return;
     QApplication::clipboard()->setImage(image.Level(0).convertToFormat(QImage::Format_ARGB32));
