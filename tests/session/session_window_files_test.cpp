@@ -725,6 +725,24 @@ class SessionWindowFilesTest : public QObject {
         }
         QVERIFY(clone->Canvas()->Bars().left[3].enabled);
         QVERIFY(!c.CheckCanSaveImages().ok);  // no engraved file of its own yet
+
+        // As the frame does it: a new maximised sub-window, cloned at once, then shown.
+        QMdiArea area;
+        area.resize(1300, 850);
+        area.show();
+        auto* copy = new SessionWindow(settings_, HALVORN_STAGE_DIR "/", 3);
+        area.addSubWindow(copy)->showMaximized();
+        copy->CloneFrom(*source);
+        QTest::qWait(50);
+        const ViewGeometry& mg = copy->Canvas()->Geometry();
+        for (ViewSide side : {ViewSide::Left, ViewSide::Right}) {
+            QCOMPARE(mg.Zoom(side).relativeZoom, g.Zoom(side).relativeZoom);
+            const ViewPoint a = mg.CentrePoint(side);
+            const ViewPoint b = g.CentrePoint(side);
+            QVERIFY2(
+                std::abs(a.x - b.x) < 1e-6 && std::abs(a.y - b.y) < 1e-6,
+                qPrintable(QStringLiteral("%1 %2 / %3 %4").arg(a.x).arg(a.y).arg(b.x).arg(b.y)));
+        }
     }
 
     void onlyAChangedSessionAsksBeforeClosing() {
