@@ -166,11 +166,15 @@ DialogScript::Step File(const QString& folder, const QString& name, SeenFileDial
             dialog->reject();
             return;
         }
-        if (before)
-            before();
         dialog->setDirectory(folder);
         if (auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
             edit->setText(name);
+        if (before) {
+            // Accepted at once, before the dialog can notice what `before` did.
+            before();
+            QMetaObject::invokeMethod(dialog, "accept", Qt::DirectConnection);
+            return;
+        }
         QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
     };
 }
@@ -249,6 +253,8 @@ class SessionWindowFilesTest : public QObject {
   private slots:
     void initTestCase() {
         QVERIFY(dir_.isValid());
+        // Qt's file dialog keeps its history in the user's configuration: use one of our own.
+        qputenv("XDG_CONFIG_HOME", dir_.filePath(QStringLiteral("config")).toLocal8Bit());
         UseNativeFileDialogs(false);
         LocalisationFolders folders;
         folders.applicationFolder = HALVORN_STAGE_DIR "/";
@@ -474,7 +480,8 @@ class SessionWindowFilesTest : public QObject {
         QVERIFY(turned != engraved);
         QCOMPARE(turned, engraved.mirrored(true, true));
 
-        // A failed write: the path and "Save Error".
+        // A failed write (the folder is removed under the open dialog): the path and
+        // "Save Error".
         const QString gone = Path(QStringLiteral("gone"));
         QDir().mkpath(gone);
         SeenBox box;
@@ -680,7 +687,7 @@ class SessionWindowFilesTest : public QObject {
         QCOMPARE(box.icon, QMessageBox::Critical);
         QCOMPARE(s.WorkingSettings().params.gamma, gamma);
 
-        // A write that fails: the folder vanishes before the dialog is accepted.
+        // A write that fails: the folder is removed under the open dialog.
         const QString gone = Path(QStringLiteral("params-gone"));
         QDir().mkpath(gone);
         box = {};
@@ -730,10 +737,11 @@ class SessionWindowFilesTest : public QObject {
         QMdiArea area;
         area.resize(1300, 850);
         area.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&area));
         auto* copy = new SessionWindow(settings_, HALVORN_STAGE_DIR "/", 3);
         area.addSubWindow(copy)->showMaximized();
         copy->CloneFrom(*source);
-        QTest::qWait(50);
+        QTest::qWait(100);
         const ViewGeometry& mg = copy->Canvas()->Geometry();
         for (ViewSide side : {ViewSide::Left, ViewSide::Right}) {
             QCOMPARE(mg.Zoom(side).relativeZoom, g.Zoom(side).relativeZoom);
