@@ -379,9 +379,27 @@ void FrameWindow::BringToFront() {
     activateWindow();
 }
 
+void FrameWindow::CloseWithoutAsking() {
+    askBeforeClosing_ = false;
+    close();
+}
+
 void FrameWindow::closeEvent(QCloseEvent* event) {
-    // No question asked: every session goes (each deletes its engraved file), then the
-    // temporary folder is cleaned.
+    // Each session with unsaved work asks in turn (Save, Discard, Cancel); Cancel keeps the
+    // frame open. Then every session goes (each deletes its engraved file) and the temporary
+    // folder is cleaned.
+    if (askBeforeClosing_) {
+        for (QMdiSubWindow* sub : mdi_->subWindowList()) {
+            auto* session = qobject_cast<SessionWindow*>(sub->widget());
+            if (!session)
+                continue;
+            mdi_->setActiveSubWindow(sub);
+            if (!session->ConfirmClose()) {
+                event->ignore();
+                return;
+            }
+        }
+    }
     closing_ = true;
     for (QMdiSubWindow* sub : mdi_->subWindowList())
         delete sub;

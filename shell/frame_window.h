@@ -31,6 +31,10 @@ class FrameWindow : public QMainWindow {
     /// `settings` are the settings after start-up; `appFolder` ends in "/". Builds the menus,
     /// toolbar and button bar and the first empty session.
     FrameWindow(AppSettings settings, std::string appFolder, QWidget* parent = nullptr);
+
+    /// Closes the frame and every session without asking about unsaved work (termination
+    /// signals).
+    void CloseWithoutAsking();
     ~FrameWindow() override;
 
     const AppSettings& Settings() const { return settings_; }
@@ -119,6 +123,7 @@ class FrameWindow : public QMainWindow {
     ButtonBar* buttonBar_ = nullptr;
     QMdiArea* mdi_ = nullptr;
     bool closing_ = false;
+    bool askBeforeClosing_ = true;
 };
 
 }  // namespace halvorn

@@ -71,7 +71,8 @@ int RunProgram(int argc, char** argv) {
                          frame.BringToFront();
                      });
     StopSignals stop;
-    QObject::connect(&stop, &StopSignals::stopRequested, &frame, &QWidget::close);
+    // A termination signal (logout, kill) cannot wait for an answer: sessions close unasked.
+    QObject::connect(&stop, &StopSignals::stopRequested, &frame, &FrameWindow::CloseWithoutAsking);
     frame.show();
     if (!file.isEmpty())
         frame.OpenInNewSession(file);

@@ -24,6 +24,7 @@
 #include "session/window/dpi_mismatch_dialog.h"
 #include "session/window/file_dialogs.h"
 #include "session/window/info_panel.h"
+#include "session/window/parameter_panel.h"
 #include "session/window/resize_dialog.h"
 #include "session/window/save_options_dialog.h"
 #include "session/window/session_canvas.h"
@@ -117,10 +118,27 @@ SessionWindow::SessionWindow(const AppSettings& settings, std::string appFolder,
     infoPanel_->FillMachineFields(session_->WorkingSettings());
     setAcceptDrops(true);
     FollowSession(true);
+    BuildParameterPanel();
     ApplyLowerPanel();
 }
 
 SessionWindow::~SessionWindow() = default;
+
+void SessionWindow::BuildParameterPanel() {
+    auto* panel = new ParameterPanel;
+    SetParameterPanel(panel);
+    connect(panel, &ParameterPanel::parameterUpdate, this, &SessionWindow::ApplyParameterUpdate);
+    connect(this, &SessionWindow::histogramChanged, panel, &ParameterPanel::ShowHistogram);
+    connect(panel, &ParameterPanel::importRequested, this, [this] { ImportParameters(); });
+    connect(panel, &ParameterPanel::exportRequested, this, [this] { ExportParameters(); });
+    // Every record the session takes in goes through the panel's reload, which applies the
+    // panel's loading rules and sends the one update that regenerates the previews.
+    connect(this, &SessionWindow::parametersReloaded, panel, [this, panel] {
+        if (panel == parameterPanel_)
+            panel->LoadFromSession(*session_);
+    });
+    panel->LoadFromSession(*session_);
+}
 
 void SessionWindow::BuildControls() {
     auto* layout = new QVBoxLayout(this);
@@ -501,6 +519,7 @@ void SessionWindow::OpenImage(const QString& given) {
     }
     FollowSession(true);
     HandOverHistogram();
+    ReloadParameters();
     RefreshStatusTexts();
     ReportState();
     ZoomToFit();
@@ -614,6 +633,7 @@ void SessionWindow::SelectMachine(const std::string& make, const MachineModel& m
 }
 
 void SessionWindow::FollowChoice() {
+    ReloadParameters();
     RefreshStatusTexts();
     infoPanel_->FillMachineFields(session_->WorkingSettings());
     canvas_->Bars().FollowPreviews(session_->HasImageOf(ImageKind::Engraved),
@@ -921,6 +941,8 @@ void SessionWindow::RetranslateUi() {
                        QFileInfo(QString::fromStdString(session_->SessionPath())).fileName());
     }
     infoPanel_->ReloadLabels();
+    if (auto* panel = qobject_cast<ParameterPanel*>(parameterPanel_))
+        panel->RetranslateUi();
     if (session_->HasImage())
         infoPanel_->FillImageFields(session_->Facts(), session_->WorkingSettings());
     else

@@ -119,6 +119,7 @@ class SessionWindow : public QWidget {
 
     void ReportState();
     void BuildControls();
+    void BuildParameterPanel();
     void SetTexts();
     void RefreshStatusTexts();
     /// Takes the images, the layout state and the bars from the session after an operation;
