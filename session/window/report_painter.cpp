@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <QPen>
+#include <QRegularExpression>
 #include <QTextLayout>
 #include <QTextOption>
 
@@ -112,8 +113,13 @@ QImage Reduced(const QImage& image, double width, double height, bool gray) {
 }  // namespace
 
 QString ReportDateTimeText(const QDateTime& moment, const QLocale& locale) {
+    // The locale's short time format, with any seconds (and fractions) and their separator
+    // taken out: some locales, "C" among them, show seconds even in the short form.
+    static const QRegularExpression seconds(QStringLiteral("[:.,]?s{1,2}([.,]z{1,3})?"));
+    QString timeFormat = locale.timeFormat(QLocale::ShortFormat);
+    timeFormat.remove(seconds);
     return locale.toString(moment.date(), QLocale::LongFormat) + QStringLiteral(" (") +
-           locale.toString(moment.time(), QLocale::ShortFormat) + QLatin1Char(')');
+           locale.toString(moment.time(), timeFormat.trimmed()) + QLatin1Char(')');
 }
 
 ReportPage CollectReportPage(const Session& session, double pixelsPerUnit,

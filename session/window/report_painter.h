@@ -32,7 +32,8 @@ struct ReportPage {
     std::array<QImage, 2> images;
 };
 
-/// "long date (time)" for `moment` in `locale`: the long date and the short time (no seconds).
+/// "long date (time)" for `moment` in `locale`: the long date and the short time without
+/// seconds.
 QString ReportDateTimeText(const QDateTime& moment, const QLocale& locale = QLocale());
 
 /// The page of `session` as of `moment`. Each image is reduced (area averaging) to at most

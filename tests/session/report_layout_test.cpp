@@ -261,8 +261,7 @@ INSTANTIATE_TEST_SUITE_P(
         ValueCase{"sizeOddDpi", [](ReportValues& v) { v.imageDpi = 254.4; },
                   "Image Size: 3000 W x 1500 H (pix)   /   11.79 W x 5.90 H (in)   @ 254 DPI"},
         ValueCase{"path", [](ReportValues&) {}, "File Path: /photos/dog.jpg"},
-        ValueCase{"negative", [](ReportValues& v) { v.params.polarity = 1; },
-                  "Polarity: Negative"},
+        ValueCase{"negative", [](ReportValues& v) { v.params.polarity = 1; }, "Polarity: Negative"},
         ValueCase{"otherPolarityIsPositive", [](ReportValues& v) { v.params.polarity = 2; },
                   "Polarity: Positive"},
         ValueCase{"mirrored", [](ReportValues& v) { v.params.mirrorEnabled = 3; }, "Mirrored: ON"},
@@ -296,10 +295,10 @@ TEST(ReportFormat, FillsConversionsAndCopiesWhatItCannotFill) {
         {"%d", {-12LL}, "-12"},
         {"%ld and %i", {3LL, 4LL}, "3 and 4"},
         {"%s is not filled", {1LL}, "%s is not filled"},
-        {"%d %d", {1LL}, "1 %d"},         // an argument missing
-        {"%.2f", {7LL}, "%.2f"},          // a kind that does not match
-        {"%d", {2.5}, "%d"},              // nor here
-        {"100%", {}, "100%"},             // a lone "%" at the end
+        {"%d %d", {1LL}, "1 %d"},  // an argument missing
+        {"%.2f", {7LL}, "%.2f"},   // a kind that does not match
+        {"%d", {2.5}, "%d"},       // nor here
+        {"100%", {}, "100%"},      // a lone "%" at the end
         {"%.1f%%", {-0.04}, "-0.0%"},
     };
     for (const Case& c : cases) {
@@ -311,8 +310,7 @@ TEST(ReportFormat, FillsConversionsAndCopiesWhatItCannotFill) {
 TEST(ReportFormat, ProposedPdfPathFollowsThePhotograph) {
     AppSettings settings;
     settings.dataFolder = "/data/";
-    EXPECT_EQ(ProposeReportPdfPath("/photos/dog.v2.jpg", settings),
-              "/photos/dog.v2 (REPORT).pdf");
+    EXPECT_EQ(ProposeReportPdfPath("/photos/dog.v2.jpg", settings), "/photos/dog.v2 (REPORT).pdf");
     EXPECT_EQ(ProposeReportPdfPath("Pasted Image (Clipboard)", settings),
               "/data/Pasted Image (Clipboard) (REPORT).pdf");
     EXPECT_EQ(ProposeReportPdfPath("", settings), "/data/Halvorn Report (REPORT).pdf");

@@ -67,6 +67,8 @@ class ReportPageTest : public QObject {
 
   private slots:
     void initTestCase();
+    void dateAndTimeWithoutSeconds_data();
+    void dateAndTimeWithoutSeconds();
     void viewFitsThePageOnTheDarkSurround();
     void viewZoomsAboutThePointer();
     void viewKeepsItsZoomWhenThePageChanges();
@@ -116,6 +118,26 @@ std::unique_ptr<Session> ReportPageTest::NewSession() {
         return nullptr;
     session->Comments() = "Focus on the surface.";
     return session;
+}
+
+void ReportPageTest::dateAndTimeWithoutSeconds_data() {
+    QTest::addColumn<QLocale>("locale");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("C") << QLocale::c() << QStringLiteral("Monday, 21 December 2026 (14:05)");
+    QTest::newRow("German") << QLocale(QLocale::German, QLocale::Germany)
+                            << QStringLiteral("Montag, 21. Dezember 2026 (14:05)");
+    QTest::newRow("US") << QLocale(QLocale::English, QLocale::UnitedStates) << QString();
+}
+
+void ReportPageTest::dateAndTimeWithoutSeconds() {
+    QFETCH(QLocale, locale);
+    QFETCH(QString, expected);
+    const QDateTime moment(QDate(2026, 12, 21), QTime(14, 5, 33, 250));
+    const QString text = ReportDateTimeText(moment, locale);
+    if (!expected.isEmpty())
+        QCOMPARE(text, expected);
+    QVERIFY2(text.contains(QStringLiteral(":05")) && !text.contains(QStringLiteral(":33")),
+             qPrintable(text));
 }
 
 void ReportPageTest::viewFitsThePageOnTheDarkSurround() {
