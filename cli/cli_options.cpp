@@ -157,6 +157,11 @@ const OptionRule kOptions[] = {
          const std::string e = NeedText("--export-params", v);
          return e.empty() ? SetOnce(o.exportParams, std::string(v), "--export-params") : e;
      }},
+    {"--report", kWriting, true,
+     [](CliOptions& o, std::string_view v) {
+         const std::string e = NeedText("--report", v);
+         return e.empty() ? SetOnce(o.reportPath, std::string(v), "--report") : e;
+     }},
     {"--progress", kWriting, false,
      [](CliOptions& o, std::string_view) {
          if (o.progress == ProgressMode::Quiet)
@@ -232,14 +237,15 @@ std::string CheckCombinations(const CliOptions& o) {
         return "--no-flip cannot be combined with --flip-h or --flip-v";
     if (!o.formats.empty() && !o.outFolder)
         return "--formats needs --out";
-    if (n > 1 && (AnyImagePath(o) || o.exportParams)) {
+    if (n > 1 && (AnyImagePath(o) || o.exportParams || o.reportPath)) {
         return "with several photos, name the images with --out (and --formats); --engraved, "
-               "--grayscale, --simulated, --original and --export-params take one photo";
+               "--grayscale, --simulated, --original, --export-params and --report take one "
+               "photo";
     }
     if ((o.command == Command::Process || o.command == Command::Session) && !AnyImagePath(o) &&
-        !o.outFolder && !o.exportParams) {
-        return "nothing to write: give --engraved, --grayscale, --simulated, --original, --out "
-               "or --export-params";
+        !o.outFolder && !o.exportParams && !o.reportPath) {
+        return "nothing to write: give --engraved, --grayscale, --simulated, --original, --out, "
+               "--export-params or --report";
     }
     return {};
 }

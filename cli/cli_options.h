@@ -60,6 +60,7 @@ struct CliOptions {
     std::optional<std::string> outFolder;
     std::vector<FormatRequest> formats;  ///< empty with --out: the engraved image only
     std::optional<std::string> exportParams;
+    std::optional<std::string> reportPath;  ///< --report: the report page as a PDF file
     ProgressMode progress = ProgressMode::Auto;
     bool force = false;
 

@@ -41,6 +41,8 @@ Output options (process and session):
                        (engraved, grayscale, simulated, original; a name without
                        "=TYPE" takes the default file type of the preferences)
   --export-params FILE.hvp  write the final working parameters. One photo only.
+  --report FILE.pdf    write the one-page report (images, parameters, engraver) as PDF,
+                       as "Export Report as PDF..." does. One photo only.
   --flip-h, --flip-v   flip the saved images horizontally / vertically (exactly these)
   --no-flip            flip nothing. Without any of the three: horizontally when the
                        record's mirrorEnabled is on and the preferences' never-mirror off

@@ -31,6 +31,7 @@ OutputPlan PlanOutputs(const CliOptions& options, const std::string& imagePath,
         }
     }
     plan.parameters = options.exportParams;
+    plan.report = options.reportPath;
     return plan;
 }
 
@@ -49,6 +50,8 @@ std::vector<std::string> CheckOutputs(const OutputPlan& plan, const std::set<std
         paths.push_back(image.path);
     if (plan.parameters)
         paths.push_back(*plan.parameters);
+    if (plan.report)
+        paths.push_back(*plan.report);
 
     std::vector<std::string> problems;
     std::set<std::string> planned;

@@ -20,6 +20,7 @@ struct PlannedImage {
 struct OutputPlan {
     std::vector<PlannedImage> images;
     std::optional<std::string> parameters;  ///< --export-params
+    std::optional<std::string> report;      ///< --report
 };
 
 /// The images of one photo: first the explicit --engraved, --grayscale, --simulated and

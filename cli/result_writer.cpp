@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "cli/report_output.h"
 #include "session/core/session_text.h"
 
 namespace halvorn::cli {
@@ -113,6 +114,16 @@ bool FinishAndWrite(Session& session, const OutputPlan& plan, const CliOptions& 
         } else {
             state.written.insert(CanonicalPath(*plan.parameters));
             console.Info("wrote " + *plan.parameters);
+        }
+    }
+    if (plan.report) {
+        console.Progress().Start(name + ": writing the report");
+        if (const std::string error = WriteReport(session, *plan.report); !error.empty()) {
+            console.Error(*plan.report, "could not be written: " + error);
+            ok = false;
+        } else {
+            state.written.insert(CanonicalPath(*plan.report));
+            console.Info("wrote " + *plan.report);
         }
     }
     console.Progress().Clear();
