@@ -27,6 +27,10 @@ void ReportView::SetPage(ReportPage page) {
     update();
 }
 
+void ReportView::ShowSession(const Session& session) {
+    SetPage(CollectReportPage(session, kReportScreenScale));
+}
+
 void ReportView::ZoomToFit() {
     fitPending_ = true;
     FitIfPending();

@@ -11,6 +11,11 @@
 
 namespace halvorn {
 
+class Session;
+
+/// Image pixels per page unit kept for the screen: sharp up to a zoom of 400 %.
+inline constexpr double kReportScreenScale = 4.0;
+
 /// The report page on screen ("Display Info"): the page with its drop shadow on a dark
 /// surround, zoomed and moved with the mouse. A left click zooms in by 1.5 about the pointer,
 /// a dragged rectangle zooms onto itself, a right click zooms out by 1.5, a right drag moves
@@ -23,6 +28,10 @@ class ReportView : public QWidget {
 
     /// Shows `page` (keeps the zoom and position).
     void SetPage(ReportPage page);
+    /// Shows the page of `session` as it is now: SetPage(CollectReportPage(session,
+    /// kReportScreenScale)). Call it when something on the page changed (images, settings,
+    /// comments, views), not for every paint: it copies and reduces the images.
+    void ShowSession(const Session& session);
     const ReportPage& Page() const { return page_; }
 
     /// The whole page at 95 % of the largest zoom that shows it, centred. Before the view has

@@ -224,6 +224,10 @@ void ReportPageTest::viewKeepsItsZoomWhenThePageChanges() {
     QVERIFY(!view.Page().images[0].isNull());
     // Images are reduced to what the page needs: 340 units at 2 pixels per unit.
     QCOMPARE(view.Page().images[0].size(), QSize(680, 340));
+    view.ShowSession(*session);
+    QCOMPARE(view.Page().images[0].size(), QSize(1360, 680));
+    QCOMPARE(view.Page().images[1].format(), QImage::Format_Grayscale8);
+    QCOMPARE(view.ViewZoom().Zoom(), 2.5);
     const auto small = CollectReportPage(*session, 1.0);
     QCOMPARE(small.images[0].width(), 340);
     QCOMPARE(small.images[0].height(), 170);
