@@ -5,7 +5,12 @@ target_compile_options(halvorn_options INTERFACE -Wall -Wextra -Wpedantic -Werro
 # The engine's single-precision chains are exact to the last bit: no fused multiply-add,
 # no fast-math, no target-specific code generation.
 target_compile_options(halvorn_options INTERFACE -ffp-contract=off -fno-fast-math)
-if(HALVORN_SANITIZE)
+if(HALVORN_FUZZ)
+    target_compile_options(halvorn_options INTERFACE
+        -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined
+        -fno-omit-frame-pointer -gline-tables-only)
+    target_link_options(halvorn_options INTERFACE -fsanitize=address,undefined)
+elseif(HALVORN_SANITIZE)
     target_compile_options(halvorn_options INTERFACE
         -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
     target_link_options(halvorn_options INTERFACE -fsanitize=address,undefined)

@@ -20,7 +20,8 @@ void CopyWhenMissing(const std::string& source, const std::string& target) {
     // create a file somewhere else.
     if (std::filesystem::exists(std::filesystem::symlink_status(target, error)))
         return;
-    if (const auto bytes = ReadFilePrefix(source, std::numeric_limits<std::size_t>::max()))
+    const auto bytes = ReadFilePrefix(source, kMaxDocumentBytes + 1);
+    if (bytes && bytes->size() <= kMaxDocumentBytes)
         WriteFileAtomically(target, *bytes);
 }
 

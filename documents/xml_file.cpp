@@ -79,7 +79,12 @@ std::vector<std::uint8_t> SerialiseXml(const pugi::xml_document& doc) {
 }
 
 bool WriteXmlFile(const pugi::xml_document& doc, const std::string& path) {
-    return WriteFileAtomically(path, SerialiseXml(doc));
+    // A document read from a damaged file (a name of invalid UTF-8, say) can serialise to
+    // text that no longer parses; such a document is never written over a readable file.
+    const std::vector<std::uint8_t> bytes = SerialiseXml(doc);
+    if (!ParseXml(bytes))
+        return false;
+    return WriteFileAtomically(path, bytes);
 }
 
 }  // namespace halvorn

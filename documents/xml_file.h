@@ -9,10 +9,10 @@
 
 #include <pugixml.hpp>
 
+#include "documents/file_bytes.h"
+
 namespace halvorn {
 
-/// Documents larger than this are refused unread; the program's documents are a few kilobytes.
-inline constexpr std::size_t kMaxDocumentBytes = std::size_t{64} << 20;
 
 /// Parses a document held in memory. The encoding is taken from a byte-order mark (UTF-8,
 /// UTF-16 or UTF-32, either byte order) or, without one, from the first characters; text
@@ -38,7 +38,7 @@ std::vector<std::uint8_t> SerialiseXml(const pugi::xml_document& doc);
 
 /// Writes SerialiseXml(doc) to `path` through WriteFileAtomically (atomic_file.h): true when
 /// the whole file was written and replaced the old one; on false an existing file is exactly
-/// as it was.
+/// as it was. A serialised form that would not parse again is not written (false).
 bool WriteXmlFile(const pugi::xml_document& doc, const std::string& path);
 
 }  // namespace halvorn

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
 #include <limits>
 
@@ -179,7 +180,13 @@ bool BitmapRecord::ReadHeadersFrom(std::istream& in, BmpFileHeader& file, BmpInf
     return true;
 }
 
-bool BitmapRecord::LoadFile() {
+bool BitmapRecord::LoadFile(std::uint64_t maxPixelBytes) {
+    // A device or a FIFO named in place of a picture would be read for ever or block.
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) {
+        ReportFileOpenError();
+        return false;
+    }
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         ReportFileOpenError();
@@ -193,8 +200,16 @@ bool BitmapRecord::LoadFile() {
     const std::uint32_t newStride =
         BmpStride(static_cast<std::uint32_t>(info.width), info.bitsPerPixel);
     const std::uint64_t bytes = std::uint64_t{newStride} * std::uint64_t(info.height);
-    if (bytes > kMaxImageBytes)
+    if (bytes > kMaxImageBytes || bytes > maxPixelBytes)
         return false;
+    // A buffer is only allocated for rows the file really holds, so a header cannot make the
+    // reader allocate more than the file's own size.
+    const std::uint64_t rowsStart = kBmpHeaderBytes + BmpPaletteBytes(info.bitsPerPixel);
+    if (pixels.empty()) {
+        const std::uintmax_t fileBytes = std::filesystem::file_size(path, ec);
+        if (ec || fileBytes < rowsStart || fileBytes - rowsStart < bytes)
+            return false;
+    }
 
     fileHeader = file;
     infoHeader = info;
@@ -206,7 +221,7 @@ bool BitmapRecord::LoadFile() {
     const std::size_t wanted =
         std::min<std::size_t>(pixels.size(), static_cast<std::size_t>(bytes));
     in.clear();
-    in.seekg(kBmpHeaderBytes + BmpPaletteBytes(info.bitsPerPixel));
+    in.seekg(static_cast<std::streamoff>(rowsStart));
     in.read(reinterpret_cast<char*>(pixels.data()), static_cast<std::streamsize>(wanted));
     return true;
 }

@@ -109,8 +109,13 @@ class BitmapRecord {
     bool ExpandToGray8();
 
     /// Reads headers, palette (≤ 8 bpp) and the rows at 54 + palette bytes from `path`.
-    /// Allocates only when no pixels are allocated; a short file leaves the rest as it was.
-    bool LoadFile();
+    /// Allocates only when no pixels are allocated, and then only for a file that holds every
+    /// row its header states; into a buffer allocated before, a short file leaves the rest as
+    /// it was. Refuses, before allocating, headers whose pixel rows would take more than
+    /// `maxPixelBytes` (callers that know the shape they accept pass its size).
+    bool LoadFile(std::uint64_t maxPixelBytes = kMaxLoadBytes);
+    /// The largest pixel buffer LoadFile accepts unless told less.
+    static constexpr std::uint64_t kMaxLoadBytes = std::uint64_t{4} << 30;
     /// Writes headers, palette and (when allocated) the pixels to targetPath, truncating it.
     bool SaveFile(const std::string& targetPath) const;
     /// The bytes SaveFile writes.

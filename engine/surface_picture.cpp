@@ -36,7 +36,7 @@ bool LoadSourcePicture(const std::string& path, BitmapRecord& picture) {
     std::error_code ec;
     const auto size = std::filesystem::file_size(path, ec);
     picture.path = path;
-    if (!picture.LoadFile())
+    if (!picture.LoadFile(std::uint64_t{kPictureSize} * kPictureSize))
         return false;
     const std::uint64_t needed =
         kBmpHeaderBytes + picture.PaletteBytes() + std::uint64_t{kPictureSize} * kPictureSize;

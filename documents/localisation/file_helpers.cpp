@@ -8,8 +8,10 @@ namespace halvorn {
 
 bool ReadWholeFile(const std::string& path, std::string& bytes) {
     bytes.clear();
-    const auto read = ReadFilePrefix(path, std::numeric_limits<std::size_t>::max());
-    if (!read)
+    // The language list and the hand-off file are small; anything past the documents' limit
+    // is refused rather than read and copied whole.
+    const auto read = ReadFilePrefix(path, kMaxDocumentBytes + 1);
+    if (!read || read->size() > kMaxDocumentBytes)
         return false;
     bytes.assign(read->begin(), read->end());
     return true;

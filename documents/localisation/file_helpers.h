@@ -9,7 +9,8 @@
 
 namespace halvorn {
 
-/// The whole file at `path` into `bytes`; false (bytes empty) when it is no readable regular file.
+/// The whole file at `path` into `bytes`; false (bytes empty) when it is no readable regular file
+/// or is larger than the documents' limit (kMaxDocumentBytes).
 bool ReadWholeFile(const std::string& path, std::string& bytes);
 
 }  // namespace halvorn

@@ -306,7 +306,7 @@ void ProbeTiff(const Bytes& in, HeaderFacts& facts) {
         return;
     }
     TiffEntry tags[6];  // width, height, bits, samples, x res, y res
-    TiffEntry unit, stripOffsets, stripCounts, tileOffsets, tileCounts;
+    TiffEntry unit, compression, stripOffsets, stripCounts, tileOffsets, tileCounts;
     auto slot = [&](std::uint32_t tag) -> TiffEntry* {
         switch (tag) {
             case 256:
@@ -323,6 +323,8 @@ void ProbeTiff(const Bytes& in, HeaderFacts& facts) {
                 return &tags[5];
             case 296:
                 return &unit;
+            case 259:
+                return &compression;
             case 273:
                 return &stripOffsets;
             case 279:
@@ -356,14 +358,15 @@ void ProbeTiff(const Bytes& in, HeaderFacts& facts) {
         facts.height = v;
     std::uint32_t samples = 1;
     TiffInteger(in, tags[3], 0, samples);
-    int bits = 0;
+    // Summed in 64 bits: a file may state any 32-bit depth per sample.
+    std::uint64_t bits = 0;
     for (std::uint32_t s = 0; s < std::min<std::uint32_t>(samples, 16); ++s) {
         std::uint32_t b = 0;
         if (!TiffInteger(in, tags[2], std::min(s, tags[2].count - 1), b))
             b = 1;
-        bits += static_cast<int>(b);
+        bits += b;
     }
-    facts.bitsPerPixel = bits;
+    facts.bitsPerPixel = static_cast<int>(std::min<std::uint64_t>(bits, 1u << 16));
     std::uint32_t resolutionUnit = 2;  // inch unless stated
     TiffInteger(in, unit, 0, resolutionUnit);
     const double scale = resolutionUnit == 2   ? 1.0
@@ -376,6 +379,21 @@ void ProbeTiff(const Bytes& in, HeaderFacts& facts) {
         facts.dpiY = y * scale;
     facts.truncated = !TiffExtentsInside(in, stripOffsets, stripCounts) ||
                       !TiffExtentsInside(in, tileOffsets, tileCounts);
+    // Uncompressed strips must hold every row the header states: a raised ImageLength
+    // would otherwise decode to rows of nothing, slowly.
+    std::uint32_t scheme = 1;
+    TiffInteger(in, compression, 0, scheme);
+    if (!facts.truncated && scheme == 1 && stripCounts.count > 0 && tileOffsets.count == 0) {
+        const std::uint64_t rowBytes = (static_cast<std::uint64_t>(facts.width) * bits + 7) / 8;
+        std::uint64_t stated = 0;
+        for (std::uint32_t i = 0; i < stripCounts.count; ++i) {
+            std::uint32_t count = 0;
+            if (!TiffInteger(in, stripCounts, i, count))
+                break;
+            stated += count;
+        }
+        facts.truncated = stated < rowBytes * static_cast<std::uint64_t>(facts.height);
+    }
 }
 
 }  // namespace

@@ -1,8 +1,14 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <QBuffer>
 #include <QByteArray>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
+
+#include <cerrno>
+#include <cstring>
 #include <utility>
 
 #include "engine/imaging/header_probe.h"
@@ -19,8 +25,27 @@ constexpr double kFallbackDpi = 96.0;
 class FileBytes {
   public:
     ImagingResult Load(const QString& path) {
-        file_.setFileName(path);
-        if (QFileInfo(path).isDir() || !file_.open(QIODevice::ReadOnly)) {
+        // Only regular files are photographs: a device would be read until memory runs out,
+        // and opening a FIFO would block. Opened without blocking, checked, then handed on.
+        const QByteArray native = QFile::encodeName(path);
+        const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) {
+            return ImagingResult::Failure(
+                ImagingError::CannotOpen,
+                "cannot open " + path.toStdString() + ": " + std::strerror(errno));
+        }
+        struct stat st {};
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+            ::close(fd);
+            return ImagingResult::Failure(
+                ImagingError::CannotOpen,
+                "cannot open " + path.toStdString() + ": not a regular file");
+        }
+        const int flags = ::fcntl(fd, F_GETFL);
+        if (flags >= 0)
+            ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+        if (!file_.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+            ::close(fd);
             return ImagingResult::Failure(
                 ImagingError::CannotOpen,
                 "cannot open " + path.toStdString() + ": " + file_.errorString().toStdString());

@@ -106,6 +106,13 @@ void Session::DisableResolutionWarning() {
     committed_.showDpiMismatch = false;
 }
 
+void Session::ApplyPreferences(bool showDpiMismatch, bool neverMirror) {
+    for (AppSettings* s : {&working_, &committed_}) {
+        s->showDpiMismatch = showDpiMismatch;
+        s->neverMirror = neverMirror;
+    }
+}
+
 SessionResult Session::FinalProcess() {
     if (grayscaleReady_ && !grayPixels_.empty()) {
         Report(0);

@@ -1,8 +1,93 @@
 #include "session/window/session_window.h"
 
+#include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "documents/app_folders.h"
+#include "documents/localisation/text_by_number.h"
+#include "session/window/comments_dialog.h"
+#include "session/window/display_image.h"
+#include "session/window/dpi_mismatch_dialog.h"
+#include "session/window/info_panel.h"
+#include "session/window/session_canvas.h"
+#include "session/window/session_status_bar.h"
+#include "session/window/text_format.h"
 #include "session/window/ui_text.h"
 
 namespace halvorn {
+
+namespace {
+
+constexpr int kTextReady = 40311;
+constexpr int kTextBusy = 40310;
+constexpr int kTextComments = 40570;
+constexpr int kTipComments = 40300;
+constexpr int kTipZoom = 40301;
+constexpr int kTextWatts = 40617;
+constexpr const char* kSessionExtension = "hvs";
+
+/// The strip under the views that holds the shown lower panel: as high as the panel, which
+/// keeps its own size and is centred (at x = 0 when the strip is narrower). The strip never
+/// makes the window wider than the user wants it.
+class LowerPanelArea : public QWidget {
+  public:
+    explicit LowerPanelArea(QWidget* parent) : QWidget(parent) {
+        setAutoFillBackground(true);
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    }
+    void SetShown(QWidget* panel) {
+        shown_ = panel;
+        for (QWidget* child : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+            child->setVisible(child == panel);
+        if (panel)
+            panel->resize(panel->sizeHint());
+        setFixedHeight(panel ? panel->height() : 0);
+        Place();
+    }
+    QSize sizeHint() const override { return {0, shown_ ? shown_->height() : 0}; }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+  protected:
+    void resizeEvent(QResizeEvent*) override { Place(); }
+
+  private:
+    void Place() {
+        if (shown_)
+            shown_->move(std::max(0, (width() - shown_->width()) / 2), 0);
+    }
+    QWidget* shown_ = nullptr;
+};
+
+}  // namespace
+
+/// A long operation on the UI thread: the wait cursor and the progress bar at 10 for its
+/// length; the session's progress reports move the bar and paint it at once.
+class SessionWindow::LongOperation {
+  public:
+    explicit LongOperation(SessionWindow* window) : window_(window) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        window_->statusBar_->ShowProgress(10, UiText(kTextBusy));
+    }
+    ~LongOperation() {
+        window_->statusBar_->HideProgress(UiText(kTextReady));
+        QApplication::restoreOverrideCursor();
+    }
+    LongOperation(const LongOperation&) = delete;
+    LongOperation& operator=(const LongOperation&) = delete;
+
+  private:
+    SessionWindow* window_;
+};
 
 SessionWindow::SessionWindow(const AppSettings& settings, std::string appFolder, int number,
                              QWidget* parent)
@@ -14,10 +99,80 @@ SessionWindow::SessionWindow(const AppSettings& settings, std::string appFolder,
     SessionViewState& view = session_->View();
     view.splitWindow = settings.showSplit;
     view.interactiveMode = settings.showInteractive;
-    if (view.interactiveMode) view.lowerPanelVisible = true;
+    if (view.interactiveMode)
+        view.lowerPanelVisible = true;
+    savedLowerPanelVisible_ = view.lowerPanelVisible;
+
+    BuildControls();
+    session_->SetProgressCallback(
+        [this](int percent) { statusBar_->ShowProgress(percent, UiText(kTextBusy)); });
+    SetTexts();
+    infoPanel_->FillMachineFields(session_->WorkingSettings());
+    setAcceptDrops(true);
+    FollowSession(true);
+    ApplyLowerPanel();
 }
 
 SessionWindow::~SessionWindow() = default;
+
+void SessionWindow::BuildControls() {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    canvas_ = new SessionCanvas(this);
+    layout->addWidget(canvas_, 1);
+
+    lowerArea_ = new LowerPanelArea(this);
+    infoPanel_ = new InfoPanel(lowerArea_);
+    // Until the parameter panel is put in, interactive mode shows an empty panel area.
+    parameterPanel_ = new QWidget(lowerArea_);
+    parameterPanel_->setFixedSize(infoPanel_->sizeHint());
+    layout->addWidget(lowerArea_);
+
+    statusBar_ = new SessionStatusBar(this);
+    layout->addWidget(statusBar_);
+
+    commentsButton_ = new QPushButton(canvas_);
+    leftZoomEdit_ = new QLineEdit(canvas_);
+    rightZoomEdit_ = new QLineEdit(canvas_);
+    for (QLineEdit* edit : {leftZoomEdit_, rightZoomEdit_}) {
+        edit->setAlignment(Qt::AlignCenter);
+        edit->setText(QStringLiteral("100%"));
+        QPalette palette = edit->palette();
+        palette.setColor(QPalette::Base, QColor(230, 216, 255));
+        palette.setColor(QPalette::Text, Qt::black);
+        edit->setPalette(palette);
+        edit->installEventFilter(this);
+    }
+    connect(leftZoomEdit_, &QLineEdit::returnPressed, this, [this] { ApplyZoomEdit(0); });
+    connect(rightZoomEdit_, &QLineEdit::returnPressed, this, [this] { ApplyZoomEdit(1); });
+    connect(commentsButton_, &QPushButton::clicked, this, [this] { EditComments(); });
+    connect(canvas_, &SessionCanvas::slotClicked, this, &SessionWindow::OnSlotClicked);
+    connect(canvas_, &SessionCanvas::zoomChanged, this, &SessionWindow::RefreshZoomEdits);
+    connect(canvas_, &SessionCanvas::laidOut, this, &SessionWindow::PlaceChildControls);
+}
+
+void SessionWindow::SetTexts() {
+    commentsButton_->setText(UiText(kTextComments));
+    commentsButton_->setToolTip(UiText(kTipComments));
+    leftZoomEdit_->setToolTip(UiText(kTipZoom));
+    rightZoomEdit_->setToolTip(UiText(kTipZoom));
+    statusBar_->SetPartText(0, UiText(statusBar_->ProgressVisible() ? kTextBusy : kTextReady));
+    RefreshStatusTexts();
+}
+
+void SessionWindow::RefreshStatusTexts() {
+    const AppSettings& s = session_->WorkingSettings();
+    const QString dot = QStringLiteral(" \u25CF ");
+    statusBar_->SetPartText(1, QLatin1Char('\t') + QString::fromStdString(s.material.type) + dot +
+                                   QString::fromStdString(s.material.name));
+    const std::string format =
+        "\t%.0f " + UiText(kTextWatts).toStdString() + " \u25CF %s \u25CF %s";
+    const std::string text =
+        FormatText(format, {static_cast<double>(s.model.power), s.machineName, s.model.name});
+    statusBar_->SetPartText(2, QString::fromStdString(text).left(255));
+}
 
 SessionState SessionWindow::State() const {
     const SessionViewState& view = session_->View();
@@ -64,64 +219,465 @@ bool SessionWindow::IsSessionCommand(CommandId command) {
 
 void SessionWindow::RunCommand(CommandId command) {
     SessionViewState& view = session_->View();
+    ViewGeometry& geometry = canvas_->Geometry();
     switch (command) {
         case CommandId::SplitWindow:
             view.splitWindow = !view.splitWindow;
+            geometry.SetSplit(view.splitWindow);
+            if (view.splitWindow && session_->HasImage()) {
+                canvas_->Bars().FollowPreviews(session_->HasImageOf(ImageKind::Engraved),
+                                               session_->HasImageOf(ImageKind::Simulated), true);
+            }
+            canvas_->Relayout();
+            if (view.displayInfo)
+                geometry.ZoomToFit();
+            RefreshZoomEdits();
             ReportState();
             break;
         case CommandId::SyncZoom:
             view.syncZoom = !view.syncZoom;
+            geometry.SetSync(view.syncZoom);
+            if (view.syncZoom)
+                geometry.SyncFrom(ViewSide::Left);
+            RefreshZoomEdits();
+            canvas_->update();
             ReportState();
             break;
         case CommandId::InteractiveMode:
             view.interactiveMode = !view.interactiveMode;
-            if (view.interactiveMode) view.lowerPanelVisible = true;
+            if (view.interactiveMode)
+                view.lowerPanelVisible = true;
+            ApplyLowerPanel();
             ReportState();
             break;
         case CommandId::HideLowerPanel:
             view.lowerPanelVisible = !view.lowerPanelVisible;
+            ApplyLowerPanel();
             ReportState();
             break;
+        case CommandId::DisplayInfo:
+            ToggleDisplayInfo();
+            break;
+        case CommandId::ZoomToFit:
+            ZoomToFit();
+            break;
+        case CommandId::FinalProcess:
+            FinalProcess();
+            break;
+        case CommandId::OpenImage:
+            ChooseImage();
+            break;
+        case CommandId::Comments:
+            EditComments();
+            break;
+        case CommandId::CloneSession:
+            emit cloneRequested(this);
+            break;
         default:
+            // Saving, printing, the clipboard, resizing, the library dialogs and background
+            // removal are carried out by the parts that own them.
             break;
     }
 }
 
-void SessionWindow::OpenImage(const QString& path) {
-    if (path.isEmpty()) return;
-    const SessionResult result = session_->OpenImage(path.toStdString(), OpenMode::Fresh);
-    emit recentFileAdded(path);
-    if (result.closeSession) emit closeRequested();
+void SessionWindow::ToggleDisplayInfo() {
+    SessionViewState& view = session_->View();
+    view.displayInfo = !view.displayInfo;
+    if (view.displayInfo) {
+        savedLowerPanelVisible_ = view.lowerPanelVisible;
+        view.lowerPanelVisible = false;
+    } else {
+        view.lowerPanelVisible = savedLowerPanelVisible_;
+    }
+    canvas_->Geometry().SetDisplayInfo(view.displayInfo);
+    ApplyLowerPanel();
+    ZoomToFit();
     ReportState();
 }
 
-void SessionWindow::OpenSession(const QString& path) {
-    const AppSettings& s = session_->WorkingSettings();
-    const std::string base = s.dataFolder;
-    const SessionResult result = session_->LoadSession(path.toStdString(), base, base);
+QWidget* SessionWindow::VisibleLowerPanel() const {
+    if (lowerArea_->isHidden())
+        return nullptr;
+    return session_->View().interactiveMode ? parameterPanel_ : infoPanel_;
+}
+
+void SessionWindow::SetParameterPanel(QWidget* panel) {
+    if (!panel)
+        return;
+    delete parameterPanel_;
+    parameterPanel_ = panel;
+    panel->setParent(lowerArea_);
+    ApplyLowerPanel();
+}
+
+void SessionWindow::ApplyLowerPanel() {
+    const SessionViewState& view = session_->View();
+    canvas_->Bars().SetLowerPanel(view.lowerPanelVisible, !view.displayInfo);
+    static_cast<LowerPanelArea*>(lowerArea_)
+        ->SetShown(view.interactiveMode ? parameterPanel_ : infoPanel_);
+    lowerArea_->setVisible(view.lowerPanelVisible);
+    layout()->activate();
+    canvas_->Relayout();
+}
+
+void SessionWindow::PlaceChildControls() {
+    const int bar = static_cast<int>(ViewGeometry::kBarHeight);
+    commentsButton_->setGeometry(212, 4, 85, bar - 8);
+    leftZoomEdit_->setGeometry(300, 6, 50, bar - 12);
+    const ViewGeometry& geometry = canvas_->Geometry();
+    if (geometry.Split()) {
+        rightZoomEdit_->setGeometry(static_cast<int>(geometry.Rect(ViewSide::Right).left) + 150, 6,
+                                    50, bar - 12);
+        rightZoomEdit_->show();
+    } else {
+        rightZoomEdit_->hide();
+    }
+    RefreshZoomEdits();
+}
+
+void SessionWindow::RefreshZoomEdits() {
+    const ViewGeometry& geometry = canvas_->Geometry();
+    leftZoomEdit_->setText(QString::fromStdString(geometry.ZoomText(ViewSide::Left)));
+    rightZoomEdit_->setText(QString::fromStdString(geometry.ZoomText(ViewSide::Right)));
+}
+
+void SessionWindow::ApplyZoomEdit(int view) {
+    QLineEdit* edit = view == 0 ? leftZoomEdit_ : rightZoomEdit_;
+    canvas_->Geometry().ApplyZoomText(view == 0 ? ViewSide::Left : ViewSide::Right,
+                                      edit->text().toStdString());
+    RefreshZoomEdits();
+    edit->selectAll();
+    canvas_->update();
+}
+
+bool SessionWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::FocusIn &&
+        (watched == leftZoomEdit_ || watched == rightZoomEdit_)) {
+        auto* edit = static_cast<QLineEdit*>(watched);
+        QTimer::singleShot(0, edit, &QLineEdit::selectAll);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void SessionWindow::ZoomToFit() {
+    canvas_->Geometry().ZoomToFit();
+    RefreshZoomEdits();
+    canvas_->update();
+}
+
+void SessionWindow::FollowSession(bool original) {
+    const SessionViewState& view = session_->View();
+    ViewGeometry& geometry = canvas_->Geometry();
+    geometry.SetImageSize(session_->ImageWidth(), session_->ImageHeight());
+    geometry.SetSplit(view.splitWindow);
+    geometry.SetSync(view.syncZoom);
+    geometry.SetDisplayInfo(view.displayInfo);
+    for (int i = 0; i < kImageKindCount; ++i) {
+        const auto kind = static_cast<ImageKind>(i);
+        if (kind == ImageKind::Original && !original && session_->HasImageOf(kind) &&
+            !canvas_->Image(kind).IsNull()) {
+            continue;
+        }
+        canvas_->SetImage(kind, session_->HasImageOf(kind) ? DisplayImage(session_->ImageView(kind))
+                                                           : DisplayImage());
+    }
+    canvas_->Bars().MarkImages(view.leftImage, view.rightImage);
+    canvas_->Bars().SetLowerPanel(view.lowerPanelVisible, !view.displayInfo);
+    canvas_->SetShown(view.leftImage, view.rightImage);
+    canvas_->Relayout();
+}
+
+void SessionWindow::OnSlotClicked(bool rightBar, int slot) {
+    SessionViewState& view = session_->View();
+    if (!rightBar) {
+        switch (slot) {
+            case 0:
+                emit cloneRequested(this);
+                return;
+            case 1:
+                RunCommand(CommandId::HideLowerPanel);
+                return;
+            case 7:
+                ShowImage(false, SessionBars::CycleFrom(view.leftImage));
+                return;
+            default:
+                if (slot >= 3 && slot <= 6)
+                    ShowImage(false, static_cast<ImageKind>(slot - 3));
+                return;
+        }
+    }
+    if (slot == 4)
+        ShowImage(true, SessionBars::CycleFrom(view.rightImage));
+    else if (slot >= 0 && slot <= 3)
+        ShowImage(true, static_cast<ImageKind>(slot));
+}
+
+void SessionWindow::ShowImage(bool rightBar, ImageKind kind) {
+    SessionViewState& view = session_->View();
+    (rightBar ? view.rightImage : view.leftImage) = kind;
+    canvas_->Bars().MarkImages(view.leftImage, view.rightImage);
+    canvas_->SetShown(view.leftImage, view.rightImage);
+}
+
+void SessionWindow::ShowFailure(const SessionResult& result) {
+    if (result.message.Empty())
+        return;
+    const QString caption = result.message.caption ? UiText(result.message.caption) : QString();
+    const QString text =
+        UiText(result.message.text) + QString::fromStdString(result.message.detail);
+    if (result.message.warning)
+        QMessageBox::warning(this, caption, text);
+    else
+        QMessageBox::critical(this, caption, text);
+}
+
+void SessionWindow::OpenImage(const QString& path) {
+    if (path.isEmpty())
+        return;
+    SessionResult result = SessionResult::Success();
+    {
+        LongOperation operation(this);
+        result = session_->OpenImage(path.toStdString(), OpenMode::Fresh);
+    }
+    emit recentFileAdded(path);
+    ShowFailure(result);
     if (result.closeSession) {
         emit closeRequested();
         return;
     }
+    SessionBars& bars = canvas_->Bars();
+    SessionViewState& view = session_->View();
+    if (session_->HasImage()) {
+        bars.EnableForOpenedImage();
+        view.leftImage = ImageKind::Original;
+        view.rightImage = ImageKind::Grayscale;
+        bars.FollowPreviews(session_->HasImageOf(ImageKind::Engraved),
+                            session_->HasImageOf(ImageKind::Simulated), view.splitWindow);
+        infoPanel_->FillImageFields(session_->Facts(), session_->WorkingSettings());
+    } else {
+        bars.EnableForSession(false, false, false);
+    }
+    FollowSession(true);
+    HandOverHistogram();
+    RefreshStatusTexts();
     ReportState();
+    ZoomToFit();
+}
+
+void SessionWindow::OpenSession(const QString& path) {
+    const AppSettings& s = session_->WorkingSettings();
+    const std::string baseName = ProcessLocalisation().BaseName(false);
+    SessionResult result = SessionResult::Success();
+    {
+        LongOperation operation(this);
+        result = session_->LoadSession(
+            path.toStdString(), LibraryPath(s.dataFolder, baseName, kMachineLibraryExtension),
+            LibraryPath(s.dataFolder, baseName, kMaterialLibraryExtension));
+    }
+    ShowFailure(result);
+    if (result.closeSession) {
+        emit closeRequested();
+        return;
+    }
+    const QString name = QFileInfo(path).fileName();
+    setWindowTitle(UiText(texts::kSessionTitle) + name);
+    canvas_->Bars().EnableForSession(session_->HasImage(),
+                                     session_->HasImageOf(ImageKind::Engraved),
+                                     session_->HasImageOf(ImageKind::Simulated));
+    if (session_->HasImage())
+        infoPanel_->FillImageFields(session_->Facts(), session_->WorkingSettings());
+    else
+        infoPanel_->FillMachineFields(session_->WorkingSettings());
+    savedLowerPanelVisible_ = session_->View().lowerPanelVisible;
+    FollowSession(true);
+    HandOverHistogram();
+    ApplyLowerPanel();
+    RefreshStatusTexts();
+    ReportState();
+    ZoomToFit();
 }
 
 void SessionWindow::CloneFrom(const SessionWindow& source) {
-    session_->CloneFrom(source.GetSession());
+    {
+        LongOperation operation(this);
+        session_->CloneFrom(source.GetSession());
+    }
+    savedLowerPanelVisible_ = source.savedLowerPanelVisible_;
+    canvas_->Bars().EnableForSession(session_->HasImage(),
+                                     session_->HasImageOf(ImageKind::Engraved),
+                                     session_->HasImageOf(ImageKind::Simulated));
+    if (session_->HasImage())
+        infoPanel_->FillImageFields(session_->Facts(), session_->WorkingSettings());
+    else
+        infoPanel_->FillMachineFields(session_->WorkingSettings());
+    FollowSession(true);
+    HandOverHistogram();
+    ApplyLowerPanel();
+    // Each view keeps the source view's relative zoom and centre.
+    ViewGeometry& geometry = canvas_->Geometry();
+    const ViewGeometry& from = source.canvas_->Geometry();
+    if (geometry.HasImage()) {
+        for (ViewSide side : {ViewSide::Left, ViewSide::Right}) {
+            const ViewRect& sourceRect = from.Rect(side);
+            const ViewZoom& sourceZoom = from.Zoom(side);
+            const ViewRect& rect = geometry.Rect(side);
+            if (!sourceRect.HasArea() || sourceZoom.zoom <= 0.0 || !rect.HasArea())
+                continue;
+            const ViewPoint centre =
+                from.CanvasToImage(side, sourceRect.left + sourceRect.Width() / 2,
+                                   sourceRect.top + sourceRect.Height() / 2);
+            ViewZoom zoom;
+            zoom.relativeZoom = sourceZoom.relativeZoom;
+            zoom.zoom = zoom.relativeZoom * geometry.FitZoom(side);
+            zoom.offsetX = rect.Width() / 2 - zoom.zoom * centre.x;
+            zoom.offsetY = rect.Height() / 2 - zoom.zoom * centre.y;
+            geometry.SetZoom(side, zoom);
+        }
+    }
+    RefreshStatusTexts();
+    RefreshZoomEdits();
     ReportState();
 }
 
-void SessionWindow::ApplySettingsChange(const AppSettings& frameSettings) {
-    for (AppSettings* s : {&session_->MutableWorkingSettings()}) {
-        s->showDpiMismatch = frameSettings.showDpiMismatch;
-        s->neverMirror = frameSettings.neverMirror;
+void SessionWindow::ApplyParameterUpdate(const ParameterUpdate& update) {
+    const int polarity = session_->WorkingSettings().params.polarity;
+    {
+        LongOperation operation(this);
+        session_->RegeneratePreviews(&update);
     }
+    canvas_->Bars().FollowPreviews(session_->HasImageOf(ImageKind::Engraved),
+                                   session_->HasImageOf(ImageKind::Simulated),
+                                   session_->View().splitWindow);
+    const bool polarityChanged = polarity != session_->WorkingSettings().params.polarity;
+    FollowSession(polarityChanged);
+    if (polarityChanged)
+        HandOverHistogram();
 }
 
-void SessionWindow::RetranslateUi() {}
+void SessionWindow::HandOverHistogram() {
+    if (const std::optional<Histogram> corrected = session_->CorrectedHistogram())
+        emit histogramChanged(*corrected);
+}
 
-void SessionWindow::Activated() { ReportState(); }
+void SessionWindow::SelectMaterial(const MaterialRecord& material) {
+    {
+        LongOperation operation(this);
+        session_->SelectMaterial(material);
+    }
+    FollowChoice();
+    HandOverHistogram();
+}
 
-void SessionWindow::ReportState() { emit stateChanged(State()); }
+void SessionWindow::SelectMachine(const std::string& make, const MachineModel& model) {
+    session_->SelectMachine(make, model);
+    FollowChoice();
+}
+
+void SessionWindow::FollowChoice() {
+    RefreshStatusTexts();
+    infoPanel_->FillMachineFields(session_->WorkingSettings());
+    canvas_->Bars().FollowPreviews(session_->HasImageOf(ImageKind::Engraved),
+                                   session_->HasImageOf(ImageKind::Simulated),
+                                   session_->View().splitWindow);
+    FollowSession(true);
+}
+
+void SessionWindow::FinalProcess() {
+    const AppSettings& working = session_->WorkingSettings();
+    const ResolutionCheck check = session_->CheckResolution();
+    if (working.showDpiMismatch && check.mismatch) {
+        DpiMismatchDialog dialog({check.imageDpi, check.machineDpi, false}, this);
+        const int answer = dialog.exec();
+        if (dialog.DoNotShowAgain()) {
+            session_->DisableResolutionWarning();
+            emit dpiWarningTurnedOff();
+        }
+        if (answer != DpiMismatchDialog::kYes)
+            return;
+    }
+    SessionResult result = SessionResult::Success();
+    {
+        LongOperation operation(this);
+        result = session_->FinalProcess();
+    }
+    ShowFailure(result);
+    canvas_->Bars().FollowPreviews(session_->HasImageOf(ImageKind::Engraved),
+                                   session_->HasImageOf(ImageKind::Simulated),
+                                   session_->View().splitWindow);
+    FollowSession(false);
+}
+
+void SessionWindow::EditComments() {
+    CommentsDialog dialog(QString::fromStdString(session_->Comments()), this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    session_->Comments() = dialog.Comments().toStdString();
+    if (session_->View().displayInfo)
+        canvas_->update();
+}
+
+void SessionWindow::ChooseImage() {
+    const QString path = QFileDialog::getOpenFileName(this);
+    if (!path.isEmpty())
+        OpenImage(path);
+}
+
+void SessionWindow::ApplySettingsChange(const AppSettings& frameSettings) {
+    session_->ApplyPreferences(frameSettings.showDpiMismatch, frameSettings.neverMirror);
+}
+
+void SessionWindow::RetranslateUi() {
+    if (!session_->SessionPath().empty()) {
+        setWindowTitle(UiText(texts::kSessionTitle) +
+                       QFileInfo(QString::fromStdString(session_->SessionPath())).fileName());
+    }
+    infoPanel_->ReloadLabels();
+    if (session_->HasImage())
+        infoPanel_->FillImageFields(session_->Facts(), session_->WorkingSettings());
+    else
+        infoPanel_->FillMachineFields(session_->WorkingSettings());
+    SetTexts();
+    canvas_->update();
+}
+
+void SessionWindow::Activated() {
+    RefreshStatusTexts();
+    ReportState();
+    update();
+}
+
+void SessionWindow::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    // A maximized session that is resized again (the frame changed size) fits its views anew.
+    // The MDI area reports the maximized state only once its own resizing is over.
+    QTimer::singleShot(0, this, [this] {
+        const bool maximized = parentWidget() && parentWidget()->isMaximized();
+        if (maximized && wasMaximized_ && size() != maximizedSize_)
+            ZoomToFit();
+        wasMaximized_ = maximized;
+        maximizedSize_ = maximized ? size() : QSize();
+    });
+}
+
+void SessionWindow::dragEnterEvent(QDragEnterEvent* event) {
+    if (event->mimeData()->hasUrls() && event->mimeData()->urls().front().isLocalFile())
+        event->acceptProposedAction();
+}
+
+void SessionWindow::dropEvent(QDropEvent* event) {
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (urls.isEmpty() || !urls.front().isLocalFile())
+        return;
+    const QString path = urls.front().toLocalFile();
+    event->acceptProposedAction();
+    if (QFileInfo(path).suffix().toLower() == QLatin1String(kSessionExtension))
+        emit sessionFileDropped(path);
+    else
+        OpenImage(path);
+}
+
+void SessionWindow::ReportState() {
+    emit stateChanged(State());
+}
 
 }  // namespace halvorn

@@ -6,12 +6,21 @@
 #include <memory>
 #include <string>
 
+#include "session/core/parameter_update.h"
+
 #include "documents/app_settings.h"
 #include "session/core/command_id.h"
 #include "session/core/session.h"
 #include "session/window/session_state.h"
 
+class QLineEdit;
+class QPushButton;
+
 namespace halvorn {
+
+class InfoPanel;
+class SessionCanvas;
+class SessionStatusBar;
 
 /// The window of one session inside the frame's MDI area: a thin view over a `Session`.
 /// The frame creates it, forwards the session commands to the active one with RunCommand and
@@ -50,6 +59,29 @@ class SessionWindow : public QWidget {
     /// The window became the active session.
     void Activated();
 
+    /// A change from the parameter panel: applied to the working parameters, then the previews
+    /// are regenerated.
+    void ApplyParameterUpdate(const ParameterUpdate& update);
+    /// A material chosen in the material dialog: its defaults are applied and committed, the
+    /// base grey rebuilt and the previews regenerated.
+    void SelectMaterial(const MaterialRecord& material);
+    /// A machine chosen in the machine dialog: the machine resolution follows the model, and
+    /// the settings are committed.
+    void SelectMachine(const std::string& make, const MachineModel& model);
+
+    /// Puts `panel` (the parameter panel) into the lower panel area, shown in interactive
+    /// mode at its natural height; the window takes ownership.
+    void SetParameterPanel(QWidget* panel);
+
+    // The parts the frame and the tests look at.
+    SessionCanvas* Canvas() const { return canvas_; }
+    InfoPanel* InformationPanel() const { return infoPanel_; }
+    SessionStatusBar* StatusBar() const { return statusBar_; }
+    QLineEdit* ZoomEdit(int view) const { return view == 0 ? leftZoomEdit_ : rightZoomEdit_; }
+    QPushButton* CommentsButton() const { return commentsButton_; }
+    /// The lower panel shown now (the information or the parameter panel), or none.
+    QWidget* VisibleLowerPanel() const;
+
   signals:
     /// The state changed (after a toggle, an open, a load, a clone, an activation).
     void stateChanged(const halvorn::SessionState& state);
@@ -63,12 +95,57 @@ class SessionWindow : public QWidget {
     void sessionFileDropped(const QString& path);
     /// The session must close (a failed session load, an image too large to open).
     void closeRequested();
+    /// The base grey changed (an open, a load, a clone, a polarity change): the histogram
+    /// with transparent pixels taken out, for the parameter panel's histogram control.
+    void histogramChanged(const halvorn::Histogram& corrected);
+
+  protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    class LongOperation;
+
     void ReportState();
+    void BuildControls();
+    void SetTexts();
+    void RefreshStatusTexts();
+    /// Takes the images, the layout state and the bars from the session after an operation;
+    /// `original` also remakes the original's display form.
+    void FollowSession(bool original);
+    /// Hands the corrected histogram on (histogramChanged), when there is an image.
+    void HandOverHistogram();
+    /// The status bar, the information panel and the previews after a new material or machine.
+    void FollowChoice();
+    void ApplyLowerPanel();
+    void PlaceChildControls();
+    void RefreshZoomEdits();
+    void ApplyZoomEdit(int view);
+    void OnSlotClicked(bool rightBar, int slot);
+    void ShowImage(bool rightBar, ImageKind kind);
+    void ZoomToFit();
+    void FinalProcess();
+    void EditComments();
+    void ChooseImage();
+    void ToggleDisplayInfo();
+    void ShowFailure(const SessionResult& result);
 
     std::unique_ptr<Session> session_;
     int number_ = 0;
+    bool savedLowerPanelVisible_ = true;
+    bool wasMaximized_ = false;
+    QSize maximizedSize_;
+
+    SessionCanvas* canvas_ = nullptr;
+    QWidget* lowerArea_ = nullptr;
+    InfoPanel* infoPanel_ = nullptr;
+    QWidget* parameterPanel_ = nullptr;
+    SessionStatusBar* statusBar_ = nullptr;
+    QPushButton* commentsButton_ = nullptr;
+    QLineEdit* leftZoomEdit_ = nullptr;
+    QLineEdit* rightZoomEdit_ = nullptr;
 };
 
 }  // namespace halvorn

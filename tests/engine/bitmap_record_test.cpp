@@ -165,6 +165,36 @@ TEST(BitmapRecord, ShortFileLeavesRestOfBufferAndStaysInBounds) {
     EXPECT_EQ(small.pixels.size(), 3u);
 }
 
+TEST(BitmapRecord, HeadersClaimingMoreThanTheFileHoldsAreRefusedBeforeAllocating) {
+    TempDir dir;
+    BitmapRecord r;
+    ASSERT_TRUE(r.Init(4, 4, 8, 96, 96));
+    ASSERT_TRUE(r.AllocatePixels());
+    auto bytes = r.Serialise();
+    PutLe32(bytes.data() + 18, 65536);  // 65536 x 65536: 4 GiB of rows in a 1 KB file
+    PutLe32(bytes.data() + 22, 65536);
+    const auto file = dir.File("claims.bmp");
+    WriteAll(file, bytes);
+    BitmapRecord back;
+    back.path = file;
+    EXPECT_FALSE(back.LoadFile());
+    EXPECT_TRUE(back.pixels.empty());
+
+    // A caller that knows the shape it accepts refuses larger ones even when the file is whole.
+    BitmapRecord whole;
+    whole.path = dir.File("whole.bmp");
+    ASSERT_TRUE(r.SaveFile(whole.path));
+    EXPECT_FALSE(whole.LoadFile(15));
+    EXPECT_TRUE(whole.LoadFile(16));
+
+    // Devices and folders are no bitmaps.
+    for (const std::string& path : {std::string("/dev/zero"), dir.Path().string()}) {
+        BitmapRecord device;
+        device.path = path;
+        EXPECT_FALSE(device.LoadFile()) << path;
+    }
+}
+
 TEST(BitmapRecord, DamagedHeadersAreRefused) {
     TempDir dir;
     BitmapRecord r;

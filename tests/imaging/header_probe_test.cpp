@@ -266,5 +266,52 @@ TEST(HeaderProbe, RandomCorruptionNeverReadsOutside) {
     }
 }
 
+/// A little-endian baseline TIFF of one 8-bit gray strip; the header may state other rows and
+/// bits per sample than the strip holds.
+Bytes RawTiff(std::uint32_t width, std::uint32_t rows, std::uint32_t statedRows,
+              std::uint32_t bitsPerSample) {
+    Bytes out = {'I', 'I', 42, 0, 8, 0, 0, 0};
+    const std::uint16_t entries = 8;
+    const std::uint32_t dataAt = 8 + 2 + entries * 12 + 4;
+    auto u16 = [&](std::uint16_t v) { Append(out, {std::uint8_t(v), std::uint8_t(v >> 8)}); };
+    auto u32 = [&](std::uint32_t v) {
+        Append(out, {std::uint8_t(v), std::uint8_t(v >> 8), std::uint8_t(v >> 16),
+                     std::uint8_t(v >> 24)});
+    };
+    auto entry = [&](std::uint16_t tag, std::uint16_t type, std::uint32_t value) {
+        u16(tag);
+        u16(type);
+        u32(1);
+        u32(value);
+    };
+    u16(entries);
+    entry(256, 4, width);
+    entry(257, 4, statedRows);
+    entry(258, 4, bitsPerSample);
+    entry(259, 3, 1);
+    entry(262, 3, 1);
+    entry(273, 4, dataAt);
+    entry(278, 4, statedRows);
+    entry(279, 4, width * rows);
+    u32(0);
+    out.resize(out.size() + std::size_t{width} * rows, 128);
+    return out;
+}
+
+TEST(HeaderProbe, RawTiffStripsMustHoldEveryStatedRow) {
+    EXPECT_FALSE(ProbeHeader(RawTiff(400, 20, 20, 8)).truncated);
+    // ImageLength raised far past the one strip the file holds.
+    const HeaderFacts raised = ProbeHeader(RawTiff(400, 20, 65535, 8));
+    EXPECT_EQ(raised.height, 65535);
+    EXPECT_TRUE(raised.truncated);
+}
+
+TEST(HeaderProbe, HugeBitsPerSampleDoNotOverflow) {
+    const HeaderFacts facts = ProbeHeader(RawTiff(4, 4, 4, 0x7FFFFFF0u));
+    EXPECT_GT(facts.bitsPerPixel, 0);
+    EXPECT_TRUE(facts.truncated);
+}
+
 }  // namespace
+
 }  // namespace halvorn

@@ -1,11 +1,13 @@
 #include "session/core/session.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 
 #include "documents/base64.h"
 #include "documents/parameter_file.h"
+#include "documents/session_file.h"
 #include "engine/auto_levels.h"
 #include "engine/imaging/imaging.h"
 #include "engine/material_defaults.h"
@@ -389,6 +391,26 @@ TEST_F(SessionTest, MissingPhotoAndDamagedFiles) {
     EXPECT_EQ(loaded.ImagePath(), dir.File("bad.png"));
 }
 
+TEST_F(SessionTest, PhotoPathsThatAreNoRegularFilesAreRefused) {
+    // A device would be read until memory runs out; opening a FIFO would block for ever.
+    const std::string fifo = dir.File("photo.fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& path : {std::string("/dev/zero"), std::string("/dev/urandom"), fifo,
+                                    dir.Path().string()}) {
+        SCOPED_TRACE(path);
+        ASSERT_TRUE(WriteSessionFile(dir.File("device.hvs"), path, 64, 64, settings, {}));
+        Session loaded(settings, App());
+        EXPECT_TRUE(loaded.LoadSession(dir.File("device.hvs"), "", "").ok);
+        EXPECT_FALSE(loaded.HasImage());
+
+        Session opened(settings, App());
+        const SessionResult result = opened.OpenImage(path, OpenMode::Fresh);
+        EXPECT_FALSE(result.ok);
+        EXPECT_FALSE(result.closeSession);
+        EXPECT_FALSE(opened.HasImage());
+    }
+}
+
 TEST_F(SessionTest, ParameterFilesImportCommitsAndExportWrites) {
     Session s(settings, App());
     ASSERT_TRUE(s.OpenImage(Photo("a.png", 12, 12), OpenMode::Fresh).ok);
@@ -445,6 +467,16 @@ TEST_F(SessionTest, ResolutionCheck) {
         s.MutableWorkingSettings().params.machineDpi = c.machine;
         EXPECT_EQ(s.CheckResolution().mismatch, c.mismatch);
     }
+}
+
+TEST_F(SessionTest, PreferencesReachBothSettingsCopies) {
+    Session s(settings, App());
+    s.ApplyPreferences(false, true);
+    for (const AppSettings* copy : {&s.WorkingSettings(), &s.CommittedSettings()}) {
+        EXPECT_FALSE(copy->showDpiMismatch);
+        EXPECT_TRUE(copy->neverMirror);
+    }
+    EXPECT_FALSE(s.Modified());
 }
 
 TEST_F(SessionTest, PolarityUpdateRebuildsTheBaseGray) {

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QWidget>
+
+#include "session/window/info_panel_fields.h"
+
+class QLabel;
+class QLineEdit;
+
+namespace halvorn {
+
+/// The lower panel when interactive mode is off: read-only fields that describe the working
+/// image and the session's machine. The session fills it; it has no inputs.
+class InfoPanel : public QWidget {
+    Q_OBJECT
+
+  public:
+    explicit InfoPanel(QWidget* parent = nullptr);
+
+    void FillMachineFields(const AppSettings& settings);
+    void FillImageFields(const ImageFacts& facts, const AppSettings& settings);
+    /// Reloads the labels (a language change).
+    void ReloadLabels();
+
+    const InfoPanelFields& Fields() const { return fields_; }
+
+  private:
+    void Show();
+
+    InfoPanelFields fields_;
+    struct Row {
+        int text = 0;
+        QLabel* label = nullptr;
+    };
+    std::vector<Row> labels_;
+    QLabel* imageGroup_ = nullptr;
+    QLabel* machineGroup_ = nullptr;
+    QLineEdit* path_ = nullptr;
+    QLineEdit* pixels_ = nullptr;
+    QLineEdit* lines_ = nullptr;
+    QLineEdit* imageSize_ = nullptr;
+    QLineEdit* pixelSize_ = nullptr;
+    QLineEdit* bits_ = nullptr;
+    QLineEdit* imageDpi_ = nullptr;
+    QLineEdit* fileSize_ = nullptr;
+    QLineEdit* machine_ = nullptr;
+    QLineEdit* spotSize_ = nullptr;
+    QLineEdit* maxSpeed_ = nullptr;
+    QLineEdit* machineDpi_ = nullptr;
+    QLabel* lengthUnit_ = nullptr;
+    QLabel* speedUnit_ = nullptr;
+};
+
+}  // namespace halvorn

@@ -1,0 +1,62 @@
+#include "session/window/info_panel_fields.h"
+
+#include "session/window/text_format.h"
+
+namespace halvorn {
+
+namespace {
+
+constexpr int kInchLabel = 40522;
+constexpr int kInchPerSecondLabel = 40523;
+constexpr int kUnknownSize = 40524;
+constexpr int kPixelSize = 40526;
+constexpr int kMegabytes = 40527;
+constexpr int kKilobytes = 40528;
+
+}  // namespace
+
+LengthUnit UnitFor(const std::string& units, const std::function<std::string(int)>& text) {
+    if (units == "mm")
+        return {25.4, "mm", "mm/s"};
+    if (units == "cm")
+        return {2.54, "cm", "cm/s"};
+    return {1.0, text(kInchLabel), text(kInchPerSecondLabel)};
+}
+
+void FillMachineFields(InfoPanelFields& fields, const AppSettings& settings,
+                       const std::function<std::string(int)>& text) {
+    const LengthUnit unit = UnitFor(settings.units, text);
+    fields.machine = settings.machineName + ": " + settings.model.name + " (" +
+                     FormatText("%.0f", {static_cast<double>(settings.model.power)}) + ")";
+    fields.spotSize = FormatText("%.3f", {settings.model.spotSize * unit.factor});
+    fields.maxSpeed = FormatText("%.1f", {settings.model.maxSpeed * unit.factor});
+    fields.machineDpi = FormatText("%d", {static_cast<long long>(settings.model.dpi)});
+    fields.lengthUnit = unit.length;
+    fields.speedUnit = unit.speed;
+}
+
+void FillImageFields(InfoPanelFields& fields, const ImageFacts& facts, const AppSettings& settings,
+                     const std::function<std::string(int)>& text) {
+    const LengthUnit unit = UnitFor(settings.units, text);
+    const auto width = static_cast<long long>(facts.width);
+    const auto height = static_cast<long long>(facts.height);
+    fields.path = facts.path;
+    fields.pixels = FormatText("%u", {width});
+    fields.lines = FormatText("%u", {height});
+    if (facts.dpiX > 0.0 && facts.dpiY > 0.0) {
+        fields.imageSize = FormatText("%.3f W x %.3f H (%s)",
+                                      {facts.width / facts.dpiX * unit.factor,
+                                       facts.height / facts.dpiY * unit.factor, unit.length});
+    } else {
+        fields.imageSize = text(kUnknownSize);
+    }
+    fields.pixelSize = FormatText(text(kPixelSize), {width, height});
+    fields.bits = FormatText("%u", {static_cast<long long>(facts.bitsPerPixel)});
+    fields.imageDpi = FormatText("%.0f", {facts.dpiX});
+    const double bytes = static_cast<double>(facts.height) * facts.width * facts.bitsPerPixel / 8.0;
+    fields.fileSize = bytes >= 1048576.0 ? FormatText(text(kMegabytes), {bytes / 1048576.0})
+                                         : FormatText(text(kKilobytes), {bytes / 1024.0});
+    FillMachineFields(fields, settings, text);
+}
+
+}  // namespace halvorn

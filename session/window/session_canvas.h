@@ -1,0 +1,85 @@
+#pragma once
+
+#include <QImage>
+#include <QPixmap>
+#include <QWidget>
+#include <array>
+
+#include "session/core/image_kind.h"
+#include "session/window/display_image.h"
+#include "session/window/session_bars.h"
+#include "session/window/view_geometry.h"
+
+namespace halvorn {
+
+/// The upper part of a session window: the button bar and the image views (or, in Display
+/// Info mode, the page area). It paints what its geometry, bars and display images say and
+/// turns mouse input into gestures on the geometry; the window decides what a bar click does.
+class SessionCanvas : public QWidget {
+    Q_OBJECT
+
+  public:
+    explicit SessionCanvas(QWidget* parent = nullptr);
+
+    ViewGeometry& Geometry() { return geometry_; }
+    const ViewGeometry& Geometry() const { return geometry_; }
+    SessionBars& Bars() { return bars_; }
+    const SessionBars& Bars() const { return bars_; }
+
+    /// The display form of one image (a null image when the session has none).
+    void SetImage(ImageKind kind, DisplayImage image);
+    const DisplayImage& Image(ImageKind kind) const {
+        return images_[static_cast<std::size_t>(kind)];
+    }
+    /// The images the two views show.
+    void SetShown(ImageKind left, ImageKind right);
+
+    /// Places the views for the current size (also done on every resize).
+    void Relayout();
+
+    /// The bar icons: enabled and disabled.
+    const QPixmap& Icon(int index, bool enabled) const;
+
+    /// The tooltip text number of a bar slot.
+    static int SlotTipText(bool rightBar, int slot) {
+        return rightBar ? kFirstImageTip + slot : kFirstLeftTip + slot;
+    }
+
+  signals:
+    /// An enabled bar slot was clicked.
+    void slotClicked(bool rightBar, int slot);
+    /// A view's zoom or position changed through the mouse.
+    void zoomChanged();
+    /// The canvas was laid out anew (the window places its child controls).
+    void laidOut();
+
+  protected:
+    bool event(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+
+  private:
+    static constexpr int kFirstLeftTip = 40302;   ///< "Clone this Session" ... "Cycle Images"
+    static constexpr int kFirstImageTip = 40305;  ///< "Original" ... "Cycle Images"
+
+    void LoadArtwork();
+    void PaintViews(QPainter& painter) const;
+    void PaintBar(QPainter& painter) const;
+    void PaintSlot(QPainter& painter, const ViewRect& rect, const BarSlot& slot, int icon) const;
+    bool AnyImage() const;
+
+    ViewGeometry geometry_;
+    SessionBars bars_;
+    std::array<DisplayImage, kImageKindCount> images_;
+    ImageKind leftImage_ = ImageKind::Original;
+    ImageKind rightImage_ = ImageKind::Grayscale;
+    std::array<QPixmap, SessionBars::kLeftSlots> enabledIcons_;
+    std::array<QPixmap, SessionBars::kLeftSlots> disabledIcons_;
+    QPixmap pattern_;
+};
+
+}  // namespace halvorn

@@ -1,0 +1,19 @@
+<?xml version="1.0" encoding="UTF-8"?>
+<!-- Machine library whose first make has no model. -->
+<HALVORN-MACHINES>
+  <MACHINE NAME="Empty Make" DEFAULT="1"/>
+  <MACHINE NAME="Generic CO2 Laser" DEFAULT="1">
+    <MODEL NAME="CO2 60 W">
+      <POWER>60</POWER>
+      <MAXSPEED>30.00</MAXSPEED>
+      <TURNTIME>0.0150</TURNTIME>
+      <SPOTSIZE>0.0040</SPOTSIZE>
+      <DPI>400</DPI>
+      <LENSSIZE>2.0000</LENSSIZE>
+      <WATTS><WATT>60</WATT></WATTS>
+      <LENSSIZES><LENSSIZE>2.0000</LENSSIZE></LENSSIZES>
+      <SPOTSIZES><SPOTSIZE>0.0040</SPOTSIZE></SPOTSIZES>
+      <RESOLUTION><DPI>400</DPI></RESOLUTION>
+    </MODEL>
+  </MACHINE>
+</HALVORN-MACHINES>

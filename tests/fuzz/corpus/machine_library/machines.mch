@@ -1,0 +1,57 @@
+<?xml version="1.0" encoding="UTF-8"?>
+<!-- Machine library used by the document tests. -->
+<HALVORN-MACHINES>
+  <MACHINE NAME="User Defined Laser" DEFAULT="1">
+    <MODEL NAME="Custom">
+      <POWER>40</POWER>
+      <MAXSPEED>20.00</MAXSPEED>
+      <TURNTIME>0.0100</TURNTIME>
+      <SPOTSIZE>0.0040</SPOTSIZE>
+      <DPI>600</DPI>
+      <LENSSIZE>2.0000</LENSSIZE>
+      <WATTS><WATT>30</WATT><WATT>40</WATT><WATT>60</WATT></WATTS>
+      <LENSSIZES><LENSSIZE>1.5000</LENSSIZE><LENSSIZE>2.0000</LENSSIZE></LENSSIZES>
+      <SPOTSIZES><SPOTSIZE>0.0030</SPOTSIZE><SPOTSIZE>0.0040</SPOTSIZE></SPOTSIZES>
+      <RESOLUTION><DPI>300</DPI><DPI>600</DPI></RESOLUTION>
+    </MODEL>
+  </MACHINE>
+  <MACHINE NAME="Acme &quot;Pro&quot; Series" DEFAULT="0">
+    <MODEL NAME="Model 'A'">
+      <MAXSPEED>35.5</MAXSPEED>
+      <TURNTIME>0.0200</TURNTIME>
+      <SPOTSIZE>0.0050</SPOTSIZE>
+      <DPI>599.9</DPI>
+      <LENSSIZE>1.5000</LENSSIZE>
+      <WATTS><WATT>50</WATT></WATTS>
+      <LENSSIZES/>
+      <SPOTSIZES><SPOTSIZE>0.0050</SPOTSIZE></SPOTSIZES>
+      <RESOLUTION><DPI>1000.7</DPI><DPI>-250.5</DPI></RESOLUTION>
+    </MODEL>
+    <MODEL NAME="Model B">
+      <POWER>60 W</POWER>
+      <MAXSPEED>fast</MAXSPEED>
+      <TURNTIME></TURNTIME>
+      <SPOTSIZE>0,0040</SPOTSIZE>
+      <DPI>high</DPI>
+      <LENSSIZE>2.0000</LENSSIZE>
+      <WATTS><WATT>forty</WATT><WATT>60</WATT><WATT/><WATT>80</WATT></WATTS>
+      <RESOLUTION><DPI>500</DPI><DPI>fine</DPI></RESOLUTION>
+    </MODEL>
+    <MODEL NAME="&lt;Mini&gt; &amp; more">
+      <POWER>5</POWER>
+      <DPI>254</DPI>
+    </MODEL>
+    <NOTE>Acme models sold until 2019</NOTE>
+  </MACHINE>
+  <MACHINE NAME="Acme &quot;Pro&quot; Series" DEFAULT="1">
+    <MODEL NAME="Model 'A'">
+      <POWER>45</POWER>
+      <DPI>500</DPI>
+    </MODEL>
+  </MACHINE>
+  <SHELF>
+    <MACHINE NAME="Shelved" DEFAULT="0">
+      <MODEL NAME="Deep"><POWER>12</POWER></MODEL>
+    </MACHINE>
+  </SHELF>
+</HALVORN-MACHINES>

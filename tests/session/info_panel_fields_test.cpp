@@ -1,0 +1,139 @@
+#include "session/window/info_panel_fields.h"
+
+#include <gtest/gtest.h>
+
+#include "session/window/text_format.h"
+
+namespace halvorn {
+namespace {
+
+std::string English(int number) {
+    switch (number) {
+        case 40522:
+            return "in";
+        case 40523:
+            return "in/s";
+        case 40524:
+            return "Unknown";
+        case 40526:
+            return "%u W x %u H (pix)";
+        case 40527:
+            return "%.3f MB";
+        case 40528:
+            return "%.3f KB";
+        default:
+            return "?";
+    }
+}
+
+TEST(InfoPanelFieldsTest, ImageFields) {
+    struct Case {
+        const char* name;
+        ImageFacts facts;
+        std::string units;
+        std::string size, pixelSize, fileSize;
+    };
+    const Case cases[] = {
+        {"printed size in mm",
+         {"a.jpg", 3000, 2000, 300, 300, 24},
+         "mm",
+         "254.000 W x 169.333 H (mm)",
+         "3000 W x 2000 H (pix)",
+         "17.166 MB"},
+        {"24-bit megabytes",
+         {"b.png", 1000, 1000, 100, 100, 24},
+         "inches",
+         "10.000 W x 10.000 H (in)",
+         "1000 W x 1000 H (pix)",
+         "2.861 MB"},
+        {"1-bit kilobytes",
+         {"c.bmp", 100, 100, 50, 25, 1},
+         "cm",
+         "5.080 W x 10.160 H (cm)",
+         "100 W x 100 H (pix)",
+         "1.221 KB"},
+        {"no horizontal DPI",
+         {"d.png", 10, 10, 0, 96, 8},
+         "mm",
+         "Unknown",
+         "10 W x 10 H (pix)",
+         "0.098 KB"},
+        {"no vertical DPI",
+         {"e.png", 10, 10, 96, 0, 8},
+         "mm",
+         "Unknown",
+         "10 W x 10 H (pix)",
+         "0.098 KB"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AppSettings s;
+        s.units = c.units;
+        InfoPanelFields f;
+        FillImageFields(f, c.facts, s, English);
+        EXPECT_EQ(f.path, c.facts.path);
+        EXPECT_EQ(f.imageSize, c.size);
+        EXPECT_EQ(f.pixelSize, c.pixelSize);
+        EXPECT_EQ(f.fileSize, c.fileSize);
+        EXPECT_EQ(f.pixels, std::to_string(c.facts.width));
+        EXPECT_EQ(f.bits, std::to_string(c.facts.bitsPerPixel));
+    }
+}
+
+TEST(InfoPanelFieldsTest, MachineFieldsInEachUnit) {
+    struct Case {
+        std::string units;
+        std::string spot, speed, length, speedUnit;
+    };
+    for (const Case& c :
+         {Case{"cm", "0.008", "203.2", "cm", "cm/s"}, Case{"mm", "0.076", "2032.0", "mm", "mm/s"},
+          Case{"inches", "0.003", "80.0", "in", "in/s"},
+          Case{"furlongs", "0.003", "80.0", "in", "in/s"}}) {
+        SCOPED_TRACE(c.units);
+        AppSettings s;
+        s.units = c.units;
+        s.machineName = "Make";
+        s.model.name = "Model";
+        s.model.power = 39.6f;
+        s.model.spotSize = 0.003f;
+        s.model.maxSpeed = 80.0f;
+        s.model.dpi = 500;
+        InfoPanelFields f;
+        FillMachineFields(f, s, English);
+        EXPECT_EQ(f.machine, "Make: Model (40)");
+        EXPECT_EQ(f.spotSize, c.spot);
+        EXPECT_EQ(f.maxSpeed, c.speed);
+        EXPECT_EQ(f.machineDpi, "500");
+        EXPECT_EQ(f.lengthUnit, c.length);
+        EXPECT_EQ(f.speedUnit, c.speedUnit);
+    }
+}
+
+TEST(TextFormatTest, PlaceholdersTakeTheirArgumentsInOrder) {
+    struct Case {
+        const char* format;
+        std::vector<TextArgument> arguments;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"%u W x %u H (pix)", {3000LL, 2000LL}, "3000 W x 2000 H (pix)"},
+        {"%.3f MB", {2.86102294921875}, "2.861 MB"},
+        {"100%%", {}, "100%"},
+        {"(%d dpi) and (%d dpi).", {250LL, 600LL}, "(250 dpi) and (600 dpi)."},
+        {"%s \xE2\x97\x8F %s", {std::string("a"), std::string("b")}, "a \xE2\x97\x8F b"},
+        // A translation whose placeholders do not match never reads past the arguments.
+        {"%s %s %s", {std::string("only")}, "only  "},
+        {"%d", {std::string("text")}, "text"},
+        {"%.1f", {80LL}, "80.0"},
+        {"%5.2lf|%-4d|", {1.0, 7LL}, " 1.00|7   |"},
+        {"50%!", {}, "50%!"},
+        {"trailing %", {}, "trailing %"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.format);
+        EXPECT_EQ(FormatText(c.format, c.arguments), c.expected);
+    }
+}
+
+}  // namespace
+}  // namespace halvorn
