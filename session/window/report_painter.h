@@ -23,6 +23,8 @@ inline constexpr int kReportRasterWidth = 2550;
 inline constexpr int kReportRasterHeight = 3300;
 /// Pixels per page unit of the printed page (300 / 96).
 inline constexpr double kReportPrintScale = kReportPrintDpi / 96.0;
+/// Image pixels per page unit kept for the screen: sharp up to a zoom of 400 %.
+inline constexpr double kReportScreenScale = 4.0;
 
 /// The page's values with the views' images, ready to draw. The images are own copies (never
 /// views of the session's buffers), so a page outlives changes to the session.

@@ -13,9 +13,6 @@ namespace halvorn {
 
 class Session;
 
-/// Image pixels per page unit kept for the screen: sharp up to a zoom of 400 %.
-inline constexpr double kReportScreenScale = 4.0;
-
 /// The report page on screen ("Display Info"): the page with its drop shadow on a dark
 /// surround, zoomed and moved with the mouse. A left click zooms in by 1.5 about the pointer,
 /// a dragged rectangle zooms onto itself, a right click zooms out by 1.5, a right drag moves

@@ -19,6 +19,7 @@
 #include "session/window/display_image.h"
 #include "session/window/dpi_mismatch_dialog.h"
 #include "session/window/info_panel.h"
+#include "session/window/report_print.h"
 #include "session/window/session_canvas.h"
 #include "session/window/session_status_bar.h"
 #include "session/window/text_format.h"
@@ -229,6 +230,7 @@ void SessionWindow::RunCommand(CommandId command) {
                                                session_->HasImageOf(ImageKind::Simulated), true);
             }
             canvas_->Relayout();
+            RefreshReportPage();
             if (view.displayInfo)
                 geometry.ZoomToFit();
             RefreshZoomEdits();
@@ -273,6 +275,12 @@ void SessionWindow::RunCommand(CommandId command) {
         case CommandId::CloneSession:
             emit cloneRequested(this);
             break;
+        case CommandId::PrintInfo:
+            PrintReport(this, *session_);
+            break;
+        case CommandId::ExportReportPdf:
+            ExportReportPdfWithDialog(this, *session_);
+            break;
         default:
             // Saving, printing, the clipboard, resizing, the library dialogs and background
             // removal are carried out by the parts that own them.
@@ -290,6 +298,7 @@ void SessionWindow::ToggleDisplayInfo() {
         view.lowerPanelVisible = savedLowerPanelVisible_;
     }
     canvas_->Geometry().SetDisplayInfo(view.displayInfo);
+    RefreshReportPage();
     ApplyLowerPanel();
     ZoomToFit();
     ReportState();
@@ -385,6 +394,12 @@ void SessionWindow::FollowSession(bool original) {
     canvas_->Bars().SetLowerPanel(view.lowerPanelVisible, !view.displayInfo);
     canvas_->SetShown(view.leftImage, view.rightImage);
     canvas_->Relayout();
+    RefreshReportPage();
+}
+
+void SessionWindow::RefreshReportPage() {
+    if (session_->View().displayInfo)
+        canvas_->SetReportPage(CollectReportPage(*session_, kReportScreenScale));
 }
 
 void SessionWindow::OnSlotClicked(bool rightBar, int slot) {
@@ -417,6 +432,7 @@ void SessionWindow::ShowImage(bool rightBar, ImageKind kind) {
     (rightBar ? view.rightImage : view.leftImage) = kind;
     canvas_->Bars().MarkImages(view.leftImage, view.rightImage);
     canvas_->SetShown(view.leftImage, view.rightImage);
+    RefreshReportPage();
 }
 
 void SessionWindow::ShowFailure(const SessionResult& result) {
@@ -612,8 +628,7 @@ void SessionWindow::EditComments() {
     if (dialog.exec() != QDialog::Accepted)
         return;
     session_->Comments() = dialog.Comments().toStdString();
-    if (session_->View().displayInfo)
-        canvas_->update();
+    RefreshReportPage();
 }
 
 void SessionWindow::ChooseImage() {
@@ -637,6 +652,7 @@ void SessionWindow::RetranslateUi() {
     else
         infoPanel_->FillMachineFields(session_->WorkingSettings());
     SetTexts();
+    RefreshReportPage();
     canvas_->update();
 }
 
