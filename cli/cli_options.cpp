@@ -107,6 +107,11 @@ const OptionRule kOptions[] = {
          o.autoLevels = false;
          return std::string();
      }},
+    {"--remove-background", kProcess, false,
+     [](CliOptions& o, std::string_view) {
+         o.removeBackground = true;
+         return std::string();
+     }},
     {"--dpi", kProcess, true,
      [](CliOptions& o, std::string_view v) {
          const auto dpi = ParseFloat(v);

@@ -48,6 +48,8 @@ struct CliOptions {
     std::vector<FieldAssignment> assignments;  ///< each already known to apply
     bool materialDefaults = true;
     bool autoLevels = true;
+    /// --remove-background: made transparent right after opening.
+    bool removeBackground = false;
     std::optional<float> dpi;  ///< positive
     std::optional<ImageSize> resize;
     bool flipHorizontal = false;  ///< --flip-h

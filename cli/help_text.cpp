@@ -25,6 +25,7 @@ process: each photo is opened as the window opens it, then changed in this order
                        a model of the user machine library (default: the current one)
   --no-material-defaults  do not apply the material's defaults when opening
   --no-auto-levels     keep black, white and midtone as they are when opening
+  --remove-background  make the background of the photo transparent
   --resize WxH         resample the photo to W x H pixels first
   --params FILE.hvp    import a parameter file (as the panel's Import)
   --dpi N              image resolution, dots per inch (after --params, which replaces it)

@@ -6,6 +6,7 @@
 #include "documents/machine_library.h"
 #include "documents/material_library.h"
 #include "documents/parameter_file.h"
+#include "session/core/background_removal.h"
 #include "session/core/session_text.h"
 
 namespace halvorn::cli {
@@ -115,6 +116,14 @@ bool ProcessPhoto(const std::string& photo, const AppSettings& settings,
     if (const SessionResult opened = session.OpenImage(path, OpenMode::Fresh, open); !opened) {
         console.Error(photo, ResultText(opened, "cannot be read as an image"));
         return false;
+    }
+    if (o.removeBackground) {
+        const BackgroundRemovalFiles files = DefaultBackgroundRemovalFiles(session.AppFolder());
+        const SessionResult removed = session.RemoveBackground(files.model, files.runtime);
+        if (!removed) {
+            console.Error(photo, ResultText(removed, "the background could not be removed"));
+            return false;
+        }
     }
     if (!AdjustSession(session, photo, o, console))
         return false;

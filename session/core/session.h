@@ -152,6 +152,15 @@ class Session {
     /// previous engraved file is gone; the result carries the failure.
     SessionResult FinalProcess();
 
+    // --- Background removal -----------------------------------------------------------------
+    /// "Remove Simple Background": makes the background of the working image transparent
+    /// with the model and runtime at these paths, then rebuilds the base gray, the histogram
+    /// and the previews (see background_removal.h). Refused with 40485 while the working
+    /// settings say the feature is off. A model that cannot be read fails with 40830 and its
+    /// path; a runtime failure writes the marker file, turns the working availability off and
+    /// fails with 40486 + detail + 40487 (caption 40488, warning). Other failures are silent.
+    SessionResult RemoveBackground(const std::string& modelPath, const std::string& runtimePath);
+
     // --- Choices ---------------------------------------------------------------------------
     /// A material chosen by the user: its defaults (gamma included) are applied, committed,
     /// and the previews rebuilt.

@@ -15,6 +15,7 @@
 
 #include "documents/app_folders.h"
 #include "documents/localisation/text_by_number.h"
+#include "session/core/background_removal.h"
 #include "session/window/comments_dialog.h"
 #include "session/window/display_image.h"
 #include "session/window/dpi_mismatch_dialog.h"
@@ -266,6 +267,9 @@ void SessionWindow::RunCommand(CommandId command) {
         case CommandId::FinalProcess:
             FinalProcess();
             break;
+        case CommandId::RemoveBackground:
+            RemoveBackground();
+            break;
         case CommandId::OpenImage:
             ChooseImage();
             break;
@@ -282,8 +286,8 @@ void SessionWindow::RunCommand(CommandId command) {
             ExportReportPdfWithDialog(this, *session_);
             break;
         default:
-            // Saving, printing, the clipboard, resizing, the library dialogs and background
-            // removal are carried out by the parts that own them.
+            // Saving, printing, the clipboard, resizing and the library dialogs are carried
+            // out by the parts that own them.
             break;
     }
 }
@@ -621,6 +625,26 @@ void SessionWindow::FinalProcess() {
                                    session_->HasImageOf(ImageKind::Simulated),
                                    session_->View().splitWindow);
     FollowSession(false);
+}
+
+void SessionWindow::RemoveBackground() {
+    if (!session_->HasImage())
+        return;
+    const BackgroundRemovalFiles files = DefaultBackgroundRemovalFiles(session_->AppFolder());
+    SessionResult result = SessionResult::Success();
+    {
+        LongOperation operation(this);
+        result = session_->RemoveBackground(files.model, files.runtime);
+    }
+    ShowFailure(result);
+    if (result.ok) {
+        canvas_->Bars().FollowPreviews(session_->HasImageOf(ImageKind::Engraved),
+                                       session_->HasImageOf(ImageKind::Simulated),
+                                       session_->View().splitWindow);
+        FollowSession(true);
+    }
+    // A failure that wrote the marker turns the command off at once.
+    ReportState();
 }
 
 void SessionWindow::EditComments() {

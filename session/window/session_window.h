@@ -127,6 +127,7 @@ class SessionWindow : public QWidget {
     void ShowImage(bool rightBar, ImageKind kind);
     void ZoomToFit();
     void FinalProcess();
+    void RemoveBackground();
     void EditComments();
     void ChooseImage();
     void ToggleDisplayInfo();
