@@ -1,0 +1,217 @@
+#include "shell/command_table.h"
+
+#include <algorithm>
+#include <array>
+
+#include "session/window/session_state.h"
+
+namespace halvorn {
+
+namespace {
+
+using C = CommandId;
+using K = CommandKey;
+
+// Menu texts and toolbar tooltips share their numbers: a command's tooltip is its menu text.
+constexpr std::array kTable = {
+    CommandInfo{C::NewSession, 40401, 40401, "new-session", {}, K::New},
+    CommandInfo{C::OpenSession, 40402, 40402, "open-session", {}, K::None},
+    CommandInfo{C::SaveSession, 40403, 40403, "save-session", {}, K::Save},
+    CommandInfo{C::SaveSessionAs, 40404, 0, {}, {}, K::SaveAs},
+    CommandInfo{C::OpenImage, 40405, 0, "open-image", {}, K::Open},
+    CommandInfo{C::SaveImages, 40406, 0, "save-image", {}, K::None},
+    CommandInfo{C::PrintInfo, 40407, 40407, "print-info", {}, K::Print},
+    CommandInfo{C::ExportReportPdf, 40825, 40826, {}, {}, K::None},
+    CommandInfo{C::SystemPreferences, 40408, 0, {}, {}, K::None, false, true},
+    CommandInfo{C::RecentFiles, 40409, 0, {}, {}, K::None},
+    CommandInfo{C::Exit, 40410, 0, {}, {}, K::Quit},
+    CommandInfo{C::SelectMaterial, 40412, 0, "select-material", {}, K::None},
+    CommandInfo{C::SelectMachine, 40413, 0, {}, {}, K::None},
+    CommandInfo{C::RemoveBackground, 40414, 0, {}, {}, K::None},
+    CommandInfo{C::ResizeImage, 40415, 0, "resize-image", {}, K::None},
+    CommandInfo{C::FinalProcess, 40416, 0, "final-process", {}, K::F5},
+    CommandInfo{C::InteractiveMode, 40417, 0, "interactive-off", "interactive-on", K::None, true},
+    CommandInfo{C::HideLowerPanel, 40418, 0, {}, {}, K::None, true},
+    CommandInfo{C::DisplayInfo, 40419, 0, "info-off", "info-on", K::None, true},
+    CommandInfo{C::CopyImage, 40420, 40420, "copy-image", {}, K::Copy},
+    CommandInfo{C::PasteImage, 40421, 40421, "paste-image", {}, K::Paste},
+    CommandInfo{C::SplitWindow, 40423, 0, "split-off", "split-on", K::None, true},
+    CommandInfo{C::ZoomToFit, 40424, 0, "zoom-to-fit", {}, K::ZoomToFit},
+    CommandInfo{C::SyncZoom, 40425, 0, {}, {}, K::None, true},
+    CommandInfo{C::Cascade, 40426, 0, {}, {}, K::None},
+    CommandInfo{C::TileHorizontal, 40427, 0, {}, {}, K::None},
+    CommandInfo{C::TileVertical, 40428, 0, {}, {}, K::None},
+    CommandInfo{C::IntroVideo, 40430, 0, {}, {}, K::None},
+    CommandInfo{C::About, 40433, 40433, "about", {}, K::None},
+    CommandInfo{C::SelectLanguage, 40434, 0, {}, {}, K::None},
+};
+
+constexpr std::array kToolbar = {C::NewSession, C::OpenSession, C::SaveSession, C::None,
+                                 C::CopyImage,  C::PasteImage,  C::None,        C::PrintInfo,
+                                 C::None,       C::About,       C::None};
+
+constexpr std::array kButtonBar = {
+    C::OpenImage,  C::SelectMaterial, C::ResizeImage, C::InteractiveMode, C::FinalProcess,
+    C::SaveImages, C::None,           C::DisplayInfo, C::ZoomToFit,       C::SplitWindow};
+
+}  // namespace
+
+std::span<const CommandInfo> CommandTable() {
+    return kTable;
+}
+
+const CommandInfo* FindCommand(CommandId id) {
+    const auto it = std::find_if(kTable.begin(), kTable.end(),
+                                 [id](const CommandInfo& info) { return info.id == id; });
+    return it == kTable.end() ? nullptr : &*it;
+}
+
+const std::vector<MenuLayout>& MenuBarLayout() {
+    static const std::vector<MenuLayout> layout = {
+        {TopMenu::File,
+         40400,
+         {{C::NewSession},
+          {C::OpenSession},
+          {C::SaveSession},
+          {C::SaveSessionAs},
+          {C::None},
+          {C::OpenImage},
+          {C::SaveImages},
+          {C::None},
+          {C::PrintInfo},
+          {C::ExportReportPdf},
+          {C::None},
+          {C::SystemPreferences},
+          {C::None},
+          {C::RecentFiles},
+          {C::None},
+          {C::Exit}}},
+        {TopMenu::Session,
+         40411,
+         {{C::SelectMaterial},
+          {C::SelectMachine},
+          {C::None},
+          {C::RemoveBackground},
+          {C::ResizeImage},
+          {C::None},
+          {C::FinalProcess},
+          {C::InteractiveMode},
+          {C::None},
+          {C::HideLowerPanel},
+          {C::DisplayInfo},
+          {C::None},
+          {C::CopyImage},
+          {C::PasteImage}}},
+        {TopMenu::Window,
+         40422,
+         {{C::SplitWindow},
+          {C::ZoomToFit},
+          {C::SyncZoom},
+          {C::None},
+          {C::Cascade},
+          {C::TileHorizontal},
+          {C::TileVertical}}},
+        {TopMenu::Help,
+         40429,
+         {{C::None}, {C::IntroVideo}, {C::None}, {C::About}, {C::None}, {C::SelectLanguage}}},
+    };
+    return layout;
+}
+
+std::span<const CommandId> ToolbarLayout() {
+    return kToolbar;
+}
+
+std::span<const CommandId> ButtonBarLayout() {
+    return kButtonBar;
+}
+
+bool IsFrameCommand(CommandId id) {
+    switch (id) {
+        case C::NewSession:
+        case C::OpenSession:
+        case C::Exit:
+        case C::Cascade:
+        case C::TileHorizontal:
+        case C::TileVertical:
+        case C::IntroVideo:
+        case C::About:
+        case C::SelectLanguage:
+            return true;
+        default:
+            return false;
+    }
+}
+
+CommandLook FrameLook::Of(CommandId id) const {
+    for (const auto& [command, look] : commands)
+        if (command == id)
+            return look;
+    return {};
+}
+
+FrameLook ComputeFrameLook(const std::optional<SessionState>& active) {
+    FrameLook result;
+    result.sessionMenusEnabled = active.has_value();
+    const bool present = active.has_value();
+    const bool image = present && active->hasImage;
+    const bool info = present && active->displayInfo;
+    const bool ready = image && !info;
+    for (const CommandInfo& info_ : kTable) {
+        CommandLook look{true, false};
+        switch (info_.id) {
+            // Bound to a session; greyed while its information panel is shown.
+            case C::InteractiveMode:
+                look = {present && !info, present && active->interactiveMode};
+                break;
+            case C::HideLowerPanel:
+                look = {present && !info, present && !active->lowerPanelVisible};
+                break;
+            case C::SelectMaterial:
+            case C::SelectMachine:
+                look.enabled = present && !info;
+                break;
+            case C::PasteImage:
+                look.enabled = present && !info;
+                break;
+            // Bound to a session.
+            case C::SplitWindow:
+                look = {present, present && active->splitWindow};
+                break;
+            case C::DisplayInfo:
+                look = {present, info};
+                break;
+            case C::Cascade:
+            case C::TileHorizontal:
+            case C::TileVertical:
+            case C::SaveSession:
+            case C::SaveSessionAs:
+            case C::PrintInfo:
+            case C::ExportReportPdf:
+            case C::ZoomToFit:
+                look.enabled = present;
+                break;
+            // Need an image shown as an image.
+            case C::ResizeImage:
+            case C::FinalProcess:
+            case C::SaveImages:
+            case C::CopyImage:
+                look.enabled = ready;
+                break;
+            case C::SyncZoom:
+                look = {ready, present ? active->syncZoom : true};
+                break;
+            case C::RemoveBackground:
+                look.enabled = ready && active->backgroundRemovalAvailable;
+                break;
+            default:
+                break;
+        }
+        if (info_.unavailable)
+            look.enabled = false;
+        result.commands.emplace_back(info_.id, look);
+    }
+    return result;
+}
+
+}  // namespace halvorn

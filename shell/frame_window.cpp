@@ -1,0 +1,372 @@
+#include "shell/frame_window.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QUrl>
+
+#include "dialogs/about_dialog.h"
+#include "dialogs/select_language_dialog.h"
+#include "documents/initialise_settings.h"
+#include "documents/localisation/text_by_number.h"
+#include "documents/preferences_file.h"
+#include "documents/user_libraries.h"
+#include "resources/icons/artwork.h"
+#include "session/window/session_window.h"
+#include "session/window/ui_text.h"
+#include "shell/button_bar.h"
+#include "shell/command_table.h"
+#include "shell/shell_text.h"
+
+namespace halvorn {
+
+FrameWindow::FrameWindow(AppSettings settings, std::string appFolder, QWidget* parent)
+    : QMainWindow(parent), settings_(std::move(settings)), appFolder_(std::move(appFolder)) {
+    setWindowTitle(UiText(40743));
+    setWindowIcon(ArtworkIcon("halvorn"));
+    CreateActions();
+    CreateMenus();
+    ApplyMenuTexts();
+    RebuildRecentMenu();
+    CreateBars();
+    mdi_ = new QMdiArea(this);
+    mdi_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    mdi_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setCentralWidget(mdi_);
+    connect(mdi_, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* sub) {
+        if (!sub)
+            return;
+        if (auto* session = qobject_cast<SessionWindow*>(sub->widget()))
+            session->Activated();
+        UpdateCommandLooks();
+    });
+    ApplyButtonTexts();
+    setAcceptDrops(true);
+    UpdateCommandLooks();
+    NewSession();
+}
+
+FrameWindow::~FrameWindow() = default;
+
+QAction* FrameWindow::Action(CommandId id) const {
+    const auto it = actions_.find(id);
+    return it == actions_.end() ? nullptr : it->second;
+}
+
+SessionWindow* FrameWindow::ActiveSession() const {
+    QMdiSubWindow* sub = mdi_->currentSubWindow();
+    return sub ? qobject_cast<SessionWindow*>(sub->widget()) : nullptr;
+}
+
+std::vector<SessionWindow*> FrameWindow::Sessions() const {
+    std::vector<SessionWindow*> sessions;
+    for (QMdiSubWindow* sub : mdi_->subWindowList())
+        if (auto* session = qobject_cast<SessionWindow*>(sub->widget()))
+            sessions.push_back(session);
+    return sessions;
+}
+
+QMdiSubWindow* FrameWindow::SubWindowOf(const SessionWindow* session) const {
+    for (QMdiSubWindow* sub : mdi_->subWindowList())
+        if (sub->widget() == session)
+            return sub;
+    return nullptr;
+}
+
+QString FrameWindow::SessionTitle(int number) const {
+    return QStringLiteral("HV ") + UiText(40411) + QLatin1Char(' ') + QString::number(number);
+}
+
+void FrameWindow::RunCommand(CommandId id) {
+    const CommandInfo* info = FindCommand(id);
+    if (info && info->unavailable)
+        return;
+    switch (id) {
+        case CommandId::NewSession:
+            NewSession();
+            return;
+        case CommandId::OpenSession:
+            OpenSessionDialog();
+            return;
+        case CommandId::OpenImage:
+            if (!ActiveSession())
+                NewSession();
+            if (SessionWindow* session = ActiveSession())
+                session->RunCommand(id);
+            return;
+        case CommandId::Exit:
+            close();
+            return;
+        case CommandId::Cascade:
+            mdi_->cascadeSubWindows();
+            return;
+        case CommandId::TileHorizontal:
+            Tile(true);
+            return;
+        case CommandId::TileVertical:
+            Tile(false);
+            return;
+        case CommandId::IntroVideo:
+            OpenIntroVideo();
+            return;
+        case CommandId::About:
+            ShowAbout();
+            return;
+        case CommandId::SelectLanguage:
+            SelectLanguage();
+            return;
+        default:
+            break;
+    }
+    if (SessionWindow::IsSessionCommand(id)) {
+        if (SessionWindow* session = ActiveSession())
+            session->RunCommand(id);
+        // A checkable action has toggled itself; the session's state decides what it shows.
+        UpdateCommandLooks();
+    }
+}
+
+SessionWindow* FrameWindow::NewSession(const AppSettings* settings) {
+    const int number = nextNumber_++;
+    auto* session = new SessionWindow(settings ? *settings : settings_, appFolder_, number);
+    mdi_->setUpdatesEnabled(false);
+    QMdiSubWindow* sub = mdi_->addSubWindow(session);
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    sub->setWindowTitle(SessionTitle(number));
+    sub->setWindowIcon(windowIcon());
+    sub->resize(800, 600);
+
+    connect(session, &SessionWindow::stateChanged, this, [this, session](const SessionState& s) {
+        if (session != ActiveSession())
+            return;
+        settings_.backgroundRemovalAvailable = s.backgroundRemovalAvailable;
+        UpdateCommandLooks();
+    });
+    connect(session, &SessionWindow::recentFileAdded, this, &FrameWindow::AddRecent);
+    connect(session, &SessionWindow::cloneRequested, this, &FrameWindow::CloneSession,
+            Qt::QueuedConnection);
+    connect(session, &SessionWindow::dpiWarningTurnedOff, this, &FrameWindow::DpiWarningTurnedOff);
+    connect(session, &SessionWindow::sessionFileDropped, this, &FrameWindow::OpenInNewSession,
+            Qt::QueuedConnection);
+    connect(session, &SessionWindow::closeRequested, sub, &QMdiSubWindow::close,
+            Qt::QueuedConnection);
+    // A session that is gone leaves the frame to update its commands once it is out of the
+    // MDI area's list.
+    connect(sub, &QObject::destroyed, this, &FrameWindow::SessionsChanged, Qt::QueuedConnection);
+
+    sub->showMaximized();
+    mdi_->setActiveSubWindow(sub);
+    mdi_->setUpdatesEnabled(true);
+    session->Activated();
+    UpdateCommandLooks();
+    return session;
+}
+
+void FrameWindow::SessionsChanged() {
+    if (closing_)
+        return;
+    if (mdi_->subWindowList().isEmpty())
+        nextNumber_ = 1;
+    UpdateCommandLooks();
+}
+
+void FrameWindow::UpdateCommandLooks() {
+    std::optional<SessionState> state;
+    if (const SessionWindow* session = ActiveSession())
+        state = session->State();
+    const FrameLook look = ComputeFrameLook(state);
+    for (const auto& [id, commandLook] : look.commands) {
+        QAction* action = Action(id);
+        if (!action)
+            continue;
+        action->setEnabled(commandLook.enabled);
+        if (action->isCheckable())
+            action->setChecked(commandLook.checked);
+    }
+    for (std::size_t i = 1; i < menus_.size() && i <= 2; ++i)
+        menus_[i]->menuAction()->setEnabled(look.sessionMenusEnabled);
+}
+
+void FrameWindow::OpenInNewSession(const QString& path) {
+    if (path.isEmpty())
+        return;
+    SessionWindow* session = NewSession();
+    if (IsSessionFilePath(path.toStdString()))
+        session->OpenSession(path);
+    else
+        session->OpenImage(path);
+}
+
+void FrameWindow::OpenDropped(const QString& path) {
+    if (path.isEmpty())
+        return;
+    if (IsSessionFilePath(path.toStdString())) {
+        NewSession()->OpenSession(path);
+        return;
+    }
+    SessionWindow* session = ActiveSession();
+    if (!session)
+        session = NewSession();
+    session->OpenImage(path);
+}
+
+void FrameWindow::OpenRecent(int index) {
+    if (index < 0 || index >= kRecentFileCommands ||
+        static_cast<std::size_t>(index) >= settings_.recentFiles.size())
+        return;
+    const QString path = QString::fromStdString(settings_.recentFiles[index]);
+    SessionWindow* session = ActiveSession();
+    if (!session)
+        session = NewSession();
+    if (!session)
+        return;
+    session->OpenImage(path);
+    AddRecent(path);
+}
+
+void FrameWindow::AddRecent(const QString& path) {
+    AddRecentFile(settings_, path.toStdString(),
+                  [this](const AppSettings&) { RebuildRecentMenu(); });
+}
+
+void FrameWindow::OpenSessionDialog() {
+    QString caption = UiText(40402);
+    if (caption.endsWith(QStringLiteral("...")))
+        caption.chop(3);
+    const QString filter = UiText(40792) + QStringLiteral(";;") + UiText(40793);
+    QFileDialog dialog(this, caption, QString(), filter);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setDefaultSuffix(QStringLiteral("hvs"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    NewSession()->OpenSession(dialog.selectedFiles().constFirst());
+}
+
+void FrameWindow::OpenIntroVideo() {
+    const QFileInfo video(QString::fromStdString(appFolder_) +
+                          QStringLiteral("Intro to Halvorn.mp4"));
+    if (video.exists() && !video.isDir()) {
+        QDesktopServices::openUrl(QUrl::fromLocalFile(video.absoluteFilePath()));
+        return;
+    }
+    QMessageBox::warning(this, UiText(40760), UiText(40759));
+}
+
+void FrameWindow::ShowAbout() {
+    AboutDialog dialog(this);
+    dialog.exec();
+}
+
+void FrameWindow::SelectLanguage() {
+    const std::int32_t number =
+        SelectLanguageDialog::Choose(ProcessLocalisation().Languages(), this);
+    if (number != 0)
+        SwitchLanguage(number);
+}
+
+void FrameWindow::SwitchLanguage(int number) {
+    const SettingsFolders folders{appFolder_, settings_.dataFolder};
+    const SelectLanguageResult result = ProcessLocalisation().SelectLanguage(
+        number,
+        [&folders](const std::string& baseName) { EnsureUserLibraries(baseName, folders); });
+    switch (result.outcome) {
+        case SelectLanguageOutcome::NotFound:
+            return;
+        case SelectLanguageOutcome::LoadFailed:
+            QMessageBox::critical(this, BuiltInUiText(40343), BuiltInUiText(40749));
+            return;
+        case SelectLanguageOutcome::Loaded:
+            RetranslateUi();
+            return;
+    }
+}
+
+void FrameWindow::RetranslateUi() {
+    ApplyMenuTexts();
+    ApplyButtonTexts();
+    RebuildRecentMenu();
+    setWindowTitle(UiText(40743));
+    for (QMdiSubWindow* sub : mdi_->subWindowList()) {
+        if (auto* session = qobject_cast<SessionWindow*>(sub->widget())) {
+            session->RetranslateUi();
+            sub->setWindowTitle(SessionTitle(session->Number()));
+        }
+    }
+    UpdateCommandLooks();
+}
+
+void FrameWindow::Tile(bool horizontal) {
+    QList<QMdiSubWindow*> windows;
+    for (QMdiSubWindow* sub : mdi_->subWindowList(QMdiArea::CreationOrder))
+        if (!sub->isMinimized())
+            windows.push_back(sub);
+    const QRect area = mdi_->viewport()->rect();
+    const std::vector<ScreenRect> rects =
+        TileRectangles(static_cast<int>(windows.size()),
+                       {area.left(), area.top(), area.width(), area.height()}, horizontal);
+    for (qsizetype i = 0; i < windows.size(); ++i) {
+        const ScreenRect& r = rects[static_cast<std::size_t>(i)];
+        windows[i]->showNormal();
+        windows[i]->setGeometry(r.left, r.top, r.width, r.height);
+    }
+}
+
+void FrameWindow::CloneSession(SessionWindow* source) {
+    if (!source || !SubWindowOf(source))
+        return;
+    const AppSettings working = source->GetSession().WorkingSettings();
+    mdi_->setUpdatesEnabled(false);
+    SessionWindow* copy = NewSession(&working);
+    copy->CloneFrom(*source);
+    mdi_->setUpdatesEnabled(true);
+    UpdateCommandLooks();
+}
+
+void FrameWindow::DpiWarningTurnedOff() {
+    settings_.showDpiMismatch = false;
+    WritePreferences(PreferencesPath(settings_), settings_);
+    for (SessionWindow* session : Sessions())
+        session->ApplySettingsChange(settings_);
+}
+
+void FrameWindow::BringToFront() {
+    if (isMinimized())
+        showNormal();
+    show();
+    raise();
+    activateWindow();
+}
+
+void FrameWindow::closeEvent(QCloseEvent* event) {
+    // No question asked: every session goes (each deletes its engraved file), then the
+    // temporary folder is cleaned.
+    closing_ = true;
+    for (QMdiSubWindow* sub : mdi_->subWindowList())
+        delete sub;
+    CleanTempFolder(settings_);
+    event->accept();
+}
+
+void FrameWindow::dragEnterEvent(QDragEnterEvent* event) {
+    const QMimeData* data = event->mimeData();
+    if (data->hasUrls() && !data->urls().isEmpty() && data->urls().constFirst().isLocalFile())
+        event->acceptProposedAction();
+}
+
+void FrameWindow::dropEvent(QDropEvent* event) {
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (urls.isEmpty() || !urls.constFirst().isLocalFile())
+        return;
+    event->acceptProposedAction();
+    OpenDropped(urls.constFirst().toLocalFile());
+}
+
+}  // namespace halvorn

@@ -1,0 +1,118 @@
+#pragma once
+
+#include <QMainWindow>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "documents/app_settings.h"
+#include "session/core/command_id.h"
+#include "session/window/session_state.h"
+
+class QAction;
+class QMdiArea;
+class QMdiSubWindow;
+class QMenu;
+class QToolBar;
+
+namespace halvorn {
+
+class ButtonBar;
+class SessionWindow;
+
+/// The frame window: menu bar, toolbar and button bar over an MDI area of sessions. It owns
+/// the live settings of the run, routes every command either to itself or to the active
+/// session, and enables and checks its commands from the active session's state.
+class FrameWindow : public QMainWindow {
+    Q_OBJECT
+
+  public:
+    /// `settings` are the settings after start-up; `appFolder` ends in "/". Builds the menus,
+    /// toolbar and button bar and the first empty session.
+    FrameWindow(AppSettings settings, std::string appFolder, QWidget* parent = nullptr);
+    ~FrameWindow() override;
+
+    const AppSettings& Settings() const { return settings_; }
+
+    /// The one action of `id`, shared by its menu item, toolbar button and button-bar button.
+    QAction* Action(CommandId id) const;
+    /// The top-level menus in order (File, Session, Window, Help).
+    const std::vector<QMenu*>& Menus() const { return menus_; }
+    QMenu* RecentFilesMenu() const { return recentMenu_; }
+    QToolBar* ToolBar() const { return toolBar_; }
+    ButtonBar* Buttons() const { return buttonBar_; }
+    QMdiArea* MdiArea() const { return mdi_; }
+
+    /// The active session; null when there is none.
+    SessionWindow* ActiveSession() const;
+    std::vector<SessionWindow*> Sessions() const;
+    /// The number the next session gets.
+    int NextSessionNumber() const { return nextNumber_; }
+
+    /// Carries out a command of the table: the frame's own, or forwarded to the active session.
+    void RunCommand(CommandId id);
+
+    /// Creates a session from `settings` (the frame's when null), maximised and active.
+    SessionWindow* NewSession(const AppSettings* settings = nullptr);
+
+    /// A file named on the command line or handed over by a later start: a new session opens it
+    /// (a session file when IsSessionFilePath, else a photograph).
+    void OpenInNewSession(const QString& path);
+    /// A file dropped on the frame: a session file opens in a new session; a photograph opens
+    /// in the active session, or in a new one when there is none.
+    void OpenDropped(const QString& path);
+    /// Opens recent-files entry `index` as a photograph; nothing when the list is shorter.
+    void OpenRecent(int index);
+    /// Puts `path` at the head of the recent-files list, saves the preferences, rebuilds the
+    /// sub-menu.
+    void AddRecent(const QString& path);
+
+    /// Switches to the language with this number; on a failed load shows the error box.
+    void SwitchLanguage(int number);
+    /// Re-applies every text of the frame and tells the sessions.
+    void RetranslateUi();
+
+    /// Restores and raises the frame (a file was handed over).
+    void BringToFront();
+
+    /// Re-reads the active session's state into the commands' looks.
+    void UpdateCommandLooks();
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+  private:
+    void CreateActions();
+    void CreateMenus();
+    void CreateBars();
+    void ApplyMenuTexts();
+    void ApplyButtonTexts();
+    void RebuildRecentMenu();
+    QString SessionTitle(int number) const;
+    void SessionsChanged();
+    void OpenSessionDialog();
+    void OpenIntroVideo();
+    void ShowAbout();
+    void SelectLanguage();
+    void Tile(bool horizontal);
+    void CloneSession(SessionWindow* source);
+    void DpiWarningTurnedOff();
+    QMdiSubWindow* SubWindowOf(const SessionWindow* session) const;
+
+    AppSettings settings_;
+    std::string appFolder_;
+    int nextNumber_ = 1;
+    std::map<CommandId, QAction*> actions_;
+    std::vector<QMenu*> menus_;
+    QMenu* recentMenu_ = nullptr;
+    QToolBar* toolBar_ = nullptr;
+    QToolBar* buttonBarHolder_ = nullptr;
+    ButtonBar* buttonBar_ = nullptr;
+    QMdiArea* mdi_ = nullptr;
+    bool closing_ = false;
+};
+
+}  // namespace halvorn

@@ -1,0 +1,140 @@
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "session/window/session_window.h"
+#include "shell/command_table.h"
+#include "shell/shell_text.h"
+
+namespace halvorn {
+namespace {
+
+TEST(ButtonCaption, ShapesMenuTextsIntoTwoLines) {
+    const struct {
+        const char* text;
+        const char* caption;
+    } cases[] = {
+        {"Open Image...", "Open\nImage"},
+        {"Final Process", "Final\nProcess"},
+        {"Zoom to Fit", "Zoom\nto Fit"},  // only the first space breaks
+        {"Display", "Display"},
+        {"...", ""},
+        {"..", ".."},  // two characters: no cut
+        {"Save...Images Now", "Save"},
+        {"[MISSING STRING]", "[MISSING\nSTRING]"},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(ButtonCaption(c.text), c.caption);
+    }
+}
+
+TEST(RecentFileLabel, NumbersNamesWithAccessKeys) {
+    const struct {
+        int index;
+        const char* path;
+        const char* label;
+    } cases[] = {
+        {0, "/home/u/photo.jpg", "&1 photo.jpg"},
+        {8, "/a/b/c.png", "&9 c.png"},
+        {9, "/a/ten.png", "1&0 ten.png"},
+        {10, "/a/eleven.png", "&11 eleven.png"},
+        {0, "bare.jpg", "&1 bare.jpg"},
+        {1, "C:\\photos\\win.bmp", "&2 win.bmp"},
+        {2, "/a/fish & chips.jpg", "&3 fish && chips.jpg"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(RecentFileLabel(c.index, c.path), c.label);
+    }
+}
+
+TEST(IsSessionFilePath, OnlyTheSessionExtensionInAnyCase) {
+    const struct {
+        const char* path;
+        bool session;
+    } cases[] = {
+        {"/a/work.hvs", true},       {"/a/work.HVS", true}, {"/a/work.HvS", true},
+        {"/a/work.hvsx", false},     {"/a/work.hv", false}, {"/a/work", false},
+        {"/a.hvs/photo.jpg", false}, {"/a/.hvs", true},     {"/a/photo.jpg.hvs", true},
+        {"/a/work.hvs.jpg", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(IsSessionFilePath(c.path), c.session);
+    }
+}
+
+TEST(FrameRectangle, ThreeQuartersByNineTenthsCentred) {
+    const ScreenRect r = FrameRectangle({0, 0, 1920, 1040});
+    EXPECT_EQ(r.width, 1440);
+    EXPECT_EQ(r.height, 936);
+    EXPECT_EQ(r.left, 240);
+    EXPECT_EQ(r.top, 52);
+    const ScreenRect odd = FrameRectangle({100, 30, 1366, 738});
+    EXPECT_EQ(odd.width, 1024);  // 1024.5 truncated
+    EXPECT_EQ(odd.height, 664);  // 664.2 truncated
+    EXPECT_EQ(odd.left, 100 + 171);
+    EXPECT_EQ(odd.top, 30 + 37);
+}
+
+TEST(TileRectangles, SplitTheAreaWithoutGaps) {
+    const ScreenRect area{0, 0, 1000, 601};
+    const auto rows = TileRectangles(3, area, true);
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0].height, 200);
+    EXPECT_EQ(rows[2].top, 400);
+    EXPECT_EQ(rows[2].Bottom(), 601);
+    for (const ScreenRect& r : rows)
+        EXPECT_EQ(r.width, 1000);
+    const auto columns = TileRectangles(2, area, false);
+    EXPECT_EQ(columns[1].left, 500);
+    EXPECT_EQ(columns[1].Right(), 1000);
+    EXPECT_TRUE(TileRectangles(0, area, false).empty());
+}
+
+TEST(CommandTable, EveryCommandOnceAndSessionCommandsForwarded) {
+    std::set<CommandId> seen;
+    for (const CommandInfo& info : CommandTable()) {
+        EXPECT_TRUE(seen.insert(info.id).second) << static_cast<int>(info.id);
+        EXPECT_GT(info.text, 0);
+        // A command is the frame's own or the session's, never both and never neither.
+        if (info.id != CommandId::RecentFiles && info.id != CommandId::SystemPreferences) {
+            EXPECT_NE(IsFrameCommand(info.id), SessionWindow::IsSessionCommand(info.id))
+                << static_cast<int>(info.id);
+        }
+    }
+    for (const MenuLayout& menu : MenuBarLayout())
+        for (const MenuEntry& entry : menu.entries)
+            if (entry.id != CommandId::None) {
+                EXPECT_TRUE(FindCommand(entry.id));
+            }
+    for (const CommandId id : ToolbarLayout())
+        if (id != CommandId::None) {
+            EXPECT_GT(FindCommand(id)->tooltip, 0);
+        }
+    for (const CommandId id : ButtonBarLayout())
+        if (id != CommandId::None) {
+            EXPECT_FALSE(FindCommand(id)->icon.empty());
+        }
+}
+
+TEST(ComputeFrameLook, HideLowerPanelIsCheckedWhenThePanelIsHidden) {
+    SessionState state;
+    state.lowerPanelVisible = false;
+    state.syncZoom = false;
+    state.hasImage = true;
+    const FrameLook look = ComputeFrameLook(state);
+    EXPECT_TRUE(look.Of(CommandId::HideLowerPanel).checked);
+    EXPECT_FALSE(look.Of(CommandId::SyncZoom).checked);
+    EXPECT_TRUE(look.Of(CommandId::SyncZoom).enabled);
+    EXPECT_FALSE(look.Of(CommandId::RemoveBackground).enabled);
+    state.backgroundRemovalAvailable = true;
+    EXPECT_TRUE(ComputeFrameLook(state).Of(CommandId::RemoveBackground).enabled);
+    state.displayInfo = true;
+    EXPECT_FALSE(ComputeFrameLook(state).Of(CommandId::RemoveBackground).enabled);
+}
+
+}  // namespace
+}  // namespace halvorn
