@@ -2,11 +2,22 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <string>
 #include <vector>
 
+#include "engine/parallel.h"
 #include "engine/process_parameters.h"
 
 namespace halvorn::bench {
+
+/// The engine's thread count for a benchmark run: HALVORN_BENCH_THREADS=N, else every core.
+inline int UseBenchThreads() {
+    const char* text = std::getenv("HALVORN_BENCH_THREADS");
+    SetEngineThreads(text && *text ? std::atoi(text) : 0);
+    return EngineThreads();
+}
 
 inline constexpr int kBenchWidth = 6000;
 inline constexpr int kBenchHeight = 4000;
@@ -46,6 +57,27 @@ inline std::vector<std::uint8_t> PhotoLikeGray(int width = kBenchWidth, int heig
                                                     : std::lround(v));
         }
     }
+    return pixels;
+}
+
+/// The benchmarks' picture: the binary PGM of kBenchWidth × kBenchHeight named by
+/// HALVORN_BENCH_IMAGE (so that a peer can be measured on the same pixels), else PhotoLikeGray.
+/// An unreadable or wrongly sized file gives an empty picture.
+inline std::vector<std::uint8_t> BenchPicture() {
+    const char* path = std::getenv("HALVORN_BENCH_IMAGE");
+    if (!path || !*path)
+        return PhotoLikeGray();
+    std::ifstream in(path, std::ios::binary);
+    std::string magic;
+    int width = 0, height = 0, maximum = 0;
+    in >> magic >> width >> height >> maximum;
+    in.get();
+    if (!in || magic != "P5" || width != kBenchWidth || height != kBenchHeight || maximum != 255)
+        return {};
+    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width) * height);
+    in.read(reinterpret_cast<char*>(pixels.data()), static_cast<std::streamsize>(pixels.size()));
+    if (!in)
+        return {};
     return pixels;
 }
 

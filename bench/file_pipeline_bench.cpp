@@ -11,6 +11,7 @@
 
 #include "bench_image.h"
 #include "engine/file_pipeline.h"
+#include "engine/memory_pipeline.h"
 
 namespace halvorn::bench {
 namespace {
@@ -33,8 +34,11 @@ bool ResetPeak() {
     return static_cast<bool>(clear);
 }
 
+/// Arguments: width and height of the picture (the photo-like picture at that size).
 void BM_FilePipeline(benchmark::State& state) {
-    const std::vector<std::uint8_t> picture = PhotoLikeGray();
+    const int width = static_cast<int>(state.range(0));
+    const int height = static_cast<int>(state.range(1));
+    const std::vector<std::uint8_t> picture = PhotoLikeGray(width, height);
     const std::filesystem::path folder =
         std::filesystem::temp_directory_path() / ("halvorn-bench-" + std::to_string(::getpid()));
     PipelineSettings settings;
@@ -44,7 +48,7 @@ void BM_FilePipeline(benchmark::State& state) {
     std::filesystem::create_directories(settings.TempFolderPath());
     settings.params = bench::AllEngravingStages();
     settings.params.polarity = 1;
-    const ResolutionSource source{kBenchWidth, kBenchHeight, 300};
+    const ResolutionSource source{width, height, 300};
 
     const double before = StatusMiB("VmRSS:");
     const bool reset = ResetPeak();
@@ -53,8 +57,9 @@ void BM_FilePipeline(benchmark::State& state) {
         if (result.outcome != FilePipelineOutcome::Engraved)
             state.SkipWithError("file pipeline failed");
     }
-    state.counters["MP/s"] = benchmark::Counter(
-        static_cast<double>(state.iterations()) * kBenchMegapixels, benchmark::Counter::kIsRate);
+    state.counters["MP/s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * width * height / 1e6,
+                           benchmark::Counter::kIsRate);
     state.counters["rss_before_MiB"] = before;
     // The peak since the reset: the input picture plus what the run added.
     state.counters["peak_rss_MiB"] = reset ? StatusMiB("VmHWM:") : -1.0;
@@ -64,9 +69,45 @@ void BM_FilePipeline(benchmark::State& state) {
     std::error_code ec;
     std::filesystem::remove_all(folder, ec);
 }
-BENCHMARK(BM_FilePipeline)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FilePipeline)
+    ->Args({kBenchWidth, kBenchHeight})
+    ->Args({12000, 8400})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+/// The same stages in memory, for the file-backed run's time to be compared with.
+void BM_MemoryPipelineSameStages(benchmark::State& state) {
+    const int width = static_cast<int>(state.range(0));
+    const int height = static_cast<int>(state.range(1));
+    const std::vector<std::uint8_t> picture = PhotoLikeGray(width, height);
+    PipelineSettings settings;
+    settings.appFolder = std::string(HALVORN_STAGE_DIR) + "/";
+    settings.params = bench::AllEngravingStages();
+    settings.params.polarity = 1;
+    for (auto _ : state) {
+        MemoryPipelineOutput output;
+        RunMemoryPipeline(settings, ResolutionSource{width, height, 300}, picture, output, {});
+        benchmark::DoNotOptimize(output.engraved.data());
+    }
+}
+BENCHMARK(BM_MemoryPipelineSameStages)
+    ->Args({kBenchWidth, kBenchHeight})
+    ->Args({12000, 8400})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 }  // namespace halvorn::bench
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::AddCustomContext("engine threads",
+                                std::to_string(halvorn::bench::UseBenchThreads()));
+    benchmark::AddCustomContext("engine threads",
+                                std::to_string(halvorn::bench::UseBenchThreads()));
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

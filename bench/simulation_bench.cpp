@@ -20,7 +20,7 @@ constexpr int kWidth = bench::kBenchWidth;
 constexpr int kHeight = bench::kBenchHeight;
 
 std::vector<std::uint8_t> GrayImage() {
-    return bench::PhotoLikeGray();
+    return bench::BenchPicture();
 }
 
 BitmapRecord GrayRecord(const std::vector<std::uint8_t>& gray) {
@@ -122,6 +122,37 @@ void BM_MemoryPipelineWithSimulation(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
 }
 
+/// The whole preview after a gesture: edges n = 127, the screen with noise, mix and threshold,
+/// the 5 × 5 simulation.
+void BM_WholePreview(benchmark::State& state) {
+    const std::vector<std::uint8_t> gray = GrayImage();
+    PipelineSettings settings;
+    settings.params = Params(true);
+    settings.params.edgesEnabled = 1;
+    settings.params.edgeExtent = 100;
+    settings.params.edgeStrength = 30;
+    settings.params.screenEnabled = 1;
+    settings.params.noiseGain = 40;
+    settings.params.edDensity = 20;
+    settings.params.screenWeight = 80;
+    // The noise pattern beside the program; the material picture taken as a prepared copy in
+    // the system's temporary folder.
+    const std::filesystem::path picture = PicturePath();
+    settings.appFolder = std::string(HALVORN_STAGE_DIR) + "/";
+    settings.dataFolder = picture.parent_path().string() + "/";
+    settings.tempFolder = "";
+    settings.adjustedPicture = picture.filename().string();
+    for (auto _ : state) {
+        MemoryPipelineOutput output;
+        RunMemoryPipeline(settings, ResolutionSource{kWidth, kHeight, 300}, gray, output, {});
+        if (output.simulated.empty())
+            state.SkipWithError("no simulated image");
+        benchmark::DoNotOptimize(output.simulated.data());
+    }
+    state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
+}
+
+BENCHMARK(BM_WholePreview)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Simulation3x3)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Simulation5x5)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Simulation5x5GrayLevels)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -129,3 +160,14 @@ BENCHMARK(BM_MemoryPipelineWithSimulation)->Unit(benchmark::kMillisecond)->UseRe
 
 }  // namespace
 }  // namespace halvorn
+
+int main(int argc, char** argv) {
+    benchmark::AddCustomContext("engine threads",
+                                std::to_string(halvorn::bench::UseBenchThreads()));
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

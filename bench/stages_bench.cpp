@@ -15,7 +15,7 @@ namespace halvorn::bench {
 namespace {
 
 const std::vector<std::uint8_t>& Picture() {
-    static const std::vector<std::uint8_t> picture = PhotoLikeGray();
+    static const std::vector<std::uint8_t> picture = BenchPicture();
     return picture;
 }
 
@@ -46,7 +46,7 @@ void BM_EnhanceEdges(benchmark::State& state) {
     }
     CountPixels(state);
 }
-BENCHMARK(BM_EnhanceEdges)->Arg(3)->Arg(31)->Arg(127)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EnhanceEdges)->Arg(3)->Arg(31)->Arg(127)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_Screen(benchmark::State& state) {
     const float gain = state.range(0) ? 0.6f : 0.0f;
@@ -59,7 +59,12 @@ void BM_Screen(benchmark::State& state) {
     }
     CountPixels(state);
 }
-BENCHMARK(BM_Screen)->ArgName("noise")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Screen)
+    ->ArgName("noise")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 void BM_Threshold(benchmark::State& state) {
     const BitmapRecord& in = GrayInput();
@@ -71,7 +76,7 @@ void BM_Threshold(benchmark::State& state) {
     }
     CountPixels(state);
 }
-BENCHMARK(BM_Threshold)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Threshold)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 const BitmapRecord& Screened() {
     static const BitmapRecord record = [] {
@@ -96,7 +101,7 @@ void BM_Mix(benchmark::State& state) {
     }
     CountPixels(state);
 }
-BENCHMARK(BM_Mix)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Mix)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_MixThreshold(benchmark::State& state) {
     const BitmapRecord& in = GrayInput();
@@ -108,7 +113,7 @@ void BM_MixThreshold(benchmark::State& state) {
     }
     CountPixels(state);
 }
-BENCHMARK(BM_MixThreshold)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MixThreshold)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 /// Edges (n = 27), the screen with noise and the threshold of the mix; no simulation.
 void BM_MemoryPipeline(benchmark::State& state) {
@@ -125,9 +130,18 @@ void BM_MemoryPipeline(benchmark::State& state) {
     }
     CountPixels(state);
 }
-BENCHMARK(BM_MemoryPipeline)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MemoryPipeline)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace halvorn::bench
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::AddCustomContext("engine threads",
+                                std::to_string(halvorn::bench::UseBenchThreads()));
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -4,6 +4,7 @@
 #include "cli/commands.h"
 #include "cli/console.h"
 #include "cli/help_text.h"
+#include "engine/parallel.h"
 
 #ifndef HALVORN_VERSION
 #define HALVORN_VERSION "unknown"
@@ -19,6 +20,7 @@ int RunCli(const std::vector<std::string>& arguments, std::ostream& out, std::os
         return 2;
     }
     const CliOptions& o = parsed.options;
+    SetEngineThreads(o.threads.value_or(0));
     const bool quiet = o.progress == ProgressMode::Quiet;
     const bool bar =
         o.progress == ProgressMode::On || (o.progress == ProgressMode::Auto && errIsTerminal);

@@ -142,6 +142,13 @@ const OptionRule kOptions[] = {
              return "--seed: '" + std::string(v) + "' is not a whole number 0..4294967295";
          return SetOnce(o.seed, static_cast<std::uint32_t>(*seed), "--seed");
      }},
+    {"--threads", kWriting, true,
+     [](CliOptions& o, std::string_view v) {
+         const auto threads = ParseInteger(v, 1, 1024);
+         if (!threads)
+             return "--threads: '" + std::string(v) + "' is not a whole number 1..1024";
+         return SetOnce(o.threads, static_cast<int>(*threads), "--threads");
+     }},
     {"--engraved", kWriting, true,
      [](CliOptions& o, std::string_view v) { return SetImagePath(o, ImageKind::Engraved, v); }},
     {"--grayscale", kWriting, true,

@@ -56,6 +56,7 @@ struct CliOptions {
     bool flipVertical = false;    ///< --flip-v
     bool noFlip = false;          ///< --no-flip
     std::optional<std::uint32_t> seed;
+    std::optional<int> threads;  ///< --threads: 1 or more; empty: every core
 
     /// Explicit output paths by ImageKind (index = the kind's number).
     std::array<std::optional<std::string>, kImageKindCount> imagePaths;

@@ -48,6 +48,8 @@ Output options (process and session):
   --no-flip            flip nothing. Without any of the three: horizontally when the
                        record's mirrorEnabled is on and the preferences' never-mirror off
   --seed N             seed of a generated material surface (reproducible simulations)
+  --threads N          worker threads of the processing (default: every core); the
+                       images are the same for any number
   --force              overwrite existing files (an input file is never overwritten)
   --progress           a progress bar on the error stream (default when it is a terminal)
   --quiet              nothing but the errors

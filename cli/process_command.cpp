@@ -108,6 +108,7 @@ bool ProcessPhoto(const std::string& photo, const AppSettings& settings,
 
     Session session(settings, program.folders.applicationFolder);
     session.SetSurfaceSeed(o.seed);
+    session.SetPreviewDemand(DemandOf(o));
     ShowProgress(session, console);
     console.Progress().Start(std::filesystem::path(path).filename().string() + ": opening");
     OpenOptions open;

@@ -70,6 +70,18 @@ bool PrepareOutFolder(const CliOptions& o, Console& console) {
     return true;
 }
 
+PreviewDemand DemandOf(const CliOptions& options) {
+    auto wanted = [&](ImageKind kind) {
+        bool asked = options.imagePaths[static_cast<std::size_t>(kind)].has_value();
+        if (options.outFolder) {
+            for (const FormatRequest& format : options.formats)
+                asked = asked || format.kind == kind;
+        }
+        return asked;
+    };
+    return PreviewDemand{false, wanted(ImageKind::Simulated), wanted(ImageKind::Original)};
+}
+
 void ShowProgress(Session& session, Console& console) {
     session.SetProgressCallback([&console](int percent) { console.Progress().Update(percent); });
 }

@@ -41,6 +41,11 @@ bool FinishAndWrite(Session& session, const OutputPlan& plan, const CliOptions& 
 bool PrepareOutFolder(const CliOptions& options, Console& console);
 
 /// Connects the session's progress to the console's bar.
+/// The in-memory images a run needs: none but the grayscale before the final process, and
+/// afterwards the simulation of the engraved file only when the simulated image is asked for;
+/// the original as shown only when it is written.
+PreviewDemand DemandOf(const CliOptions& options);
+
 void ShowProgress(Session& session, Console& console);
 
 }  // namespace halvorn::cli

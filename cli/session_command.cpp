@@ -23,6 +23,7 @@ int RunSessionFile(const CliOptions& o, Console& console) {
 
     Session session(program.settings, program.folders.applicationFolder);
     session.SetSurfaceSeed(o.seed);
+    session.SetPreviewDemand(DemandOf(o));
     ShowProgress(session, console);
     console.Progress().Start(std::filesystem::path(file).filename().string() + ": loading");
     const SessionResult loaded =

@@ -368,6 +368,28 @@ bool BitmapRecord::WriteRow(int r, const std::uint8_t* row) {
     return static_cast<bool>(stream_);
 }
 
+bool BitmapRecord::ReadRows(int first, int count, std::uint8_t* rows) {
+    if (!stream_.is_open() || first < 0 || count < 0 || first + count > Height())
+        return false;
+    const auto bytes = static_cast<std::streamsize>(count) * stride;
+    stream_.clear();
+    stream_.seekg(static_cast<std::streamoff>(fileHeader.pixelOffset) +
+                  static_cast<std::streamoff>(first) * stride);
+    stream_.read(reinterpret_cast<char*>(rows), bytes);
+    return stream_.gcount() == bytes;
+}
+
+bool BitmapRecord::WriteRows(int first, int count, const std::uint8_t* rows) {
+    if (!stream_.is_open() || first < 0 || count < 0 || first + count > Height())
+        return false;
+    stream_.clear();
+    stream_.seekp(static_cast<std::streamoff>(fileHeader.pixelOffset) +
+                  static_cast<std::streamoff>(first) * stride);
+    stream_.write(reinterpret_cast<const char*>(rows),
+                  static_cast<std::streamsize>(count) * stride);
+    return static_cast<bool>(stream_);
+}
+
 bool FileHistogram(const std::string& path, std::uint32_t (&counts)[256]) {
     BitmapRecord record;
     record.path = path;

@@ -132,6 +132,10 @@ class BitmapRecord {
     /// Row r through the open stream, positioned by the pixel offset in the file header.
     bool ReadRow(int r, std::uint8_t* row);
     bool WriteRow(int r, const std::uint8_t* row);
+    /// Rows [first, first + count) through the open stream in one read or write, each of the
+    /// stride, in stored order.
+    bool ReadRows(int first, int count, std::uint8_t* rows);
+    bool WriteRows(int first, int count, const std::uint8_t* rows);
 
   private:
     bool ReadHeadersFrom(std::istream& in, BmpFileHeader& file, BmpInfoHeader& info,

@@ -1,88 +1,124 @@
 #include "engine/edges.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <vector>
 
+#include "engine/parallel.h"
 #include "engine/rounding.h"
 
 namespace halvorn {
 
 namespace {
 
-/// Running window sums of n pixels: h[x] = p[x − c] + … + p[x + c] for c ≤ x < width − c, and
-/// the nearest full window outside that range. Requires width ≥ n.
-void HorizontalSums(const std::uint8_t* p, int width, int n, std::int32_t* h) {
-    const int c = n / 2;
-    std::int32_t sum = 0;
-    for (int x = 0; x < n; ++x)
-        sum += p[x];
-    h[c] = sum;
-    for (int x = c + 1; x < width - c; ++x) {
-        sum += p[x + c] - p[x - c - 1];
-        h[x] = sum;
-    }
-    std::fill(h, h + c, h[c]);
-    std::fill(h + width - c, h + width, h[width - c - 1]);
-}
-
-/// Column sums of one band and the row buffer they are built from.
+/// Column sums of the band of rows feeding one output row, and the box sums taken across them.
+/*
+ * The box sum of output (x, y) is the sum of the n × (2k + 1) pixels of rows y − k .. y + k and
+ * of the n columns of the nearest full window around x. Summing the columns first (one add and
+ * one subtract per pixel as the band moves, vectorisable) and then taking a running window of
+ * n column sums along the row gives the same integer as summing the rows' horizontal window
+ * sums: the order of integer additions does not matter.
+ */
+template <typename Sum>
 class BandSums {
   public:
     BandSums(RowSource& in, int width, int n)
         : in_(in),
           width_(width),
           n_(n),
-          h_(static_cast<std::size_t>(width)),
-          v_(static_cast<std::size_t>(width), 0) {}
+          columns_(static_cast<std::size_t>(width), 0),
+          box_(static_cast<std::size_t>(width)) {}
 
-    /// Adds (sign +1) or removes (sign −1) the horizontal sums of stored row r.
-    bool Apply(int r, int sign) {
-        const std::uint8_t* row = in_.Fetch(r);
-        if (!row)
-            return false;
-        HorizontalSums(row, width_, n_, h_.data());
-        std::int64_t* v = v_.data();
-        const std::int32_t* h = h_.data();
-        if (sign > 0) {
-            for (int x = 0; x < width_; ++x)
-                v[x] += h[x];
-        } else {
-            for (int x = 0; x < width_; ++x)
-                v[x] -= h[x];
-        }
-        return true;
-    }
-    /// Adds or removes rows [first, last).
+    /// Adds (sign +1) or removes (sign −1) rows [first, last) to or from the column sums.
     bool ApplyRange(int first, int last, int sign) {
         for (int r = first; r < last; ++r) {
-            if (!Apply(r, sign))
+            const std::uint8_t* row = in_.Fetch(r);
+            if (!row)
                 return false;
+            std::int32_t* __restrict col = columns_.data();
+            if (sign > 0) {
+                for (int x = 0; x < width_; ++x)
+                    col[x] += row[x];
+            } else {
+                for (int x = 0; x < width_; ++x)
+                    col[x] -= row[x];
+            }
         }
         return true;
     }
-    const std::int64_t* Sums() const { return v_.data(); }
+
+    /// Box sums of every column: the window of n column sums around each column, and the
+    /// nearest full window outside c .. width − c − 1.
+    /*
+     * The window moves by adding one column sum and dropping one: box[x] = box[x − 1] + d[x]
+     * with d[x] = col[x + c] − col[x − c − 1]. The differences are taken all at once (a
+     * vectorisable loop) and then summed along the row in two independent halves, the second
+     * starting from its own first window, so two additions are in flight at a time.
+     */
+    const Sum* Boxes() {
+        const int c = n_ / 2;
+        const std::int32_t* __restrict col = columns_.data();
+        Sum* __restrict box = box_.data();
+        auto window = [&](int centre) {
+            Sum sum = 0;
+            for (int x = centre - c; x <= centre + c; ++x)
+                sum += col[x];
+            return sum;
+        };
+        const int first = c;
+        const int last = width_ - c - 1;  // inclusive
+        for (int x = first + 1; x <= last; ++x)
+            box[x] = static_cast<Sum>(col[x + c]) - static_cast<Sum>(col[x - c - 1]);
+        box[first] = window(first);
+        const int count = last - first + 1;
+        if (count > 1) {
+            const int mid = first + count / 2;  // where the second half starts, after first
+            box[mid] = window(mid);
+            Sum a = box[first];
+            Sum b = box[mid];
+            const int both = std::min(mid - first - 1, last - mid);
+            for (int i = 1; i <= both; ++i) {
+                a += box[first + i];
+                box[first + i] = a;
+                b += box[mid + i];
+                box[mid + i] = b;
+            }
+            for (int x = first + both + 1; x < mid; ++x) {
+                a += box[x];
+                box[x] = a;
+            }
+            for (int x = mid + both + 1; x <= last; ++x) {
+                b += box[x];
+                box[x] = b;
+            }
+        }
+        std::fill(box, box + c, box[c]);
+        std::fill(box + width_ - c, box + width_, box[width_ - c - 1]);
+        return box;
+    }
 
   private:
     RowSource& in_;
     int width_;
     int n_;
-    std::vector<std::int32_t> h_;
-    // A band of n rows of n-pixel windows reaches n² × 255, past 2^31 once n > 2901.
-    std::vector<std::int64_t> v_;
+    std::vector<std::int32_t> columns_;  ///< at most height × 255 each
+    std::vector<Sum> box_;
 };
 
 /// r = (p − v ÷ a) × s + p in single precision, clamped, rounded half to even.
-void OutputRow(const std::uint8_t* p, const std::int64_t* v, int width, std::int64_t area, float s,
-               std::uint8_t* out) {
+template <typename Sum>
+void OutputRow(const std::uint8_t* __restrict p, const Sum* __restrict v, int width,
+               std::int64_t area, float s, std::uint8_t* __restrict out) {
     const float a = static_cast<float>(area);
     for (int x = 0; x < width; ++x) {
         const float pf = static_cast<float>(p[x]);
         float r = (pf - static_cast<float>(v[x]) / a) * s + pf;
-        r = std::clamp(r, 0.0f, 255.0f);
-        out[x] = static_cast<std::uint8_t>(RoundHalfEvenSmall(r));
+        r = r < 0.0f ? 0.0f : r;
+        r = r > 255.0f ? 255.0f : r;
+        out[x] = static_cast<std::uint8_t>(static_cast<std::int32_t>(RoundHalfEvenSmall(r)));
     }
 }
 
@@ -92,6 +128,39 @@ bool CopyRows(RowSource& in, RowSink& out, int width, RowRange rows) {
         if (!row)
             return false;
         std::memcpy(out.Buffer(y), row, static_cast<std::size_t>(width));
+        if (!out.Commit(y))
+            return false;
+    }
+    return true;
+}
+
+/// The band walk of EnhanceEdgesRows with box sums of type Sum.
+template <typename Sum>
+bool FilterRows(RowSource& in, RowSink& out, int width, int height, int n, float s, RowRange rows) {
+    // The band of output row y is [y − k, y + k]. Moving to y + 1 grows it by two rows at the
+    // top phase, slides it by one in the middle and shrinks it by two at the bottom.
+    BandSums<Sum> band(in, width, n);
+    int k = EdgeBandHalf(rows.first, height, n);
+    int lo = rows.first - k;
+    int hi = rows.first + k + 1;  // exclusive
+    if (!band.ApplyRange(lo, hi, +1))
+        return false;
+    for (int y = rows.first; y < rows.last; ++y) {
+        if (y > rows.first) {
+            k = EdgeBandHalf(y, height, n);
+            const int newLo = y - k;
+            const int newHi = y + k + 1;
+            if (!band.ApplyRange(hi, newHi, +1) || !band.ApplyRange(lo, newLo, -1))
+                return false;
+            lo = newLo;
+            hi = newHi;
+        }
+        const Sum* boxes = band.Boxes();
+        const std::uint8_t* p = in.Fetch(y);
+        if (!p)
+            return false;
+        const std::int64_t area = std::int64_t{n} * (2 * k + 1);
+        OutputRow(p, boxes, width, area, s, out.Buffer(y));
         if (!out.Commit(y))
             return false;
     }
@@ -118,35 +187,10 @@ bool EnhanceEdgesRows(RowSource& in, RowSink& out, int width, int height, int n,
         return true;
     if (!EdgesApply(width, height, n))
         return CopyRows(in, out, width, rows);
-
-    // The band of output row y is [y − k, y + k]. Moving to y + 1 grows it by two rows at the
-    // top phase, slides it by one in the middle and shrinks it by two at the bottom; the
-    // integer sums make the order of additions irrelevant.
-    BandSums band(in, width, n);
-    int k = EdgeBandHalf(rows.first, height, n);
-    int lo = rows.first - k;
-    int hi = rows.first + k + 1;  // exclusive
-    if (!band.ApplyRange(lo, hi, +1))
-        return false;
-    for (int y = rows.first; y < rows.last; ++y) {
-        if (y > rows.first) {
-            k = EdgeBandHalf(y, height, n);
-            const int newLo = y - k;
-            const int newHi = y + k + 1;
-            if (!band.ApplyRange(hi, newHi, +1) || !band.ApplyRange(lo, newLo, -1))
-                return false;
-            lo = newLo;
-            hi = newHi;
-        }
-        const std::uint8_t* p = in.Fetch(y);
-        if (!p)
-            return false;
-        const std::int64_t area = std::int64_t{n} * (2 * k + 1);
-        OutputRow(p, band.Sums(), width, area, s, out.Buffer(y));
-        if (!out.Commit(y))
-            return false;
-    }
-    return true;
+    // A box of n × n pixels sums to at most n² × 255, within 32 bits up to n = 2901.
+    if (n <= 2901)
+        return FilterRows<std::int32_t>(in, out, width, height, n, s, rows);
+    return FilterRows<std::int64_t>(in, out, width, height, n, s, rows);
 }
 
 bool EnhanceEdges(const BitmapRecord& input, BitmapRecord& output, int n, float s) {
@@ -156,10 +200,16 @@ bool EnhanceEdges(const BitmapRecord& input, BitmapRecord& output, int n, float 
         return false;
     if (!BitmapRecord::CopyLayout(output, input))
         return false;
-    RecordRowSource source(input);
-    RecordRowSink sink(output);
-    return EnhanceEdgesRows(source, sink, input.Width(), input.Height(), n, s,
-                            RowRange{0, input.Height()});
+    // Each band builds its own column sums from the rows around it (its halo of n ÷ 2 rows),
+    // so the bands are independent and their bytes are those of one pass.
+    std::atomic<bool> ok{true};
+    ForEachBand(input.Height(), n, [&](RowRange band) {
+        RecordRowSource source(input);
+        RecordRowSink sink(output);
+        if (!EnhanceEdgesRows(source, sink, input.Width(), input.Height(), n, s, band))
+            ok.store(false);
+    });
+    return ok.load();
 }
 
 }  // namespace halvorn

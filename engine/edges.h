@@ -24,14 +24,15 @@ bool EdgesApply(int width, int height, int n);
 /// Reads every input row it needs from `in` (the output row's own row and the rows entering
 /// and leaving the band) and writes each output row once, in increasing order, through `out`;
 /// only the first `width` bytes of an output row are written. Working storage is one row of
-/// horizontal sums and one row of column sums; the cost per pixel does not depend on n.
+/// column sums and one row of box sums; the cost per pixel does not depend on n.
 /// Bands are independent: splitting [0, height) into ranges gives identical bytes.
 /// False when n is not odd ≥ 3, the range is outside the image, or a row fetch or commit fails.
 bool EnhanceEdgesRows(RowSource& in, RowSink& out, int width, int height, int n, float s,
                       RowRange rows);
 
 /// The edge stage on a record in memory: `output` gets the input's layout (CopyLayout, same
-/// size, resolution and gray palette) and the enhanced rows; padding bytes are zero.
+/// size, resolution and gray palette) and the enhanced rows; padding bytes are zero. Runs in
+/// bands of rows (at least n each) on the engine's threads.
 /// False when the input is not 8 bits per pixel with pixels, or for an invalid n.
 bool EnhanceEdges(const BitmapRecord& input, BitmapRecord& output, int n, float s);
 

@@ -1,6 +1,9 @@
 #include "engine/file_pipeline.h"
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
+#include <vector>
 
 #include "engine/bitmap_record.h"
 #include "engine/file_stages.h"
@@ -41,9 +44,10 @@ class FileRun {
         done_ += plan_.step;
         Report(progress_, done_);
     }
-    /// Saves the gray file (the one moment the whole image is in memory) and copies it to the
-    /// working copy.
-    bool WriteGrayFiles(BitmapRecord record, std::string& failed);
+    /// Writes the gray file block by block from the gray buffer (never a second copy of the
+    /// whole image) and copies it to the working copy.
+    bool WriteGrayFiles(const ResolutionSource& source, std::span<const std::uint8_t> gray,
+                        std::string& failed);
     /// Screen and/or threshold from `current` into the engraved file.
     bool Engrave(BitmapRecord& current, std::string& failed, int& bitsPerPixel);
 
@@ -57,16 +61,37 @@ class FileRun {
     float done_ = 0.0f;
 };
 
-bool FileRun::WriteGrayFiles(BitmapRecord record, std::string& failed) {
+bool FileRun::WriteGrayFiles(const ResolutionSource& source, std::span<const std::uint8_t> gray,
+                             std::string& failed) {
     const std::string grayPath = folder_ + settings_.grayTemp;
     const std::string workPath = folder_ + settings_.temp1;
+    failed = grayPath;
+    const int width = source.width;
+    const int height = source.height;
+    const float dpi = SourceResolution(source);
+    BitmapRecord record;
     record.path = grayPath;
-    const bool saved = record.SaveFile(grayPath);
-    record.pixels = {};
-    if (!saved) {
-        failed = grayPath;
+    if (!record.Init(width, height, 8, dpi, dpi) || !record.CreateFile() || !record.OpenStream())
         return false;
+    // Stored row r is top row height − 1 − r; padding bytes zero.
+    const std::size_t stride = record.stride;
+    const int blockRows = std::max(1, static_cast<int>((std::size_t{4} << 20) / stride));
+    std::vector<std::uint8_t> block(static_cast<std::size_t>(std::min(blockRows, height)) * stride,
+                                    0);
+    bool ok = true;
+    for (int first = 0; ok && first < height; first += blockRows) {
+        const int count = std::min(blockRows, height - first);
+        for (int j = 0; j < count; ++j) {
+            const std::size_t top = static_cast<std::size_t>(height - 1 - (first + j));
+            std::memcpy(block.data() + static_cast<std::size_t>(j) * stride,
+                        gray.data() + top * static_cast<std::size_t>(width),
+                        static_cast<std::size_t>(width));
+        }
+        ok = record.WriteRows(first, count, block.data());
     }
+    record.CloseStream();
+    if (!ok || !FileHoldsAllRows(record))
+        return false;
     std::error_code ec;
     std::filesystem::copy_file(grayPath, workPath,
                                std::filesystem::copy_options::overwrite_existing, ec);
@@ -121,17 +146,17 @@ bool FileRun::Engrave(BitmapRecord& current, std::string& failed, int& bitsPerPi
 
 FilePipelineResult FileRun::Run(const ResolutionSource& source,
                                 std::span<const std::uint8_t> gray) {
-    std::optional<BitmapRecord> grayRecord = MakeGrayRecord(source, gray);
-    if (!grayRecord)
+    if (gray.empty() || source.width <= 0 || source.height <= 0 ||
+        gray.size() <
+            static_cast<std::size_t>(source.width) * static_cast<std::size_t>(source.height)) {
         return FilePipelineResult{};
+    }
     // Without a name the engraved path is the folder itself: nothing may be written or deleted.
     if (settings_.tempName.empty())
         return FilePipelineResult{FilePipelineOutcome::Failed, engravedPath_, 0};
 
     std::string failed;
-    const bool written = WriteGrayFiles(std::move(*grayRecord), failed);
-    grayRecord.reset();
-    if (!written)
+    if (!WriteGrayFiles(source, gray, failed))
         return Fail(failed);
 
     BitmapRecord working;

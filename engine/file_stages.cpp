@@ -1,10 +1,14 @@
 #include "engine/file_stages.h"
 
+#include <algorithm>
+#include <atomic>
+#include <cstring>
 #include <filesystem>
 #include <initializer_list>
 #include <vector>
 
 #include "engine/edges.h"
+#include "engine/parallel.h"
 #include "engine/row_stream.h"
 #include "engine/threshold.h"
 
@@ -58,7 +62,52 @@ bool Finish(OpenStreams& streams, bool ok, std::initializer_list<const BitmapRec
     return true;
 }
 
+std::atomic<std::size_t> blockBytes{std::size_t{8} << 20};
+
+/// Rows per block for rows of `stride` bytes: the budget's worth, at least `minimum`.
+int BlockRows(std::uint32_t stride, int minimum, int height) {
+    const auto byBudget = static_cast<int>(blockBytes.load() / std::max<std::uint32_t>(1, stride));
+    return std::clamp(std::max(byBudget, minimum), 1, std::max(1, height));
+}
+
+/*
+ * Row-wise stages over files: blocks of rows are read in one go, their rows computed in bands
+ * on the engine's threads, and written in one go. Only two or three blocks are in memory.
+ * `row(r, inputs…, output)` computes stored row r from the rows of the block buffers.
+ */
+template <typename RowFn>
+bool RowBlocks(std::initializer_list<BitmapRecord*> inputs, BitmapRecord& output, RowFn row) {
+    const int height = output.Height();
+    std::uint32_t widest = output.stride;
+    for (const BitmapRecord* in : inputs)
+        widest = std::max(widest, in->stride);
+    const int blockRows = BlockRows(widest, 1, height);
+    std::vector<std::vector<std::uint8_t>> in(inputs.size());
+    std::vector<std::uint8_t> out(static_cast<std::size_t>(blockRows) * output.stride, 0);
+    for (int first = 0; first < height; first += blockRows) {
+        const int count = std::min(blockRows, height - first);
+        std::size_t i = 0;
+        for (BitmapRecord* record : inputs) {
+            in[i].resize(static_cast<std::size_t>(count) * record->stride);
+            if (!record->ReadRows(first, count, in[i].data()))
+                return false;
+            ++i;
+        }
+        ForEachBand(count, 1, [&](RowRange band) {
+            for (int r = band.first; r < band.last; ++r)
+                row(r, in, out.data() + static_cast<std::size_t>(r) * output.stride);
+        });
+        if (!output.WriteRows(first, count, out.data()))
+            return false;
+    }
+    return true;
+}
+
 }  // namespace
+
+void SetFileBlockBytes(std::size_t bytes) {
+    blockBytes.store(std::max<std::size_t>(1, bytes));
+}
 
 bool FileHoldsAllRows(const BitmapRecord& image) {
     std::error_code ec;
@@ -71,13 +120,35 @@ bool FileHoldsAllRows(const BitmapRecord& image) {
 bool EnhanceEdgesFile(BitmapRecord& input, BitmapRecord& output, int n, float s) {
     if (!IsGray(input) || !IsGray(output) || !SameSize(input, output))
         return false;
+    if (n < 3 || n % 2 == 0)
+        return false;
     OpenStreams streams{&input, &output};
     bool ok = streams.Ok();
-    if (ok) {
-        StreamRowSource source(input);
-        StreamRowSink sink(output);
-        ok = EnhanceEdgesRows(source, sink, input.Width(), input.Height(), n, s,
-                              RowRange{0, input.Height()});
+    // Blocks of output rows with the n ÷ 2 rows above and below them that their band sums
+    // need; inside a block, bands of at least n rows on the engine's threads.
+    const int height = input.Height();
+    const int c = n / 2;
+    const int blockRows = BlockRows(input.stride, 4 * n, height);
+    std::vector<std::uint8_t> in;
+    std::vector<std::uint8_t> out(static_cast<std::size_t>(blockRows) * output.stride, 0);
+    for (int first = 0; ok && first < height; first += blockRows) {
+        const int last = std::min(height, first + blockRows);
+        const int lo = std::max(0, first - c);
+        const int hi = std::min(height, last + c);
+        in.resize(static_cast<std::size_t>(hi - lo) * input.stride);
+        ok = input.ReadRows(lo, hi - lo, in.data());
+        if (!ok)
+            break;
+        std::atomic<bool> bandsOk{true};
+        ForEachBand(last - first, n, [&](RowRange band) {
+            BlockRowSource source(in.data(), input.stride, lo, hi);
+            BlockRowSink sink(out.data(), output.stride, first);
+            if (!EnhanceEdgesRows(source, sink, input.Width(), height, n, s,
+                                  RowRange{first + band.first, first + band.last})) {
+                bandsOk.store(false);
+            }
+        });
+        ok = bandsOk.load() && output.WriteRows(first, last - first, out.data());
     }
     return Finish(streams, ok, {&output});
 }
@@ -100,16 +171,12 @@ bool ThresholdFile(BitmapRecord& gray, BitmapRecord& bits, int level) {
     if (!IsGray(gray) || bits.BitsPerPixel() != 1 || !SameSize(gray, bits))
         return false;
     OpenStreams streams{&gray, &bits};
-    bool ok = streams.Ok();
-    std::vector<std::uint8_t> in(gray.stride);
-    std::vector<std::uint8_t> out(bits.stride, 0);
-    for (int r = 0; ok && r < gray.Height(); ++r) {
-        ok = gray.ReadRow(r, in.data());
-        if (ok) {
-            ThresholdRow(in.data(), gray.Width(), level, out.data());
-            ok = bits.WriteRow(r, out.data());
-        }
-    }
+    const int width = gray.Width();
+    const std::size_t stride = gray.stride;
+    const bool ok =
+        streams.Ok() && RowBlocks({&gray}, bits, [&](int r, const auto& in, auto* out) {
+            ThresholdRow(in[0].data() + static_cast<std::size_t>(r) * stride, width, level, out);
+        });
     return Finish(streams, ok, {&bits});
 }
 
@@ -120,17 +187,14 @@ bool MixThresholdFile(BitmapRecord& gray, BitmapRecord& screened, BitmapRecord& 
         return false;
     }
     OpenStreams streams{&gray, &screened, &bits};
-    bool ok = streams.Ok();
-    std::vector<std::uint8_t> g(gray.stride);
-    std::vector<std::uint8_t> sc(screened.stride);
-    std::vector<std::uint8_t> out(bits.stride, 0);
-    for (int r = 0; ok && r < gray.Height(); ++r) {
-        ok = gray.ReadRow(r, g.data()) && screened.ReadRow(r, sc.data());
-        if (ok) {
-            MixThresholdRow(g.data(), sc.data(), gray.Width(), w, level, out.data());
-            ok = bits.WriteRow(r, out.data());
-        }
-    }
+    const int width = gray.Width();
+    const std::size_t g = gray.stride;
+    const std::size_t sc = screened.stride;
+    const bool ok =
+        streams.Ok() && RowBlocks({&gray, &screened}, bits, [&](int r, const auto& in, auto* out) {
+            MixThresholdRow(in[0].data() + static_cast<std::size_t>(r) * g,
+                            in[1].data() + static_cast<std::size_t>(r) * sc, width, w, level, out);
+        });
     return Finish(streams, ok, {&bits});
 }
 
@@ -138,16 +202,14 @@ bool MixFile(BitmapRecord& gray, BitmapRecord& screened, int w) {
     if (!IsGray(gray) || !IsGray(screened) || !SameSize(gray, screened))
         return false;
     OpenStreams streams{&gray, &screened};
-    bool ok = streams.Ok();
-    std::vector<std::uint8_t> g(gray.stride);
-    std::vector<std::uint8_t> sc(screened.stride);
-    for (int r = 0; ok && r < gray.Height(); ++r) {
-        ok = gray.ReadRow(r, g.data()) && screened.ReadRow(r, sc.data());
-        if (ok) {
-            MixRow(g.data(), sc.data(), gray.Width(), w);
-            ok = screened.WriteRow(r, sc.data());
-        }
-    }
+    const int width = gray.Width();
+    const std::size_t g = gray.stride;
+    const std::size_t sc = screened.stride;
+    const bool ok = streams.Ok() &&
+                    RowBlocks({&gray, &screened}, screened, [&](int r, const auto& in, auto* out) {
+                        std::memcpy(out, in[1].data() + static_cast<std::size_t>(r) * sc, sc);
+                        MixRow(in[0].data() + static_cast<std::size_t>(r) * g, out, width, w);
+                    });
     return Finish(streams, ok, {&screened});
 }
 
@@ -158,20 +220,18 @@ bool InvertFile(BitmapRecord& image) {
     if (bpp != 1 && bpp != 8)
         return false;
     OpenStreams streams{&image};
-    bool ok = streams.Ok();
-    std::vector<std::uint8_t> row(image.stride);
-    for (int r = 0; ok && r < image.Height(); ++r) {
-        ok = image.ReadRow(r, row.data());
-        if (!ok)
-            break;
-        if (bpp == 1) {
-            InvertBits(row.data(), image.Width(), 1);
-        } else {
-            for (int x = 0; x < image.Width(); ++x)
-                row[static_cast<std::size_t>(x)] = static_cast<std::uint8_t>(255 - row[x]);
-        }
-        ok = image.WriteRow(r, row.data());
-    }
+    const int width = image.Width();
+    const std::size_t stride = image.stride;
+    const bool ok =
+        streams.Ok() && RowBlocks({&image}, image, [&](int r, const auto& in, auto* out) {
+            std::memcpy(out, in[0].data() + static_cast<std::size_t>(r) * stride, stride);
+            if (bpp == 1) {
+                InvertBits(out, width, 1);
+            } else {
+                for (int x = 0; x < width; ++x)
+                    out[x] = static_cast<std::uint8_t>(255 - out[x]);
+            }
+        });
     return Finish(streams, ok, {&image});
 }
 

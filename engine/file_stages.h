@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+
 #include "engine/bitmap_record.h"
 #include "engine/screen.h"
 
@@ -11,6 +13,11 @@ namespace halvorn {
 // closes the streams before it returns, also on failure. A false result means a stream could
 // not be opened, a row could not be read or written, or a file ended up shorter than its
 // headers say; the output file is then not a usable image.
+
+/// Bytes of rows the block stages read, compute and write at once, per image (default 8 MiB;
+/// the edge stage holds at least 4n rows and the rows around them). Memory use is about this
+/// much per file a stage touches. Tests lower it to cut small images into many blocks.
+void SetFileBlockBytes(std::size_t bytes);
 
 /// Edge enhancement from `input` (8 bpp) into `output` (8 bpp, same size).
 bool EnhanceEdgesFile(BitmapRecord& input, BitmapRecord& output, int n, float s);

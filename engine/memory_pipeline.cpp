@@ -5,6 +5,7 @@
 
 #include "engine/bitmap_record.h"
 #include "engine/edges.h"
+#include "engine/parallel.h"
 #include "engine/pipeline_input.h"
 #include "engine/screen.h"
 #include "engine/simulation.h"
@@ -23,13 +24,58 @@ void Report(const ProgressCallback& progress, float done) {
 /// Copies the stored rows of `record` top row first into `out` (each of the record's stride).
 void CopyRowsTopDown(const BitmapRecord& record, std::vector<std::uint8_t>& out) {
     out.resize(static_cast<std::size_t>(record.stride) * static_cast<std::size_t>(record.Height()));
-    for (int i = 0; i < record.Height(); ++i) {
-        std::memcpy(out.data() + static_cast<std::size_t>(i) * record.stride,
-                    record.Row(record.Height() - 1 - i), record.stride);
+    ForEachBand(record.Height(), 1, [&](RowRange band) {
+        for (int i = band.first; i < band.last; ++i) {
+            std::memcpy(out.data() + static_cast<std::size_t>(i) * record.stride,
+                        record.Row(record.Height() - 1 - i), record.stride);
+        }
+    });
+}
+
+/// The engraved rows top row first as 8 bits per pixel: a 1-bit record expanded to 0 and 255
+/// (rows of the 8-bit stride, padding zero), an 8-bit one copied with its stride.
+void EngravedRowsTopDown(const BitmapRecord& engraved, std::vector<std::uint8_t>& out) {
+    if (engraved.BitsPerPixel() == 8) {
+        CopyRowsTopDown(engraved, out);
+        return;
     }
+    const int width = engraved.Width();
+    const int height = engraved.Height();
+    const std::size_t stride = BmpStride(static_cast<std::uint32_t>(width), 8);
+    out.assign(stride * static_cast<std::size_t>(height), 0);
+    ForEachBand(height, 1, [&](RowRange band) {
+        for (int i = band.first; i < band.last; ++i) {
+            const std::uint8_t* bits = engraved.Row(height - 1 - i);
+            std::uint8_t* row = out.data() + static_cast<std::size_t>(i) * stride;
+            for (int x = 0; x < width; ++x)
+                row[x] = ((bits[x >> 3] >> (7 - (x & 7))) & 1) ? 255 : 0;
+        }
+    });
+}
+
+void SimulateInto(const PipelineSettings& settings, const ProcessParameters& params,
+                  const BitmapRecord& engraved, std::vector<std::uint8_t>& out) {
+    const SurfaceSources sources{settings.MaterialImagePath(), settings.NoisePatternPath(),
+                                 settings.materialImageType, settings.surfaceSeed};
+    BitmapRecord simulated;
+    if (Simulate(engraved, params, sources, simulated))
+        CopyRowsTopDown(simulated, out);
 }
 
 }  // namespace
+
+bool SimulateEngravedFile(const PipelineSettings& settings, const BitmapRecord& engravedFile,
+                          std::vector<std::uint8_t>& simulated) {
+    simulated.clear();
+    if (!settings.params.simulationEnabled)
+        return false;
+    ProcessParameters params = settings.params;
+    // The negative with the complementary dots: every other use of the polarity is the same.
+    if (params.polarity == 1)
+        params.polarity = 0;
+    SimulateInto(settings, params, engravedFile, simulated);
+    return !simulated.empty();
+}
 
 void RunMemoryPipeline(const PipelineSettings& settings, const ResolutionSource& source,
                        std::span<const std::uint8_t> gray, MemoryPipelineOutput& output,
@@ -80,22 +126,11 @@ void RunMemoryPipeline(const PipelineSettings& settings, const ResolutionSource&
         Report(progress, done);
     }
 
-    if (haveEngraved) {
-        BitmapRecord expanded;
-        if (BitmapRecord::CopyLayout(expanded, engraved)) {
-            expanded.pixels = engraved.pixels;
-            if (expanded.BitsPerPixel() == 8 || expanded.ExpandToGray8()) {
-                CopyRowsTopDown(expanded, output.engraved);
-            }
-        }
-    }
+    if (haveEngraved && (engraved.BitsPerPixel() == 1 || engraved.BitsPerPixel() == 8))
+        EngravedRowsTopDown(engraved, output.engraved);
 
     if (haveEngraved && params.simulationEnabled) {
-        const SurfaceSources sources{settings.MaterialImagePath(), settings.NoisePatternPath(),
-                                     settings.materialImageType, settings.surfaceSeed};
-        BitmapRecord simulated;
-        if (Simulate(engraved, params, sources, simulated))
-            CopyRowsTopDown(simulated, output.simulated);
+        SimulateInto(settings, params, engraved, output.simulated);
         done += plan.step;
         Report(progress, done);
     }

@@ -4,6 +4,7 @@
 #include <span>
 #include <vector>
 
+#include "engine/bitmap_record.h"
 #include "engine/pipeline_settings.h"
 
 namespace halvorn {
@@ -24,5 +25,14 @@ struct MemoryPipelineOutput {
 void RunMemoryPipeline(const PipelineSettings& settings, const ResolutionSource& source,
                        std::span<const std::uint8_t> gray, MemoryPipelineOutput& output,
                        const ProgressCallback& progress);
+
+/// The simulated output of an engraved image the file-backed pipeline wrote (the engraved file
+/// as loaded, 1 or 8 bits per pixel): the simulation of RunMemoryPipeline's step, so that a
+/// caller that has the engraved file need not screen again. The file holds the negative when
+/// `polarity` is 1; firing the complementary dots of the negative fires the same dots, so the
+/// result equals the in-memory pipeline's. False (and `simulated` empty) when the simulation is
+/// off or the record cannot be simulated.
+bool SimulateEngravedFile(const PipelineSettings& settings, const BitmapRecord& engravedFile,
+                          std::vector<std::uint8_t>& simulated);
 
 }  // namespace halvorn

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/parallel.h"
+
 namespace halvorn {
 
 float SourceResolution(const ResolutionSource& source) {
@@ -21,10 +23,13 @@ std::optional<BitmapRecord> MakeGrayRecord(const ResolutionSource& source,
     BitmapRecord record;
     if (!record.Init(width, height, 8, dpi, dpi) || !record.AllocatePixels())
         return std::nullopt;
-    for (int i = 0; i < height; ++i) {
-        std::memcpy(record.Row(height - 1 - i), gray.data() + static_cast<std::size_t>(i) * width,
-                    static_cast<std::size_t>(width));
-    }
+    ForEachBand(height, 1, [&](RowRange band) {
+        for (int i = band.first; i < band.last; ++i) {
+            std::memcpy(record.Row(height - 1 - i),
+                        gray.data() + static_cast<std::size_t>(i) * width,
+                        static_cast<std::size_t>(width));
+        }
+    });
     return record;
 }
 

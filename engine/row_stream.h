@@ -79,4 +79,38 @@ class StreamRowSink final : public RowSink {
     std::vector<std::uint8_t> row_;
 };
 
+/// Rows [first, last) of an image held in a buffer, row r at base + (r − first) × stride.
+class BlockRowSource final : public RowSource {
+  public:
+    BlockRowSource(const std::uint8_t* base, std::size_t stride, int first, int last)
+        : base_(base), stride_(stride), first_(first), last_(last) {}
+    const std::uint8_t* Fetch(int r) override {
+        if (r < first_ || r >= last_)
+            return nullptr;
+        return base_ + static_cast<std::size_t>(r - first_) * stride_;
+    }
+
+  private:
+    const std::uint8_t* base_;
+    std::size_t stride_;
+    int first_;
+    int last_;
+};
+
+/// Output rows written straight into a buffer, row r at base + (r − first) × stride.
+class BlockRowSink final : public RowSink {
+  public:
+    BlockRowSink(std::uint8_t* base, std::size_t stride, int first)
+        : base_(base), stride_(stride), first_(first) {}
+    std::uint8_t* Buffer(int r) override {
+        return base_ + static_cast<std::size_t>(r - first_) * stride_;
+    }
+    bool Commit(int) override { return true; }
+
+  private:
+    std::uint8_t* base_;
+    std::size_t stride_;
+    int first_;
+};
+
 }  // namespace halvorn

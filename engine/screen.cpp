@@ -1,7 +1,12 @@
 #include "engine/screen.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <cstring>
+#include <thread>
+
+#include "engine/parallel.h"
 
 namespace halvorn {
 
@@ -60,36 +65,344 @@ ErrorScale::ErrorScale(DiffusionFactors factors) {
     }
 }
 
+namespace {
+
 /*
- * The row is a chain: each pixel's value depends on the error of the pixel before it. The
- * value of the next pixel and the three pending values of the row below stay in registers
- * (`right`, `lowerLeft`, `lower`); a value of the row below is stored once no later pixel of
- * this row can reach it.
+ * The shares of one error. SpreadError(n, J, k) = n + ((J × k + 7 + b) >> 4) with
+ * b = (n + floor(J × k ÷ 16)) & 1, since 16n is a multiple of 16: the amount added depends on
+ * J, k and only the parity of the neighbour n. One entry per error value −255..255 holds the
+ * amounts for k = 7, 3, 5, 1 and both parities, held to ±256 (a larger amount saturates every
+ * neighbour 0..255 all the same). The entry is found from the pixel's working value and its
+ * output at once: index value + 255 for a black output, value for a white one.
  */
+struct ShareEntry {
+    std::int16_t right[2];
+    std::int16_t lowerLeft[2];
+    std::int16_t lower[2];
+    std::int16_t lowerRight[2];
+};
+
+class ShareTable {
+  public:
+    explicit ShareTable(const ErrorScale& scale) {
+        for (std::int32_t diff = -255; diff <= 255; ++diff) {
+            const std::int32_t j = scale(diff);
+            ShareEntry& e = entries_[static_cast<std::size_t>(diff + 255)];
+            for (int parity = 0; parity < 2; ++parity) {
+                e.right[parity] = Share(j, 7, parity);
+                e.lowerLeft[parity] = Share(j, 3, parity);
+                e.lower[parity] = Share(j, 5, parity);
+                e.lowerRight[parity] = Share(j, 1, parity);
+            }
+        }
+    }
+    /// The shares of a pixel with working value `value` whose output is `out` (0 or 255).
+    const ShareEntry& Of(std::int32_t value, std::int32_t out) const {
+        return entries_[static_cast<std::size_t>(value - out + 255)];
+    }
+
+  private:
+    static std::int16_t Share(std::int32_t j, std::int32_t k, int parity) {
+        const std::int32_t jk = j * k;
+        const std::int32_t add = (jk + 7 + ((parity + (jk >> 4)) & 1)) >> 4;
+        return static_cast<std::int16_t>(std::clamp(add, -256, 256));
+    }
+    std::array<ShareEntry, 511> entries_{};
+};
+
+/// clamp(v − 256, 0, 255) for v = 0 .. 767: a neighbour clamps by one lookup.
+struct ClampTable {
+    std::array<std::uint8_t, 768> values{};
+    constexpr ClampTable() {
+        for (int v = 0; v < 768; ++v)
+            values[static_cast<std::size_t>(v)] =
+                static_cast<std::uint8_t>(v < 256 ? 0 : (v > 511 ? 255 : v - 256));
+    }
+};
+inline constexpr ClampTable kClamp{};
+
+/// Neighbour n (0..255) after receiving its share of an error.
+inline std::int32_t Receive(std::int32_t n, const std::int16_t (&share)[2]) {
+    return kClamp.values[static_cast<std::size_t>(n + share[n & 1] + 256)];
+}
+
+/// Where a row stands between two column spans: the value of the next pixel and the two
+/// pending values of the row below that later pixels of this row still change.
+struct SpanState {
+    std::int32_t value = 0;
+    std::int32_t lowerLeft = 0;
+    std::int32_t lower = 0;
+};
+
+/*
+ * Pixels [x0, x1) of a row, 1 ≤ x0 ≤ x1 ≤ width − 1, with the row's first span started by
+ * BeginRow and its last closed by EndRow. The value of the next pixel and the pending values
+ * of the row below stay in registers; a value of the row below is stored once no later pixel of
+ * this row can reach it: after pixel x, positions 0 .. x − 1 of the row below are final. `out`
+ * may be `current` itself (the screen in place).
+ */
+template <typename T>
+inline void DiffuseStep(T* current, T* below, const std::int32_t* thresholds, int x,
+                        const ShareTable& shares, std::uint8_t* out, SpanState& state) noexcept {
+    const std::int32_t o = -static_cast<std::int32_t>(thresholds[x] < state.value) & 255;
+    const ShareEntry& e = shares.Of(state.value, o);
+    const std::int32_t next = current[x + 1];
+    out[x] = static_cast<std::uint8_t>(o);
+    const std::int32_t lowerRight = Receive(below[x + 1], e.lowerRight);
+    below[x - 1] = static_cast<T>(Receive(state.lowerLeft, e.lowerLeft));
+    state.lowerLeft = Receive(state.lower, e.lower);
+    state.lower = lowerRight;
+    state.value = Receive(next, e.right);
+    current[x + 1] = static_cast<T>(state.value);
+}
+
+template <typename T>
+void DiffuseSpan(T* current, T* below, const std::int32_t* thresholds, int x0, int x1,
+                 const ShareTable& shares, std::uint8_t* out, SpanState& state) noexcept {
+    SpanState s = state;
+    for (int x = x0; x < x1; ++x)
+        DiffuseStep(current, below, thresholds, x, shares, out, s);
+    state = s;
+}
+
+/// Thresholds pixel 0 and loads the state for pixel 1 (width ≥ 3).
+template <typename T>
+SpanState BeginRow(const T* current, const T* below, const std::int32_t* thresholds,
+                   std::uint8_t* out) noexcept {
+    out[0] = thresholds[0] < current[0] ? 255 : 0;
+    return SpanState{current[1], below[0], below[1]};
+}
+
+/// Stores the pending values and thresholds the last pixel (width ≥ 3).
+template <typename T>
+void EndRow(T* current, T* below, const std::int32_t* thresholds, int width, const SpanState& state,
+            std::uint8_t* out) noexcept {
+    below[width - 2] = static_cast<T>(state.lowerLeft);
+    below[width - 1] = static_cast<T>(state.lower);
+    out[width - 1] = thresholds[width - 1] < current[width - 1] ? 255 : 0;
+}
+
+/// A whole row; widths 1 and 2 are only thresholded.
+template <typename T>
+void DiffuseWholeRow(T* current, T* below, const std::int32_t* thresholds, int width,
+                     const ShareTable& shares, std::uint8_t* out) noexcept {
+    if (width < 3) {
+        for (int x = 0; x < width; ++x)
+            out[x] = thresholds[x] < current[x] ? 255 : 0;
+        return;
+    }
+    SpanState state = BeginRow(current, below, thresholds, out);
+    DiffuseSpan(current, below, thresholds, 1, width - 1, shares, out, state);
+    EndRow(current, below, thresholds, width, state, out);
+}
+
+/*
+ * Two rows at once, in place: row b (the row below a) screens pixel x − 2 right after row a
+ * screens pixel x. After pixel x of row a, positions 0 .. x − 1 of row b are final, which is
+ * all that pixel x − 2 of row b reads of its own row; so every pixel receives its shares in the
+ * one-pass order. The two rows' chains of dependent steps then overlap in the processor.
+ * Needs width ≥ 5. `wait(columns)` is called before the row before a is needed up to
+ * `columns` positions; `publish(columns)` tells how many positions of the row below b are
+ * final.
+ */
+template <typename Wait, typename Publish>
+void DiffusePair(std::uint8_t* a, std::uint8_t* b, std::uint8_t* c, const std::int32_t* ta,
+                 const std::int32_t* tb, int width, int span, const ShareTable& shares, Wait wait,
+                 Publish publish) {
+    wait(2);
+    SpanState sa = BeginRow(a, b, ta, a);
+    SpanState sb;
+    for (int x0 = 1; x0 < width - 1; x0 += span) {
+        const int x1 = std::min(x0 + span, width - 1);
+        wait(x1 + 1);
+        int x = x0;
+        for (; x < x1 && x < 3; ++x) {
+            DiffuseStep(a, b, ta, x, shares, a, sa);
+            if (x == 2)
+                sb = BeginRow(b, c, tb, b);
+        }
+        for (; x < x1; ++x) {
+            DiffuseStep(a, b, ta, x, shares, a, sa);
+            DiffuseStep(b, c, tb, x - 2, shares, b, sb);
+        }
+        if (x1 >= 4)
+            publish(x1 - 3);
+    }
+    wait(width);
+    EndRow(a, b, ta, width, sa, a);
+    DiffuseSpan(b, c, tb, width - 3, width - 1, shares, b, sb);
+    EndRow(b, c, tb, width, sb, b);
+    publish(width);
+}
+
+/// How far a job has come: positions 0 .. columns − 1 of the row after it hold their final
+/// values. `sleepers` counts the workers asleep on it, so that publishing makes no system call
+/// while nobody sleeps.
+struct alignas(64) RowProgress {
+    std::atomic<int> columns{0};
+    std::atomic<int> sleepers{0};
+};
+
+/*
+ * Waiting for the job before: spin briefly (it is usually only a span ahead), then sleep on
+ * its counter. A sleeping worker leaves its core to the worker it waits for, which matters
+ * when the machine has more runnable threads than cores. Announcing the sleep and publishing
+ * are both sequentially consistent, so either the publisher sees the sleeper and wakes it, or
+ * the sleeper sees the new count.
+ */
+/// Sleeps within one job after which a worker leaves the wavefront.
+constexpr int kSleepsToLeave = 3;
+
+/// Returns the number of times it slept.
+int WaitFor(RowProgress& before, int columns) {
+    int seen = before.columns.load(std::memory_order_acquire);
+    for (int spins = 0; seen < columns && spins < 2000; ++spins)
+        seen = before.columns.load(std::memory_order_acquire);
+    int sleeps = 0;
+    while (seen < columns) {
+        ++sleeps;
+        before.sleepers.fetch_add(1);
+        seen = before.columns.load();
+        if (seen < columns)
+            before.columns.wait(seen);
+        before.sleepers.fetch_sub(1);
+        seen = before.columns.load(std::memory_order_acquire);
+    }
+    return sleeps;
+}
+
+void Publish(RowProgress& mine, int columns) {
+    mine.columns.store(columns);
+    if (mine.sleepers.load() > 0)
+        mine.columns.notify_all();
+}
+
+/*
+ * The rows of a block in jobs of two rows (DiffusePair; a last odd row or a narrow image one
+ * row at a time). `wait(job, columns)` waits until the row before the job is final up to
+ * `columns` positions of the job's first row, `publish(job, columns)` announces the positions
+ * of the row after the job that are final.
+ */
+int JobCount(int count) {
+    return (count + 1) / 2;
+}
+
+template <typename Wait, typename Publish>
+void ScreenJob(std::uint8_t* base, std::size_t stride, int width, int firstRow, int count, int job,
+               int span, const ShareTable& shares, const ScreenThresholds& thresholds,
+               std::vector<std::int32_t>& ta, std::vector<std::int32_t>& tb, Wait wait,
+               Publish publish) {
+    const int i = 2 * job;
+    std::uint8_t* a = base + static_cast<std::size_t>(i) * stride;
+    thresholds.FillRow(firstRow + i, width, ta.data());
+    if (i + 1 < count && width >= 5) {
+        thresholds.FillRow(firstRow + i + 1, width, tb.data());
+        DiffusePair(a, a + stride, a + 2 * stride, ta.data(), tb.data(), width, span, shares, wait,
+                    publish);
+        return;
+    }
+    wait(width);
+    DiffuseWholeRow(a, a + stride, ta.data(), width, shares, a);
+    if (i + 1 < count) {
+        thresholds.FillRow(firstRow + i + 1, width, tb.data());
+        DiffuseWholeRow(a + stride, a + 2 * stride, tb.data(), width, shares, a + stride);
+    }
+    publish(width);
+}
+
+/*
+ * The wavefront. Row i + 1 may screen pixel x once row i has finished pixel x + 2: then
+ * position x + 1 of row i + 1 has received all three shares row i gives it (from pixels x, x + 1
+ * and x + 2, in that order), and pixel x of row i + 1 gives it the fourth, exactly as in one
+ * pass. Every pixel receives its shares in the one-pass order and is clamped after each, so
+ * the bytes are those of one pass for any number of workers. Jobs (pairs of rows) are claimed
+ * in increasing order, so the job a worker waits for is always held by a running worker.
+ */
+void ScreenBlockParallel(std::uint8_t* base, std::size_t stride, int width, int firstRow, int count,
+                         const ShareTable& shares, const ScreenThresholds& thresholds,
+                         int workers) {
+    const int jobs = JobCount(count);
+    std::vector<RowProgress> progress(static_cast<std::size_t>(jobs));
+    std::atomic<int> nextJob{0};
+    const int span = WavefrontColumns();
+    // Workers that keep falling asleep within a job (the one before them is starved of a core,
+    // as on a machine with more runnable threads than cores) leave the wavefront, so that it
+    // narrows to what the machine runs; the last worker never leaves.
+    std::atomic<int> active{workers};
+    RunWorkers(workers, [&](int) {
+        std::vector<std::int32_t> ta(static_cast<std::size_t>(width));
+        std::vector<std::int32_t> tb(static_cast<std::size_t>(width));
+        for (int job = nextJob.fetch_add(1); job < jobs; job = nextJob.fetch_add(1)) {
+            RowProgress& mine = progress[static_cast<std::size_t>(job)];
+            RowProgress* before = job > 0 ? &progress[static_cast<std::size_t>(job) - 1] : nullptr;
+            int sleeps = 0;
+            ScreenJob(
+                base, stride, width, firstRow, count, job, span, shares, thresholds, ta, tb,
+                [&](int columns) {
+                    if (before)
+                        sleeps += WaitFor(*before, std::min(columns, width));
+                },
+                [&](int columns) { Publish(mine, columns); });
+            if (sleeps >= kSleepsToLeave) {
+                int now = active.load();
+                while (now > 1 && !active.compare_exchange_weak(now, now - 1)) {
+                }
+                if (now > 1)
+                    break;
+            }
+        }
+    });
+}
+
+/// Screens rows 0 .. count − 1 of a buffer of count + 1 byte rows (working values 0..255, row i
+/// at base + i × stride) in place: row i diffuses into row i + 1 and its bytes become its
+/// output; row count only receives. Row i uses the thresholds of stored row firstRow + i.
+void ScreenBlock(std::uint8_t* base, std::size_t stride, int width, int firstRow, int count,
+                 const ShareTable& shares, const ScreenThresholds& thresholds) {
+    if (count <= 0)
+        return;
+    // A wavefront needs a few spans per row to keep its workers busy.
+    const int workers =
+        std::min({EngineThreads(), JobCount(count), 1 + width / (2 * WavefrontColumns())});
+    if (workers > 1) {
+        ScreenBlockParallel(base, stride, width, firstRow, count, shares, thresholds, workers);
+        return;
+    }
+    std::vector<std::int32_t> ta(static_cast<std::size_t>(width));
+    std::vector<std::int32_t> tb(static_cast<std::size_t>(width));
+    for (int job = 0; job < JobCount(count); ++job) {
+        ScreenJob(
+            base, stride, width, firstRow, count, job, width, shares, thresholds, ta, tb,
+            [](int) {}, [](int) {});
+    }
+}
+
+/// The threshold the last row uses: 127 for one row, else that of the last pixel of the row
+/// before it.
+std::int32_t LastRowThreshold(const ScreenThresholds& thresholds, int width, int height) {
+    if (height < 2)
+        return kPlainThreshold;
+    std::vector<std::int32_t> t(static_cast<std::size_t>(width));
+    thresholds.FillRow(height - 2, width, t.data());
+    return t.back();
+}
+
+void ThresholdBytes(std::uint8_t* values, int width, std::int32_t threshold) {
+    for (int x = 0; x < width; ++x)
+        values[x] = threshold < values[x] ? 255 : 0;
+}
+
+std::atomic<int> blockRows{256};
+
+}  // namespace
+
+void SetScreenBlockRows(int rows) {
+    blockRows.store(std::max(1, rows));
+}
+
 void DiffuseRow(std::int32_t* current, std::int32_t* below, const std::int32_t* thresholds,
                 int width, const ErrorScale& scale, std::uint8_t* out) noexcept {
-    out[0] = thresholds[0] < current[0] ? 255 : 0;
-    if (width < 2)
-        return;
-    if (width > 2) {
-        std::int32_t value = current[1];
-        std::int32_t lowerLeft = below[0];
-        std::int32_t lower = below[1];
-        for (int x = 1; x < width - 1; ++x) {
-            const std::int32_t o = -static_cast<std::int32_t>(thresholds[x] < value) & 255;
-            out[x] = static_cast<std::uint8_t>(o);
-            const std::int32_t j = scale(value - o);
-            const std::int32_t lowerRight = SpreadError(below[x + 1], j, 1);
-            below[x - 1] = SpreadError(lowerLeft, j, 3);
-            lowerLeft = SpreadError(lower, j, 5);
-            lower = lowerRight;
-            value = SpreadError(current[x + 1], j, 7);
-            current[x + 1] = value;
-        }
-        below[width - 2] = lowerLeft;
-        below[width - 1] = lower;
-    }
-    out[width - 1] = thresholds[width - 1] < current[width - 1] ? 255 : 0;
+    DiffuseWholeRow(current, below, thresholds, width, ShareTable(scale), out);
 }
 
 bool ScreenRows(RowSource& in, RowSink& out, int width, int height, DiffusionFactors factors,
@@ -97,30 +410,35 @@ bool ScreenRows(RowSource& in, RowSink& out, int width, int height, DiffusionFac
     if (width <= 0 || height <= 0)
         return false;
     const auto w = static_cast<std::size_t>(width);
-    std::vector<std::int32_t> current(w);
-    std::vector<std::int32_t> below(w);
-    std::vector<std::int32_t> rowThresholds(w);
-
+    // Blocks of rows: row 0 of the buffer is the first row of the block, already holding the
+    // shares the block before gave it; the rows after it are fresh input rows.
+    const int rowsPerBlock = blockRows.load();
+    std::vector<std::uint8_t> buffer(w * static_cast<std::size_t>(rowsPerBlock + 1));
     const std::uint8_t* first = in.Fetch(0);
     if (!first)
         return false;
-    std::copy(first, first + width, current.begin());
+    std::memcpy(buffer.data(), first, w);
 
-    const ErrorScale scale(factors);
-    std::int32_t lastThreshold = kPlainThreshold;
-    for (int y = 0; y + 1 < height; ++y) {
-        const std::uint8_t* next = in.Fetch(y + 1);
-        if (!next)
-            return false;
-        std::copy(next, next + width, below.begin());
-        thresholds.FillRow(y, width, rowThresholds.data());
-        DiffuseRow(current.data(), below.data(), rowThresholds.data(), width, scale, out.Buffer(y));
-        if (!out.Commit(y))
-            return false;
-        lastThreshold = rowThresholds[w - 1];
-        current.swap(below);
+    const ShareTable shares{ErrorScale(factors)};
+    for (int y0 = 0; y0 + 1 < height;) {
+        const int count = std::min(rowsPerBlock, height - 1 - y0);
+        for (int i = 1; i <= count; ++i) {
+            const std::uint8_t* row = in.Fetch(y0 + i);
+            if (!row)
+                return false;
+            std::memcpy(buffer.data() + static_cast<std::size_t>(i) * w, row, w);
+        }
+        ScreenBlock(buffer.data(), w, width, y0, count, shares, thresholds);
+        for (int i = 0; i < count; ++i) {
+            std::memcpy(out.Buffer(y0 + i), buffer.data() + static_cast<std::size_t>(i) * w, w);
+            if (!out.Commit(y0 + i))
+                return false;
+        }
+        std::memmove(buffer.data(), buffer.data() + static_cast<std::size_t>(count) * w, w);
+        y0 += count;
     }
-    ThresholdWorkingRow(current.data(), width, lastThreshold, out.Buffer(height - 1));
+    ThresholdBytes(buffer.data(), width, LastRowThreshold(thresholds, width, height));
+    std::memcpy(out.Buffer(height - 1), buffer.data(), w);
     return out.Commit(height - 1);
 }
 
@@ -131,10 +449,16 @@ bool Screen(const BitmapRecord& input, BitmapRecord& output, float posFactor, fl
     if (!BitmapRecord::CopyLayout(output, input))
         return false;
     const ScreenThresholds thresholds = LoadScreenThresholds(gain, patternPath);
-    RecordRowSource source(input);
-    RecordRowSink sink(output);
-    return ScreenRows(source, sink, input.Width(), input.Height(),
-                      DiffusionFactors{posFactor, negFactor}, thresholds);
+    // In place: the output rows start as the input rows and each becomes its output as the
+    // screen passes; the padding bytes stay zero.
+    const int width = input.Width();
+    const int height = input.Height();
+    for (int r = 0; r < height; ++r)
+        std::memcpy(output.Row(r), input.Row(r), static_cast<std::size_t>(width));
+    const ShareTable shares{ErrorScale(DiffusionFactors{posFactor, negFactor})};
+    ScreenBlock(output.pixels.data(), output.stride, width, 0, height - 1, shares, thresholds);
+    ThresholdBytes(output.Row(height - 1), width, LastRowThreshold(thresholds, width, height));
+    return true;
 }
 
 }  // namespace halvorn

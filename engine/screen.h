@@ -95,17 +95,25 @@ void DiffuseRow(std::int32_t* current, std::int32_t* below, const std::int32_t* 
 void ThresholdWorkingRow(const std::int32_t* values, int width, std::int32_t threshold,
                          std::uint8_t* out) noexcept;
 
+/// Rows ScreenRows holds at once (default 256, plus the one they diffuse into); the wavefront
+/// runs over each block. Tests lower it to cut small images into many blocks.
+void SetScreenBlockRows(int rows);
+
 /// The error-diffusion screen of a whole 8-bit image, rows in stored order (row 0 first).
 /// Rows 0 .. height − 2 go through DiffuseRow; the last row is only thresholded, at the
 /// threshold last used: 127 without noise (and for an image of one row), else the threshold of
 /// pixel width − 1 of row height − 2. Reads each input row once, in order, writes each output
-/// row (0 or 255, first `width` bytes) once, in order. Holds two integer rows.
+/// row (0 or 255, first `width` bytes) once, in order. Holds a block of byte rows and screens
+/// it by the wavefront of Screen, so the bytes are those of one pass for any thread count.
 /// False when a row fetch or commit fails.
 bool ScreenRows(RowSource& in, RowSink& out, int width, int height, DiffusionFactors factors,
                 const ScreenThresholds& thresholds);
 
 /// The screen stage on a record in memory: `output` gets the input's layout (CopyLayout) and
-/// only 0 and 255 in its pixels. The pattern is read only when ScreenUsesNoise(gain).
+/// only 0 and 255 in its pixels. Screens in place in the output's rows, on the engine's
+/// threads by a wavefront: row y + 1 screens pixel x once row y has finished pixel x + 2, so
+/// every pixel receives its four shares in the one-pass order and the bytes are those of one
+/// pass for any thread count. The pattern is read only when ScreenUsesNoise(gain).
 /// False when the input is not 8 bits per pixel with pixels.
 bool Screen(const BitmapRecord& input, BitmapRecord& output, float posFactor, float negFactor,
             float gain, const std::string& patternPath);

@@ -7,6 +7,8 @@
 #include <map>
 #include <vector>
 
+#include "engine/parallel.h"
+
 namespace halvorn {
 
 namespace {
@@ -84,40 +86,67 @@ std::vector<Taps> LevelTaps(const DotModel& model, const ProcessParameters& para
     return levels;
 }
 
-class Renderer {
+/// What every band of one rendering shares: the colours, the mark and the taps of each level.
+class RenderPlan {
   public:
-    Renderer(const BitmapRecord& engraved, const SurfaceTexture& texture,
-             const ProcessParameters& params, const DotModel& model, BitmapRecord& out)
-        : engraved_(engraved),
-          texture_(texture),
-          out_(out),
-          width_(engraved.Width()),
-          height_(engraved.Height()),
-          reach_(model.reach),
-          rowCount_(2 * model.reach + 1),
-          rowBytes_(static_cast<std::size_t>(width_) * 3) {
-        colours_ = TextureColours(texture, params);
+    RenderPlan(const BitmapRecord& engraved, const SurfaceTexture& texture,
+               const ProcessParameters& params, const DotModel& model)
+        : engraved(engraved),
+          texture(texture),
+          width(engraved.Width()),
+          height(engraved.Height()),
+          reach(model.reach) {
+        colours = TextureColours(texture, params);
         const auto& m = params.markColours[0];
-        mark_ = Bgr{m[2], m[1], m[0]};
-        fireOnSet_ = params.polarity == 1;
-        grayLevels_ = engraved.BitsPerPixel() == 8;
-        fillLastRows_ = params.polarity == 1 && model.reach == 2;
-        levels_ = LevelTaps(model, params, grayLevels_, mark_, tables_);
-        rows_.resize(rowBytes_ * static_cast<std::size_t>(rowCount_));
+        mark = Bgr{m[2], m[1], m[0]};
+        fireOnSet = params.polarity == 1;
+        grayLevels = engraved.BitsPerPixel() == 8;
+        levels = LevelTaps(model, params, grayLevels, mark, tables_);
     }
 
-    void Run() {
-        int loaded = 0;
-        for (int y = 0; y < height_; ++y) {
-            for (; loaded < height_ && loaded <= y + reach_; ++loaded)
+    const BitmapRecord& engraved;
+    const SurfaceTexture& texture;
+    const int width;
+    const int height;
+    const int reach;
+    std::array<Bgr, 256> colours{};
+    Bgr mark{};
+    bool fireOnSet = false;
+    bool grayLevels = false;
+    std::vector<Taps> levels;
+
+  private:
+    MarkTables tables_;
+};
+
+/// Renders one band of output rows with its own 2R + 1 working rows of surface colour.
+class BandRenderer {
+  public:
+    BandRenderer(const RenderPlan& plan, BitmapRecord& out)
+        : plan_(plan),
+          out_(out),
+          rowCount_(2 * plan.reach + 1),
+          rowBytes_(static_cast<std::size_t>(plan.width) * 3),
+          rows_(rowBytes_ * static_cast<std::size_t>(rowCount_)) {}
+
+    /*
+     * Output rows [first, last). A pixel receives the dots of rows y − R .. y + R, so the band
+     * applies dot rows first − R .. last − 1 + R in order, on surface rows from first − 2R on;
+     * the rows above `first` it works on are never written out. Each pixel of the band thus
+     * receives the same dots in the same order as in one pass over the whole image.
+     */
+    void Run(RowRange band) {
+        const int r = plan_.reach;
+        int loaded = std::max(0, band.first - 2 * r);
+        for (int y = band.first - r; y < band.last + r; ++y) {
+            for (; loaded < plan_.height && loaded <= y + r; ++loaded)
                 LoadSurfaceRow(loaded);
-            if (y >= 2 && y <= height_ - 3)
+            if (y >= 2 && y <= plan_.height - 3)
                 ApplyDotRow(y);
-            if (y - reach_ >= 0)
-                Emit(y - reach_);
+            const int done = y - r;
+            if (done >= band.first && done < band.last)
+                Emit(done);
         }
-        for (int y = std::max(0, height_ - reach_); y < height_; ++y)
-            Emit(y);
     }
 
   private:
@@ -126,10 +155,10 @@ class Renderer {
     }
 
     void LoadSurfaceRow(int y) {
-        const std::uint8_t* indices = texture_.Row(y % kTextureSize);
+        const std::uint8_t* indices = plan_.texture.Row(y % kTextureSize);
         std::uint8_t* p = Working(y);
-        for (int x = 0; x < width_; ++x, p += 3) {
-            const Bgr& c = colours_[indices[x % kTextureSize]];
+        for (int x = 0; x < plan_.width; ++x, p += 3) {
+            const Bgr& c = plan_.colours[indices[x % kTextureSize]];
             p[0] = c.blue;
             p[1] = c.green;
             p[2] = c.red;
@@ -138,26 +167,29 @@ class Renderer {
 
     /// Firing level of engraved pixel x in a stored row: 0 (none) .. 255 (full dot).
     int Level(const std::uint8_t* row, int x) const {
-        if (grayLevels_)
-            return fireOnSet_ ? row[x] : 255 - row[x];
+        if (plan_.grayLevels)
+            return plan_.fireOnSet ? row[x] : 255 - row[x];
         const bool set = (row[x >> 3] >> (7 - (x & 7))) & 1;
-        return set == fireOnSet_ ? 255 : 0;
+        return set == plan_.fireOnSet ? 255 : 0;
     }
 
     void ApplyDotRow(int y) {
-        const std::uint8_t* row = engraved_.Row(height_ - 1 - y);
+        const int reach = plan_.reach;
+        const int width = plan_.width;
+        const std::uint8_t* row = plan_.engraved.Row(plan_.height - 1 - y);
         std::uint8_t* around[5] = {};
-        for (int dy = -reach_; dy <= reach_; ++dy)
+        for (int dy = -reach; dy <= reach; ++dy)
             around[dy + 2] = Working(y + dy);
-        for (int x = reach_; x <= width_ - 1 - reach_; ++x) {
-            if (!grayLevels_ && (x & 7) == 0 && x + 8 <= width_ - reach_) {
+        const std::uint8_t silent = plan_.fireOnSet ? 0x00 : 0xFF;
+        for (int x = reach; x <= width - 1 - reach; ++x) {
+            if (!plan_.grayLevels && (x & 7) == 0 && x + 8 <= width - reach) {
                 // Eight bits that are all off: nothing fires in this byte.
-                if (row[x >> 3] == (fireOnSet_ ? 0x00 : 0xFF)) {
+                if (row[x >> 3] == silent) {
                     x += 7;
                     continue;
                 }
             }
-            const Taps& taps = levels_[static_cast<std::size_t>(Level(row, x))];
+            const Taps& taps = plan_.levels[static_cast<std::size_t>(Level(row, x))];
             for (const Tap& tap : taps) {
                 std::uint8_t* p = around[tap.dy + 2] + static_cast<std::size_t>(x + tap.dx) * 3;
                 p[0] = tap.table[0][p[0]];
@@ -167,34 +199,14 @@ class Renderer {
         }
     }
 
-    void Emit(int y) {
-        std::uint8_t* target = out_.Row(height_ - 1 - y);
-        if (fillLastRows_ && y >= height_ - 4) {
-            for (int x = 0; x < width_; ++x) {
-                target[3 * x] = mark_.blue;
-                target[3 * x + 1] = mark_.green;
-                target[3 * x + 2] = mark_.red;
-            }
-            return;
-        }
-        std::memcpy(target, Working(y), rowBytes_);
-    }
+    /// Every row is written as it stands, the last ones included: a surface where no dot
+    /// reaches, and the marks of the dots that do.
+    void Emit(int y) { std::memcpy(out_.Row(plan_.height - 1 - y), Working(y), rowBytes_); }
 
-    const BitmapRecord& engraved_;
-    const SurfaceTexture& texture_;
+    const RenderPlan& plan_;
     BitmapRecord& out_;
-    const int width_;
-    const int height_;
-    const int reach_;
     const int rowCount_;
     const std::size_t rowBytes_;
-    std::array<Bgr, 256> colours_{};
-    Bgr mark_{};
-    bool fireOnSet_ = false;
-    bool grayLevels_ = false;
-    bool fillLastRows_ = false;
-    MarkTables tables_;
-    std::vector<Taps> levels_;
     std::vector<std::uint8_t> rows_;
 };
 
@@ -216,7 +228,10 @@ bool RenderSimulation(const BitmapRecord& engraved, const SurfaceTexture& textur
     const float dpi = static_cast<float>(engraved.DpiX());
     if (!result.Init(engraved.Width(), engraved.Height(), 24, dpi, dpi) || !result.AllocatePixels())
         return false;
-    Renderer(engraved, texture, params, model, result).Run();
+    const RenderPlan plan(engraved, texture, params, model);
+    // Bands overlap by 2R rows of surface work; each writes only its own output rows.
+    ForEachBand(engraved.Height(), 16,
+                [&](RowRange band) { BandRenderer(plan, result).Run(band); });
     out = std::move(result);
     return true;
 }

@@ -27,10 +27,11 @@ namespace halvorn {
 /// 1 (darkening) and the channel of the first mark colour for `markModel` 2; other mark models
 /// leave the surface as it is. Dots apply row by row from the top, left to right.
 ///
-/// With `polarity` 1 and reach 2, the last four rows are filled with the first mark colour.
+/// Every row is rendered by the same rule, the last ones too, whatever the polarity and reach.
 ///
-/// Holds 2R + 1 rows of surface colour at once. False, with `out` unchanged, for an engraved
-/// image that is not a 1- or 8-bit record with pixels.
+/// Rendered in bands of rows on the engine's threads, with identical bytes for any thread
+/// count. Each band holds 2R + 1 rows of surface colour at once. False, with `out` unchanged, for
+/// an engraved image that is not a 1- or 8-bit record with pixels.
 bool RenderSimulation(const BitmapRecord& engraved, const SurfaceTexture& texture,
                       const ProcessParameters& params, const DotModel& model, BitmapRecord& out);
 

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/parallel.h"
+
 namespace halvorn {
 
 namespace {
@@ -22,6 +24,24 @@ bool InitBitsLike(const BitmapRecord& gray, BitmapRecord& out) {
     return out.Init(gray.Width(), gray.Height(), 1, dpiX, dpiX) && out.AllocatePixels();
 }
 
+/// Sets the bits of a row from a per-pixel test, eight pixels to a byte (most significant
+/// first); the bytes after the width's last one are cleared.
+template <typename Test>
+inline void PackBits(int width, std::uint8_t* bits, Test test) {
+    std::memset(bits, 0, BmpStride(static_cast<std::uint32_t>(width), 1));
+    const int full = width / 8;
+    for (int i = 0; i < full; ++i) {
+        unsigned byte = 0;
+        for (int k = 0; k < 8; ++k)
+            byte |= static_cast<unsigned>(test(8 * i + k)) << (7 - k);
+        bits[i] = static_cast<std::uint8_t>(byte);
+    }
+    for (int x = 8 * full; x < width; ++x) {
+        if (test(x))
+            SetBit(bits, x);
+    }
+}
+
 }  // namespace
 
 int MixWeight(int screenWeight) {
@@ -31,11 +51,7 @@ int MixWeight(int screenWeight) {
 }
 
 void ThresholdRow(const std::uint8_t* gray, int width, int level, std::uint8_t* bits) noexcept {
-    std::memset(bits, 0, BmpStride(static_cast<std::uint32_t>(width), 1));
-    for (int x = 0; x < width; ++x) {
-        if (level < gray[x])
-            SetBit(bits, x);
-    }
+    PackBits(width, bits, [&](int x) { return level < gray[x]; });
 }
 
 void MixRow(const std::uint8_t* gray, std::uint8_t* screened, int width, int w) noexcept {
@@ -48,14 +64,12 @@ void MixRow(const std::uint8_t* gray, std::uint8_t* screened, int width, int w) 
 
 void MixThresholdRow(const std::uint8_t* gray, const std::uint8_t* screened, int width, int w,
                      int level, std::uint8_t* bits) noexcept {
-    std::memset(bits, 0, BmpStride(static_cast<std::uint32_t>(width), 1));
     const auto wScreen = static_cast<std::uint32_t>(w);
     const std::uint32_t wGray = 128u - wScreen;
-    for (int x = 0; x < width; ++x) {
+    PackBits(width, bits, [&](int x) {
         const std::uint32_t mixed = (wGray * gray[x] + wScreen * screened[x]) >> 7;
-        if (static_cast<std::int64_t>(level) < static_cast<std::int64_t>(mixed))
-            SetBit(bits, x);
-    }
+        return static_cast<std::int64_t>(level) < static_cast<std::int64_t>(mixed);
+    });
 }
 
 void InvertBits(std::uint8_t* pixels, int width, int height) noexcept {
@@ -75,16 +89,20 @@ void InvertBits(std::uint8_t* pixels, int width, int height) noexcept {
 bool Threshold(const BitmapRecord& gray, int level, BitmapRecord& out) {
     if (gray.BitsPerPixel() != 8 || !gray.HasPixels() || !InitBitsLike(gray, out))
         return false;
-    for (int r = 0; r < gray.Height(); ++r)
-        ThresholdRow(gray.Row(r), gray.Width(), level, out.Row(r));
+    ForEachBand(gray.Height(), 1, [&](RowRange band) {
+        for (int r = band.first; r < band.last; ++r)
+            ThresholdRow(gray.Row(r), gray.Width(), level, out.Row(r));
+    });
     return true;
 }
 
 bool Mix(const BitmapRecord& gray, BitmapRecord& screened, int w) {
     if (!SameShapeGray(gray, screened))
         return false;
-    for (int r = 0; r < gray.Height(); ++r)
-        MixRow(gray.Row(r), screened.Row(r), gray.Width(), w);
+    ForEachBand(gray.Height(), 1, [&](RowRange band) {
+        for (int r = band.first; r < band.last; ++r)
+            MixRow(gray.Row(r), screened.Row(r), gray.Width(), w);
+    });
     return true;
 }
 
@@ -92,9 +110,10 @@ bool MixThreshold(const BitmapRecord& gray, const BitmapRecord& screened, int w,
                   BitmapRecord& out) {
     if (!SameShapeGray(gray, screened) || !InitBitsLike(gray, out))
         return false;
-    for (int r = 0; r < gray.Height(); ++r) {
-        MixThresholdRow(gray.Row(r), screened.Row(r), gray.Width(), w, level, out.Row(r));
-    }
+    ForEachBand(gray.Height(), 1, [&](RowRange band) {
+        for (int r = band.first; r < band.last; ++r)
+            MixThresholdRow(gray.Row(r), screened.Row(r), gray.Width(), w, level, out.Row(r));
+    });
     return true;
 }
 

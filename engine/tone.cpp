@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/parallel.h"
+
 namespace halvorn {
 
 std::array<std::uint8_t, 256> ToneTable(int black, int white, float gamma) {
@@ -20,12 +22,24 @@ std::array<std::uint8_t, 256> ToneTable(int black, int white, float gamma) {
 
 void ApplyTone(std::span<const std::uint8_t> baseGray, const ProcessParameters& params,
                std::vector<std::uint8_t>& adjusted) {
-    adjusted.assign(baseGray.begin(), baseGray.end());
-    if (params.grayscaleEnabled == 0)
+    if (params.grayscaleEnabled == 0) {
+        adjusted.assign(baseGray.begin(), baseGray.end());
         return;
+    }
     const auto table = ToneTable(params.black, params.white, params.gamma);
-    for (std::uint8_t& v : adjusted)
-        v = table[v];
+    adjusted.resize(baseGray.size());
+    // Blocks of 64 KiB pixels, cut into bands for the engine's threads.
+    constexpr std::size_t kBlock = 65536;
+    const auto blocks = static_cast<int>((baseGray.size() + kBlock - 1) / kBlock);
+    const std::uint8_t* in = baseGray.data();
+    std::uint8_t* out = adjusted.data();
+    ForEachBand(blocks, 1, [&](RowRange band) {
+        const std::size_t first = static_cast<std::size_t>(band.first) * kBlock;
+        const std::size_t last =
+            std::min(baseGray.size(), static_cast<std::size_t>(band.last) * kBlock);
+        for (std::size_t i = first; i < last; ++i)
+            out[i] = table[in[i]];
+    });
 }
 
 }  // namespace halvorn

@@ -59,6 +59,18 @@ struct ImageFacts {
     int bitsPerPixel = 24;
 };
 
+/// Which in-memory images a session makes. A window shows every image and keeps the full
+/// sequence (the default); a batch run asks only for what it writes.
+struct PreviewDemand {
+    /// Off: RegeneratePreviews makes the grayscale only and FinalProcess runs no in-memory
+    /// pipeline; the engraved image is then the engraved file alone.
+    bool previews = true;
+    /// With previews off: FinalProcess simulates the engraved file it has just written.
+    bool simulated = true;
+    /// With previews off: the original as shown (transparent areas flattened) is kept.
+    bool original = true;
+};
+
 /// One session: a photograph being prepared for engraving with its own working and committed
 /// copies of the settings, its four images and its layout state. Plain C++ without widgets; a
 /// window shows it and asks it for everything it draws. Single-threaded.
@@ -117,6 +129,7 @@ class Session {
     void SetProgressCallback(ProgressCallback callback) { progress_ = std::move(callback); }
     /// Seed of generated material surfaces; empty: the time in seconds.
     void SetSurfaceSeed(std::optional<std::uint32_t> seed) { surfaceSeed_ = seed; }
+    void SetPreviewDemand(PreviewDemand demand) { demand_ = demand; }
 
     // --- Images ---------------------------------------------------------------------------
     /// Opens the photograph at `path`. A photograph too large to hold fails with 40785 and
@@ -197,6 +210,8 @@ class Session {
     void ApplyMaterialDefaultsToWorking(bool takeGamma);
     void RunAutoLevels();
     void FinalProcessMemory();
+    /// The simulated image of the engraved file just written (previews off).
+    void SimulateEngravedFile();
     PipelineSettings PipelineSettingsFor(const AppSettings& settings) const;
     ResolutionSource GrayResolutionSource() const;
     void Report(int percent) const;
@@ -210,6 +225,7 @@ class Session {
     SessionViewState view_;
     ProgressCallback progress_;
     std::optional<std::uint32_t> surfaceSeed_;
+    PreviewDemand demand_;
 
     int width_ = 0;
     int height_ = 0;

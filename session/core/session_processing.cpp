@@ -6,6 +6,7 @@
 #include "engine/file_pipeline.h"
 #include "engine/grayscale.h"
 #include "engine/imaging/imaging.h"
+#include "engine/memory_pipeline.h"
 #include "engine/surface_picture.h"
 #include "engine/tone.h"
 #include "session/core/session.h"
@@ -15,13 +16,17 @@ namespace halvorn {
 void Session::RebuildBaseGray(int polarity) {
     if (originalPixels_.empty())
         return;
-    flattened_ = originalPixels_;
     const std::uint8_t flat = polarity == 1 ? 0 : 255;
-    for (std::size_t i = 0; i + 3 < flattened_.size(); i += 4) {
-        if (flattened_[i + 3] < kOpaqueAlpha) {
-            flattened_[i] = flattened_[i + 1] = flattened_[i + 2] = flat;
+    if (demand_.previews || demand_.original) {
+        flattened_ = originalPixels_;
+        for (std::size_t i = 0; i + 3 < flattened_.size(); i += 4) {
+            if (flattened_[i + 3] < kOpaqueAlpha) {
+                flattened_[i] = flattened_[i + 1] = flattened_[i + 2] = flat;
+            }
+            flattened_[i + 3] = 255;
         }
-        flattened_[i + 3] = 255;
+    } else {
+        flattened_.clear();
     }
     const std::size_t count = static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_);
     baseGray_.resize(count);
@@ -40,7 +45,8 @@ void Session::RegeneratePreviews(const ParameterUpdate* update) {
     grayscaleReady_ = true;
     Report(20);
     Report(50);
-    FinalProcessMemory();
+    if (demand_.previews)
+        FinalProcessMemory();
 }
 
 PipelineSettings Session::PipelineSettingsFor(const AppSettings& s) const {
@@ -89,6 +95,23 @@ void Session::FinalProcessMemory() {
     }
 }
 
+void Session::SimulateEngravedFile() {
+    previews_ = MemoryPipelineOutput{};
+    PipelineSettings settings = PipelineSettingsFor(working_);
+    if (!settings.params.simulationEnabled)
+        return;
+    BitmapRecord engraved;
+    engraved.path = TempFilePath();
+    if (!engraved.LoadFile())
+        return;
+    const AdjustedPictureFile adjusted = PrepareAdjustedMaterialPicture(settings);
+    ApplyGeneratedSurfaceAdjustment(settings);
+    if (halvorn::SimulateEngravedFile(settings, engraved, previews_.simulated)) {
+        previews_.width = engraved.Width();
+        previews_.height = engraved.Height();
+    }
+}
+
 ResolutionCheck Session::CheckResolution() const {
     ResolutionCheck c;
     c.imageDpi = static_cast<int>(std::lround(working_.params.imageDpiX));
@@ -124,7 +147,10 @@ SessionResult Session::FinalProcess() {
         if (!run.Succeeded()) {
             return SessionResult::Error(texts::kFinalProcessFailed, texts::kError, run.failedPath);
         }
-        FinalProcessMemory();
+        if (demand_.previews)
+            FinalProcessMemory();
+        else if (demand_.simulated && run.outcome == FilePipelineOutcome::Engraved)
+            SimulateEngravedFile();
     }
     Commit();
     return SessionResult::Success();

@@ -46,11 +46,12 @@ INSTANTIATE_TEST_SUITE_P(
                       EXPECT_FALSE(ChosenFlips(o));
                   }},
         ValidCase{"equals_forms",
-                  {"process", "a.jpg", "--out=o", "--dpi=254.5", "--seed=0"},
+                  {"process", "a.jpg", "--out=o", "--dpi=254.5", "--seed=0", "--threads=3"},
                   [](const CliOptions& o) {
                       EXPECT_EQ(o.outFolder, "o");
                       EXPECT_EQ(o.dpi, 254.5f);
                       EXPECT_EQ(o.seed, 0u);
+                      EXPECT_EQ(o.threads, 3);
                   }},
         ValidCase{"options_before_and_after_photos",
                   {"process", "--out", "o", "a.jpg", "--force", "b.png", "c.tif"},
@@ -251,6 +252,8 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"seed_negative", {"process", "a.jpg", OUT, "--seed", "-1"}, "0..4294967295"},
         ErrorCase{
             "seed_too_large", {"process", "a.jpg", OUT, "--seed", "4294967296"}, "0..4294967295"},
+        ErrorCase{"threads_zero", {"process", "a.jpg", OUT, "--threads", "0"}, "1..1024"},
+        ErrorCase{"threads_text", {"process", "a.jpg", OUT, "--threads", "all"}, "1..1024"},
         ErrorCase{"formats_without_out",
                   {"process", "a.jpg", "--formats", "engraved", "--force", "--engraved", "e.png"},
                   "--formats needs --out"},

@@ -172,6 +172,24 @@ TEST_F(CliRun, TheSameSeedGivesTheSameSimulation) {
     EXPECT_NE(simulate("12", "c.png"), first);
 }
 
+TEST_F(CliRun, AnyThreadCountGivesTheSameImages) {
+    const std::string photo = Photo("coffee.png", "coffee.png");
+    const auto images = [&](const std::string& threads) {
+        const std::string folder = "t" + threads;
+        const ProgramRun run =
+            Run({"process", photo, "--seed", "3", "--threads", threads, "--out", folder,
+                 "--formats", "engraved=bmp,simulated=bmp", "--set", "edgesEnabled=1", "--set",
+                 "screenEnabled=1", "--set", "noiseGain=50"});
+        EXPECT_EQ(run.status, 0) << run.err;
+        return std::pair{ReadAll(dir.File(folder + "/coffee (ENGR).bmp")),
+                         ReadAll(dir.File(folder + "/coffee (SIM).bmp"))};
+    };
+    const auto one = images("1");
+    ASSERT_FALSE(one.first.empty());
+    ASSERT_FALSE(one.second.empty());
+    EXPECT_EQ(images("7"), one);
+}
+
 TEST_F(CliRun, OneFailedPhotoLeavesTheOthersProcessed) {
     const std::string cat = Photo("cat.jpg", "cat.jpg");
     const std::string coffee = Photo("coffee.png", "coffee.png");

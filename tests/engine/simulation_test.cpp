@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
@@ -69,12 +70,6 @@ BitmapRecord ReferenceRender(const BitmapRecord& engraved, const SurfaceTexture&
                     }
                 }
             }
-        }
-    }
-    if (params.polarity == 1 && reach == 2) {
-        for (int y = std::max(0, h - 4); y < h; ++y) {
-            for (int x = 0; x < w; ++x)
-                at(x, y) = {mark[0], mark[1], mark[2]};
         }
     }
     BitmapRecord out;
@@ -251,8 +246,7 @@ TEST(RenderSimulation, ReversePolarityFiresTheComplementaryDots) {
         ASSERT_TRUE(RenderSimulation(engraved, surface, reverse, FullDot(reach), a));
         ASSERT_TRUE(RenderSimulation(inverted, surface, positive, FullDot(reach), b));
         ASSERT_TRUE(RenderSimulation(engraved, surface, positive, FullDot(reach), same));
-        const int compared = reach == 2 ? 17 - 4 : 17;  // reach 2 fills the last four rows
-        for (int y = 0; y < compared; ++y) {
+        for (int y = 0; y < 17; ++y) {
             for (int x = 0; x < 23; ++x)
                 ASSERT_EQ(PixelAt(a, x, y), PixelAt(b, x, y)) << x << "," << y;
         }
@@ -260,24 +254,41 @@ TEST(RenderSimulation, ReversePolarityFiresTheComplementaryDots) {
     }
 }
 
-TEST(RenderSimulation, LastRowsWithReversePolarity) {
+// The last rows are rendered like every other row with either polarity and either reach: the
+// plain surface where nothing fires, and the marks of the dots that reach them. (They were once
+// a flat band of the mark colour with reverse polarity and 5 × 5 weights.)
+TEST(RenderSimulation, LastRowsFollowTheEngraving) {
     const SurfaceTexture surface = Flat(50, 60, 70);
-    ProcessParameters p;
-    p.polarity = 1;
-    p.markColours[0] = {1, 2, 3};  // red, green, blue
-    const BitmapRecord nothingFires = OneBit(6, 9, [](int, int) { return false; });
-    struct Case {
-        int reach;
-        Bgr lastRows;
-    };
-    for (const Case& c : {Case{2, Bgr{3, 2, 1}}, Case{1, Bgr{50, 60, 70}}}) {
-        SCOPED_TRACE(c.reach);
-        BitmapRecord out;
-        ASSERT_TRUE(RenderSimulation(nothingFires, surface, p, FullDot(c.reach), out));
-        for (int y = 0; y < 9; ++y) {
-            const Bgr want = y >= 5 ? c.lastRows : Bgr{50, 60, 70};
-            for (int x = 0; x < 6; ++x)
-                ASSERT_EQ(PixelAt(out, x, y), want) << x << "," << y;
+    const int w = 9, h = 9;
+    // One dot in the last row that may fire (y = h − 3), in column 4.
+    auto fires = [&](int x, int y) { return x == 4 && y == h - 3; };
+    for (int polarity : {0, 1}) {
+        for (int reach : {1, 2}) {
+            SCOPED_TRACE(::testing::Message() << "polarity " << polarity << " reach " << reach);
+            ProcessParameters p;
+            p.polarity = polarity;
+            p.markModel = 2;
+            p.markColours[0] = {1, 2, 3};
+            const DotModel model = FullDot(reach);
+            const BitmapRecord engraved = OneBit(w, h, [&](int x, int y) {
+                return fires(x, y) == (polarity == 1);  // the bit that fires at this polarity
+            });
+            BitmapRecord out;
+            ASSERT_TRUE(RenderSimulation(engraved, surface, p, model, out));
+            for (int y = h - 4; y < h; ++y) {
+                for (int x = 0; x < w; ++x) {
+                    const int dx = x - 4, dy = y - (h - 3);
+                    Bgr want{50, 60, 70};
+                    if (std::abs(dx) <= reach && std::abs(dy) <= reach) {
+                        const int wt = model.weights[static_cast<std::size_t>(dy + 2)]
+                                                    [static_cast<std::size_t>(dx + 2)];
+                        want = Bgr{std::uint8_t((50 * wt + (128 - wt) * 3) / 128),
+                                   std::uint8_t((60 * wt + (128 - wt) * 2) / 128),
+                                   std::uint8_t((70 * wt + (128 - wt) * 1) / 128)};
+                    }
+                    ASSERT_EQ(PixelAt(out, x, y), want) << x << "," << y;
+                }
+            }
         }
     }
 }

@@ -226,6 +226,52 @@ TEST_F(SessionTest, SaveIsRefusedUntilFinalProcessAndAfterChanges) {
     EXPECT_EQ(s.CheckCanSaveImages().message.text, 40312);
 }
 
+// A batch run makes only the images it writes: no in-memory engraving, and the simulated image
+// from the engraved file, equal to the window's for either polarity.
+TEST_F(SessionTest, LeanPreviewsSimulateTheEngravedFileAsTheWindowWould) {
+    const std::string photo = Photo("a.png", 41, 29);
+    for (const int polarity : {0, 1}) {
+        for (const int screen : {0, 1}) {
+            SCOPED_TRACE(::testing::Message() << "polarity " << polarity << " screen " << screen);
+            auto prepare = [&](Session& s) {
+                s.SetSurfaceSeed(7);
+                ASSERT_TRUE(s.OpenImage(photo, OpenMode::Fresh).ok);
+                ProcessParameters& p = s.MutableWorkingSettings().params;
+                p.polarity = polarity;
+                p.screenEnabled = screen;
+                p.thresholdEnabled = 1;
+                p.simulationEnabled = 1;
+                p.screenWeight = 60;
+                s.RebuildBaseGray(polarity);
+                s.RegeneratePreviews();
+                ASSERT_TRUE(s.FinalProcess().ok);
+            };
+            Session window(settings, App());
+            prepare(window);
+            Session batch(settings, App());
+            batch.SetPreviewDemand(PreviewDemand{false, true});
+            prepare(batch);
+            EXPECT_FALSE(batch.HasImageOf(ImageKind::Engraved));
+            ASSERT_TRUE(window.HasImageOf(ImageKind::Simulated));
+            ASSERT_TRUE(batch.HasImageOf(ImageKind::Simulated));
+            const PixelView a = window.ImageView(ImageKind::Simulated);
+            const PixelView b = batch.ImageView(ImageKind::Simulated);
+            ASSERT_EQ(a.height, b.height);
+            ASSERT_EQ(a.stride, b.stride);
+            EXPECT_TRUE(std::equal(a.data, a.data + a.stride * a.height, b.data));
+
+            Session engravedOnly(settings, App());
+            engravedOnly.SetPreviewDemand(PreviewDemand{false, false, false});
+            prepare(engravedOnly);
+            EXPECT_FALSE(engravedOnly.HasImageOf(ImageKind::Simulated));
+            EXPECT_FALSE(engravedOnly.HasImageOf(ImageKind::Original));
+            EXPECT_TRUE(batch.HasImageOf(ImageKind::Original));
+            EXPECT_TRUE(engravedOnly.HasImageOf(ImageKind::Grayscale));
+            EXPECT_TRUE(std::filesystem::exists(engravedOnly.TempFilePath()));
+        }
+    }
+}
+
 TEST_F(SessionTest, FailedFinalProcessCommitsNothing) {
     Session s(settings, App());
     ASSERT_TRUE(s.OpenImage(Photo("a.png", 16, 16), OpenMode::Fresh).ok);
