@@ -22,7 +22,7 @@ constexpr std::array kTable = {
     CommandInfo{C::SaveImages, 40406, 0, "save-image", {}, K::None},
     CommandInfo{C::PrintInfo, 40407, 40407, "print-info", {}, K::Print},
     CommandInfo{C::ExportReportPdf, 40825, 40826, {}, {}, K::None},
-    CommandInfo{C::SystemPreferences, 40408, 0, {}, {}, K::None, false, true},
+    CommandInfo{C::SystemPreferences, 40408, 0, {}, {}, K::None},
     CommandInfo{C::RecentFiles, 40409, 0, {}, {}, K::None},
     CommandInfo{C::Exit, 40410, 0, {}, {}, K::Quit},
     CommandInfo{C::SelectMaterial, 40412, 0, "select-material", {}, K::None},
@@ -137,6 +137,7 @@ bool IsFrameCommand(CommandId id) {
         case C::IntroVideo:
         case C::About:
         case C::SelectLanguage:
+        case C::SystemPreferences:
             return true;
         default:
             return false;

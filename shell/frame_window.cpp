@@ -13,6 +13,9 @@
 #include <QUrl>
 
 #include "dialogs/about_dialog.h"
+#include "dialogs/library/machine_properties_dialog.h"
+#include "dialogs/library/select_material_dialog.h"
+#include "dialogs/library/system_preferences_dialog.h"
 #include "dialogs/select_language_dialog.h"
 #include "documents/initialise_settings.h"
 #include "documents/localisation/text_by_number.h"
@@ -121,6 +124,17 @@ void FrameWindow::RunCommand(CommandId id) {
             return;
         case CommandId::SelectLanguage:
             SelectLanguage();
+            return;
+        case CommandId::SystemPreferences:
+            SystemPreferences();
+            return;
+        case CommandId::SelectMaterial:
+            if (SessionWindow* session = ActiveSession())
+                SelectSessionMaterial(*session);
+            return;
+        case CommandId::SelectMachine:
+            if (SessionWindow* session = ActiveSession())
+                SelectSessionMachine(*session);
             return;
         default:
             break;
@@ -263,6 +277,26 @@ void FrameWindow::OpenIntroVideo() {
 void FrameWindow::ShowAbout() {
     AboutDialog dialog(this);
     dialog.exec();
+}
+
+void FrameWindow::SystemPreferences() {
+    if (!RunSystemPreferencesDialog(this, settings_))
+        return;
+    WritePreferences(PreferencesPath(settings_), settings_);
+    for (SessionWindow* session : Sessions())
+        session->ApplySettingsChange(settings_);
+}
+
+void FrameWindow::SelectSessionMaterial(SessionWindow& session) {
+    AppSettings working = session.GetSession().WorkingSettings();
+    if (RunSelectMaterialDialog(this, working))
+        session.SelectMaterial(working.material);
+}
+
+void FrameWindow::SelectSessionMachine(SessionWindow& session) {
+    AppSettings working = session.GetSession().WorkingSettings();
+    if (RunMachinePropertiesDialog(this, working, MachineDialogMode::Selection))
+        session.SelectMachine(working.machineName, working.model);
 }
 
 void FrameWindow::SelectLanguage() {

@@ -97,6 +97,12 @@ class FrameWindow : public QMainWindow {
     void OpenIntroVideo();
     void ShowAbout();
     void SelectLanguage();
+    /// "System Preferences...": on OK the preferences are written and every session follows.
+    void SystemPreferences();
+    /// "Select Material..." and "Select Machine..." of the active session: the dialog works on
+    /// a copy of the session's working settings, and the session takes the choice on OK.
+    void SelectSessionMaterial(SessionWindow& session);
+    void SelectSessionMachine(SessionWindow& session);
     void Tile(bool horizontal);
     void CloneSession(SessionWindow* source);
     void DpiWarningTurnedOff();

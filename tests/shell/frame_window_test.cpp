@@ -2,6 +2,7 @@
 // looks of the commands with and without sessions, session numbering, the recent-files
 // sub-menu, drops and a language switch at run time.
 #include <QAction>
+#include <QCheckBox>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -10,6 +11,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolBar>
@@ -18,8 +20,11 @@
 #include <QtTest>
 
 #include <fstream>
+#include <functional>
 #include <memory>
 
+#include "dialogs/library/select_material_dialog.h"
+#include "dialogs/library/system_preferences_dialog.h"
 #include "documents/localisation/text_by_number.h"
 #include "documents/preferences_file.h"
 #include "session/window/session_window.h"
@@ -39,6 +44,28 @@ constexpr int kBroken = kFirstLanguageNumber + 2;
 
 QString Text(const char* text) {
     return QString::fromUtf8(text);
+}
+
+/// Runs `act` on the first visible top-level dialog of type T (polled), and rejects every
+/// dialog still open after 10 seconds so that the test cannot hang.
+template <typename T>
+void WhenDialog(QTimer& poll, std::function<void(T*)> act) {
+    QObject::connect(&poll, &QTimer::timeout, [&poll, act] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            auto* dialog = qobject_cast<T*>(widget);
+            if (!dialog || !dialog->isVisible())
+                continue;
+            poll.stop();
+            act(dialog);
+            return;
+        }
+    });
+    poll.start(20);
+    QTimer::singleShot(10000, [] {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* dialog = qobject_cast<QDialog*>(widget))
+                dialog->reject();
+    });
 }
 
 }  // namespace
@@ -220,7 +247,7 @@ class FrameWindowTest : public QObject {
             {CommandId::SaveImages, ready},
             {CommandId::CopyImage, ready},
             {CommandId::SyncZoom, ready},
-            {CommandId::SystemPreferences, false},
+            {CommandId::SystemPreferences, true},
             {CommandId::ExportReportPdf, present},
             {CommandId::About, true},
             {CommandId::Exit, true},
@@ -501,6 +528,56 @@ class FrameWindowTest : public QObject {
         // The file went to a new session, which the failed load then closes.
         QCOMPARE(frame->NextSessionNumber(), next + 1);
         QTRY_COMPARE(frame->Sessions().size(), std::size_t{1});
+    }
+
+    void systemPreferencesReachEverySession() {
+        auto frame = MakeFrame();
+        frame->RunCommand(CommandId::NewSession);
+        frame->RunCommand(CommandId::NewSession);
+        QVERIFY(frame->Action(CommandId::SystemPreferences)->isEnabled());
+        QTimer poll;
+        WhenDialog<SystemPreferencesDialog>(poll, [](SystemPreferencesDialog* d) {
+            d->findChild<QCheckBox*>(Text("showDpiMismatch"))->setChecked(false);
+            QTest::mouseClick(d->findChild<QPushButton*>(Text("okButton")), Qt::LeftButton);
+        });
+        frame->RunCommand(CommandId::SystemPreferences);
+        QVERIFY(!frame->Settings().showDpiMismatch);
+        QVERIFY(frame->Sessions().size() >= 2);
+        for (SessionWindow* session : frame->Sessions())
+            QVERIFY(!session->GetSession().WorkingSettings().showDpiMismatch);
+        AppSettings stored;
+        QVERIFY(ReadPreferences(PreferencesPath(frame->Settings()), stored));
+        QVERIFY(!stored.showDpiMismatch);
+        CloseAllSessions(*frame);
+    }
+
+    void selectMaterialRunsOnTheActiveSession() {
+        QFile::remove(dataDir_.filePath(Text("HV_ENU.mtl")));
+        QVERIFY(QFile::copy(Text(HALVORN_STAGE_DIR "/HV_ENU.mtl"),
+                            dataDir_.filePath(Text("HV_ENU.mtl"))));
+        auto frame = MakeFrame();
+        frame->RunCommand(CommandId::NewSession);
+        SessionWindow* session = frame->ActiveSession();
+        QVERIFY(session);
+        MaterialRecord chosen;
+        QTimer poll;
+        WhenDialog<SelectMaterialDialog>(poll, [&](SelectMaterialDialog* d) {
+            const std::string current = session->GetSession().WorkingSettings().material.name;
+            for (int row = 0; row < static_cast<int>(d->Logic().Rows().size()); ++row) {
+                const MaterialRecord* m = d->Logic().MaterialAt(row);
+                if (m && m->name != current) {
+                    chosen = *m;
+                    d->SelectRow(row);
+                    break;
+                }
+            }
+            d->accept();
+        });
+        frame->RunCommand(CommandId::SelectMaterial);
+        QVERIFY(!chosen.name.empty());
+        QCOMPARE(session->GetSession().WorkingSettings().material, chosen);
+        QCOMPARE(session->GetSession().CommittedSettings().material, chosen);
+        CloseAllSessions(*frame);
     }
 
     void sessionRequestsReachTheFrame() {
