@@ -1,21 +1,40 @@
 #include "cli/cli_app.h"
 
+#include <filesystem>
+
 #include "cli/cli_options.h"
 #include "cli/commands.h"
 #include "cli/console.h"
+#include "cli/field_ranges.h"
 #include "cli/help_text.h"
 #include "engine/parallel.h"
 
-#ifndef HALVORN_VERSION
-#define HALVORN_VERSION "unknown"
-#endif
+#include "documents/xml_document.h"
+
+// The project's version (CMakeLists.txt) is the one the documents carry.
+static_assert(std::string_view(HALVORN_VERSION) == halvorn::kDocumentVersion,
+              "the project version and the documents' version differ");
 
 namespace halvorn::cli {
 
 int RunCli(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
-           bool errIsTerminal) {
+           bool errIsTerminal, int columns) {
     const ParseOutcome parsed = ParseArguments(arguments);
     if (!parsed.ok) {
+        // A photo or session file that does not exist is the first thing to hear about.
+        bool missing = false;
+        if (parsed.options.command == Command::Process ||
+            parsed.options.command == Command::Session) {
+            for (const std::string& input : parsed.options.inputs) {
+                std::error_code error;
+                if (input != "-" && !std::filesystem::exists(input, error)) {
+                    err << "halvorn-cli: " << input << ": no such file\n";
+                    missing = true;
+                }
+            }
+        }
+        if (missing)
+            return 1;
         err << "halvorn-cli: " << parsed.error << '\n' << UsageHint();
         return 2;
     }
@@ -24,7 +43,11 @@ int RunCli(const std::vector<std::string>& arguments, std::ostream& out, std::os
     const bool quiet = o.progress == ProgressMode::Quiet;
     const bool bar =
         o.progress == ProgressMode::On || (o.progress == ProgressMode::Auto && errIsTerminal);
-    Console console(out, err, quiet, bar);
+    Console console(out, err, quiet, bar, columns);
+    for (const auto& path : o.imagePaths) {
+        if (path && *path == "-")
+            console.ResultsToErrorStream();
+    }
     switch (o.command) {
         case Command::Help:
             out << HelpText();
@@ -38,6 +61,9 @@ int RunCli(const std::vector<std::string>& arguments, std::ostream& out, std::os
             return RunSessionFile(o, console);
         case Command::ParamsShow:
             return RunParamsShow(o, console);
+        case Command::ParamsFields:
+            out << FieldsText();
+            return 0;
         case Command::Materials:
             return RunMaterials(o, console);
         case Command::Machines:

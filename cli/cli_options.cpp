@@ -8,6 +8,23 @@
 
 namespace halvorn::cli {
 
+ImageSize ImageSize::For(int w, int h) const {
+    // Rounded to the nearest pixel, in 64 bits (sides up to 2^30).
+    auto scaled = [](std::int64_t side, std::int64_t numerator, std::int64_t denominator) {
+        const std::int64_t v = (side * numerator * 2 + denominator) / (denominator * 2);
+        return static_cast<int>(std::clamp<std::int64_t>(v, 1, 1 << 30));
+    };
+    if (w <= 0 || h <= 0)
+        return *this;
+    if (percent > 0)
+        return ImageSize{scaled(w, percent, 100), scaled(h, percent, 100), 0};
+    if (width > 0 && height == 0)
+        return ImageSize{width, scaled(h, width, w), 0};
+    if (height > 0 && width == 0)
+        return ImageSize{scaled(w, height, h), height, 0};
+    return *this;
+}
+
 namespace {
 
 // Which commands take an option.
@@ -32,6 +49,7 @@ unsigned CommandBit(Command c) {
             return kMachines;
         case Command::Help:
         case Command::Version:
+        case Command::ParamsFields:
             break;
     }
     return 0;
@@ -49,6 +67,8 @@ const char* CommandName(Command c) {
             return "materials";
         case Command::Machines:
             return "machines";
+        case Command::ParamsFields:
+            return "params fields";
         case Command::Help:
         case Command::Version:
             break;
@@ -164,6 +184,22 @@ const OptionRule kOptions[] = {
      }},
     {"--formats", kWriting, true,
      [](CliOptions& o, std::string_view v) { return ParseFormats(o, v); }},
+    {"--type", kWriting, true,
+     [](CliOptions& o, std::string_view v) {
+         std::string type(v);
+         std::transform(type.begin(), type.end(), type.begin(),
+                        [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+         if (type != "png" && type != "bmp" && type != "tif" && type != "tiff" && type != "jpg" &&
+             type != "jpeg") {
+             return "--type: '" + std::string(v) + "' is none of png, bmp, tif, tiff, jpg, jpeg";
+         }
+         return SetOnce(o.streamType, type, "--type");
+     }},
+    {"--save-session", kProcess, true,
+     [](CliOptions& o, std::string_view v) {
+         const std::string e = NeedText("--save-session", v);
+         return e.empty() ? SetOnce(o.saveSession, std::string(v), "--save-session") : e;
+     }},
     {"--export-params", kWriting, true,
      [](CliOptions& o, std::string_view v) {
          const std::string e = NeedText("--export-params", v);
@@ -233,6 +269,7 @@ std::string CheckCombinations(const CliOptions& o) {
             break;
         case Command::Materials:
         case Command::Machines:
+        case Command::ParamsFields:
             if (n != 0)
                 return std::string(CommandName(o.command)) + " takes no file ('" + o.inputs[0] +
                        "')";
@@ -249,13 +286,38 @@ std::string CheckCombinations(const CliOptions& o) {
         return "--no-flip cannot be combined with --flip-h or --flip-v";
     if (!o.formats.empty() && !o.outFolder)
         return "--formats needs --out";
-    if (n > 1 && (AnyImagePath(o) || o.exportParams || o.reportPath)) {
+    // "-": the photo from the standard input, one image to the standard output.
+    if (std::count(o.inputs.begin(), o.inputs.end(), "-") > 1)
+        return "the standard input ('-') can be read once";
+    if (o.command == Command::Session && !o.inputs.empty() && o.inputs[0] == "-")
+        return "session reads a session file, not the standard input";
+    const auto toStream = std::count_if(o.imagePaths.begin(), o.imagePaths.end(),
+                                        [](const auto& p) { return p && *p == "-"; });
+    if (toStream > 1)
+        return "only one image can go to the standard output ('-')";
+    if (o.outFolder && *o.outFolder == "-")
+        return "--out: '-' names no folder (the standard output takes one image: --engraved -)";
+    if (o.exportParams && *o.exportParams == "-")
+        return "--export-params: the standard output ('-') is for one image; name a file";
+    if (o.streamType && toStream == 0)
+        return "--type is the type of the image written to the standard output ('-')";
+    if (o.streamType && (*o.streamType == "jpg" || *o.streamType == "jpeg") &&
+        o.imagePaths[static_cast<std::size_t>(ImageKind::Engraved)] == std::string("-")) {
+        return "--type: a JPEG file cannot hold the 1-bit engraved image (use png, bmp or tif)";
+    }
+    if (o.reportPath && *o.reportPath == "-")
+        return "--report: the standard output ('-') is for one image; name a file";
+    if (n > 1 && (AnyImagePath(o) || o.exportParams || o.saveSession || o.reportPath)) {
         return "with several photos, name the images with --out (and --formats); --engraved, "
-               "--grayscale, --simulated, --original, --export-params and --report take one "
-               "photo";
+               "--grayscale, --simulated, --original, --export-params, --save-session and "
+               "--report take one photo";
+    }
+    if (o.saveSession && (*o.saveSession == "-" || (n == 1 && o.inputs[0] == "-"))) {
+        return "--save-session: a session names its photo's file, and writes to a file (not "
+               "'-', not for a photo from the standard input)";
     }
     if ((o.command == Command::Process || o.command == Command::Session) && !AnyImagePath(o) &&
-        !o.outFolder && !o.exportParams && !o.reportPath) {
+        !o.outFolder && !o.exportParams && !o.saveSession && !o.reportPath) {
         return "nothing to write: give --engraved, --grayscale, --simulated, --original, --out, "
                "--export-params or --report";
     }
@@ -264,6 +326,14 @@ std::string CheckCombinations(const CliOptions& o) {
 
 ParseOutcome Failure(std::string error) {
     ParseOutcome outcome;
+    outcome.error = std::move(error);
+    return outcome;
+}
+
+/// A failure that keeps what was read so far (the photos named before the fault).
+ParseOutcome KeepingOptions(const ParseOutcome& sofar, std::string error) {
+    ParseOutcome outcome = sofar;
+    outcome.ok = false;
     outcome.error = std::move(error);
     return outcome;
 }
@@ -313,9 +383,11 @@ ParseOutcome ParseArguments(const std::vector<std::string>& arguments) {
     } else if (first == "session") {
         o.command = Command::Session;
     } else if (first == "params") {
-        if (arguments.size() < 2 || arguments[1] != "show")
-            return Failure("params takes the subcommand show: params show FILE");
-        o.command = Command::ParamsShow;
+        if (arguments.size() < 2 || (arguments[1] != "show" && arguments[1] != "fields"))
+            return Failure(
+                "params takes the subcommand show or fields: params show FILE, "
+                "params fields");
+        o.command = arguments[1] == "show" ? Command::ParamsShow : Command::ParamsFields;
         next = 2;
     } else if (first == "materials") {
         o.command = Command::Materials;
@@ -347,9 +419,10 @@ ParseOutcome ParseArguments(const std::vector<std::string>& arguments) {
         const std::string name = argument.substr(0, equals);
         const OptionRule* rule = FindOption(name);
         if (!rule)
-            return Failure("unknown option '" + name + "'");
+            return KeepingOptions(outcome, "unknown option '" + name + "'");
         if (!(rule->commands & CommandBit(o.command))) {
-            return Failure(name + " is not an option of " + std::string(CommandName(o.command)));
+            return KeepingOptions(
+                outcome, name + " is not an option of " + std::string(CommandName(o.command)));
         }
         std::string value;
         if (rule->takesValue) {
@@ -358,16 +431,16 @@ ParseOutcome ParseArguments(const std::vector<std::string>& arguments) {
             } else if (i + 1 < arguments.size()) {
                 value = arguments[++i];
             } else {
-                return Failure(name + " needs a value");
+                return KeepingOptions(outcome, name + " needs a value");
             }
         } else if (equals != std::string::npos) {
-            return Failure(name + " takes no value");
+            return KeepingOptions(outcome, name + " takes no value");
         }
         if (std::string error = rule->apply(o, value); !error.empty())
-            return Failure(std::move(error));
+            return KeepingOptions(outcome, std::move(error));
     }
     if (std::string error = CheckCombinations(o); !error.empty())
-        return Failure(std::move(error));
+        return KeepingOptions(outcome, std::move(error));
     outcome.ok = true;
     return outcome;
 }

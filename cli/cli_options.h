@@ -11,7 +11,16 @@
 
 namespace halvorn::cli {
 
-enum class Command { Help, Version, Process, Session, ParamsShow, Materials, Machines };
+enum class Command {
+    Help,
+    Version,
+    Process,
+    Session,
+    ParamsShow,
+    ParamsFields,
+    Materials,
+    Machines
+};
 
 /// --progress forces the bar, --quiet silences everything but errors; Auto shows the bar when
 /// the error stream is a terminal.
@@ -23,9 +32,14 @@ struct Flips {
     bool vertical = false;
 };
 
+/// --resize: a size in pixels, one side (the other, 0, follows the aspect ratio) or a scale.
 struct ImageSize {
-    int width = 0;
-    int height = 0;
+    int width = 0;    ///< 0: from the height and the aspect ratio
+    int height = 0;   ///< 0: from the width and the aspect ratio
+    int percent = 0;  ///< > 0: both sides scaled by percent / 100 (width and height 0)
+
+    /// The size for an image of `w` x `h` pixels, each side at least 1.
+    ImageSize For(int w, int h) const;
 };
 
 /// One image kind written into the --out folder; an empty extension stands for the default
@@ -63,6 +77,10 @@ struct CliOptions {
     std::optional<std::string> outFolder;
     std::vector<FormatRequest> formats;  ///< empty with --out: the engraved image only
     std::optional<std::string> exportParams;
+    std::optional<std::string> saveSession;  ///< --save-session FILE.hvs (process, one photo)
+    /// --type: the file type ("png", "bmp", "tif", "jpg", ...) of the image written to the
+    /// standard output ("-"); PNG without it.
+    std::optional<std::string> streamType;
     std::optional<std::string> reportPath;  ///< --report: the report page as a PDF file
     ProgressMode progress = ProgressMode::Auto;
     bool force = false;

@@ -3,6 +3,9 @@
 #include "cli/cli_options.h"
 #include "cli/console.h"
 
+#include <string>
+#include <vector>
+
 namespace halvorn::cli {
 
 // The commands; each returns the exit status (0 success, 1 a photo or file failed, 2 a value
@@ -24,5 +27,16 @@ int RunMaterials(const CliOptions& options, Console& console);
 
 /// machines: every make and model of the user machine library.
 int RunMachines(const CliOptions& options, Console& console);
+
+}  // namespace halvorn::cli
+
+namespace halvorn::cli {
+
+/// Levenshtein distance of `a` and `b`, letters compared without case.
+std::size_t EditDistance(const std::string& a, const std::string& b);
+
+/// The `count` names nearest to `wanted` by EditDistance, nearest first (ties by name).
+std::vector<std::string> ClosestNames(const std::string& wanted, std::vector<std::string> names,
+                                      std::size_t count);
 
 }  // namespace halvorn::cli

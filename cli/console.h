@@ -7,30 +7,46 @@ namespace halvorn::cli {
 
 /// A one-line progress bar on the error stream: "\r" + label + " [#####     ]  50%", redrawn
 /// only when the label or the whole percentage changes. Disabled bars write nothing.
+///
+/// One bar per photo: Start() begins it at 0 %, each step of the photo's work claims a part of
+/// the bar with Phase(), the step's own percentages (0..100, restarting with every operation)
+/// fill that part, and the bar never goes back. Done() shows 100 %.
 class ProgressBar {
   public:
-    ProgressBar(std::ostream& stream, bool enabled) : stream_(stream), enabled_(enabled) {}
+    /// `columns`: the terminal's width (0: unknown); the line never reaches it.
+    ProgressBar(std::ostream& stream, bool enabled, int columns = 0)
+        : stream_(stream), enabled_(enabled), columns_(columns) {}
     ~ProgressBar() { Clear(); }
     ProgressBar(const ProgressBar&) = delete;
     ProgressBar& operator=(const ProgressBar&) = delete;
 
-    /// A new step: the label replaces the old one and the bar restarts at 0 %.
+    /// A new photo: the label replaces the old one and the bar restarts at 0 %.
     void Start(const std::string& label);
-    /// `percent` clamped to 0..100.
+    /// The next step fills the bar from `from` to `to` percent; `label` replaces the label
+    /// unless empty.
+    void Phase(int from, int to, const std::string& label = {});
+    /// The current step at `percent` (clamped to 0..100); the bar does not go back.
     void Update(int percent);
+    /// The photo's work is done: 100 %.
+    void Done();
     /// Blanks the line, so that a message can be written; the next Update draws again.
     void Clear();
 
-    /// The bar's line for `label` at `percent` (0..100), without the leading "\r".
-    static std::string Line(const std::string& label, int percent);
+    /// The bar's line for `label` at `percent` (0..100), without the leading "\r"; with
+    /// `columns` > 0 the label is cut at its start ("...") so that the line is shorter.
+    static std::string Line(const std::string& label, int percent, int columns = 0);
 
   private:
+    void Show(int percent);
     void Draw();
 
     std::ostream& stream_;
     bool enabled_;
+    int columns_;
     std::string label_;
-    int percent_ = -1;
+    int from_ = 0;
+    int to_ = 100;
+    int percent_ = -1;       ///< of the whole bar; -1 before Start
     std::size_t drawn_ = 0;  ///< length of the line on screen, 0 when none is
 };
 
@@ -39,13 +55,16 @@ class ProgressBar {
 /// texts become spaces). Quiet leaves only the errors.
 class Console {
   public:
-    Console(std::ostream& out, std::ostream& err, bool quiet, bool progress)
-        : out_(out), err_(err), quiet_(quiet), bar_(err, progress && !quiet) {}
+    Console(std::ostream& out, std::ostream& err, bool quiet, bool progress, int columns = 0)
+        : out_(out), err_(err), quiet_(quiet), bar_(err, progress && !quiet, columns) {}
 
     void Error(const std::string& subject, const std::string& text);
     void Warning(const std::string& subject, const std::string& text);
-    /// A line of results ("wrote PATH"), on the output stream.
+    /// A line of results ("wrote PATH"), on the output stream (the error stream once
+    /// ResultsToErrorStream was called).
     void Info(const std::string& line);
+    /// The output stream carries an image: result lines go to the error stream.
+    void ResultsToErrorStream() { resultsToErr_ = true; }
     ProgressBar& Progress() { return bar_; }
     std::ostream& Out() { return out_; }
 
@@ -53,6 +72,7 @@ class Console {
     std::ostream& out_;
     std::ostream& err_;
     bool quiet_;
+    bool resultsToErr_ = false;
     ProgressBar bar_;
 };
 

@@ -32,6 +32,12 @@ void CollectScalars(T& value, std::vector<ScalarRef>& out) {
     }
 }
 
+// GCC 12 at -O3 reports a false -Wrestrict inside std::string for "text" + std::string&&
+// (an overlapping copy that cannot happen); the concatenations here are plain and right.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
+#endif
 template <class T>
 std::string TypeName() {
     if constexpr (IsArray<T>::value) {
@@ -51,6 +57,9 @@ std::string TypeName() {
         return "uint8";
     }
 }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 std::string ScalarTypeName(const ScalarRef& ref) {
     return std::visit([](auto* p) { return TypeName<std::remove_pointer_t<decltype(p)>>(); }, ref);
@@ -133,6 +142,12 @@ FieldResult StoreList(const std::vector<ScalarRef>& targets, std::string_view va
 
 }  // namespace
 
+// GCC 12 at -O3 reports a false -Wrestrict inside std::string for "text" + std::string&&
+// (an overlapping copy that cannot happen); the concatenations here are plain and right.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
+#endif
 FieldResult ParseAssignment(std::string_view text, FieldAssignment& out) {
     const auto equals = text.find('=');
     if (equals == std::string_view::npos)
@@ -161,6 +176,9 @@ FieldResult ParseAssignment(std::string_view text, FieldAssignment& out) {
     out = std::move(parsed);
     return FieldResult::Success();
 }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 FieldResult ApplyAssignment(const FieldAssignment& assignment, ProcessParameters& params) {
     ProcessParameters changed = params;

@@ -10,6 +10,7 @@ constexpr const char* kHelp = R"(Usage:
   halvorn-cli process PHOTO... [options]
   halvorn-cli session FILE.hvs [output options]
   halvorn-cli params show FILE [--json]
+  halvorn-cli params fields
   halvorn-cli materials [--defaults] [--json]
   halvorn-cli machines [--json]
   halvorn-cli --help | --version
@@ -17,7 +18,8 @@ constexpr const char* kHelp = R"(Usage:
 Engraves photos with the material and machine of the user libraries, with the same
 results as the window ("Final Process", then "Save Images...").
 
-process: each photo is opened as the window opens it, then changed in this order:
+process: each photo ("-": read from the standard input) is opened as the window opens
+it, then changed in this order:
   --material NAME [--material-type TYPE]
                        a working material of the user library (default: the current
                        one of the preferences); its record becomes the parameters
@@ -26,22 +28,28 @@ process: each photo is opened as the window opens it, then changed in this order
   --no-material-defaults  do not apply the material's defaults when opening
   --no-auto-levels     keep black, white and midtone as they are when opening
   --remove-background  make the background of the photo transparent
-  --resize WxH         resample the photo to W x H pixels first
+  --resize WxH         resample the photo to W x H pixels first; W, xH or N% keep the
+                       aspect ratio (800, x600, 50%)
   --params FILE.hvp    import a parameter file (as the panel's Import)
   --dpi N              image resolution, dots per inch (after --params, which replaces it)
   --set FIELD=VALUE    set a field of the parameter record; repeatable, applied last
+                       (halvorn-cli params fields lists the fields)
 
 Output options (process and session):
   --engraved PATH, --grayscale PATH, --simulated PATH, --original PATH
                        write that image of the photo; the type follows the extension
                        (.png, .bmp, .tif/.tiff, .jpg/.jpeg; anything else BMP; the
-                       engraved image is no JPEG). One photo only.
+                       engraved image is no JPEG). One photo only. "-" writes one
+                       image to the standard output, of the --type (default png)
+  --type TYPE          png, bmp, tif, tiff, jpg or jpeg: the type of the image on "-"
   --out DIR            write into DIR under the names "Save Images..." proposes, e.g.
                        "cat (ENGR).png"; the engraved image unless --formats says more
   --formats LIST       which images --out writes: engraved=png,simulated=jpg,...
                        (engraved, grayscale, simulated, original; a name without
                        "=TYPE" takes the default file type of the preferences)
   --export-params FILE.hvp  write the final working parameters. One photo only.
+  --save-session FILE.hvs   (process) write the session of the processed photo, which
+                       "halvorn-cli session" and the window open. One photo only.
   --report FILE.pdf    write the one-page report (images, parameters, engraver) as PDF,
                        as "Export Report as PDF..." does. One photo only.
   --flip-h, --flip-v   flip the saved images horizontally / vertically (exactly these)
@@ -62,6 +70,9 @@ number (thresholdLevel=140). An array takes a comma list in stored order that fi
 from the start, the rest becoming 0 (responseTable=1,20,4; markColours: 30 numbers);
 FIELD[N]=VALUE sets element N from 0 (tint[2]=50, markColours[1]=10,20,30).
 
+params fields: every field of the record with its type, unit and the range the parameter
+panel allows ("any" for the fields it does not edit, which --set takes in any value of
+their type); --set refuses a value outside the panel's range.
 params show: every field of the record in a .hvp, .hvs or prefs.bin, "name = value"
 (values as --set takes them), or with --json one object in the record's field order.
 materials: the working materials of the user library as TYPE<tab>NAME (--defaults: the
@@ -70,26 +81,12 @@ machines: MAKE<tab>MODEL<tab>default|working; --json: every value of each model.
 
 Exit status: 0 success, 1 a photo or file failed (the others are still processed),
 2 a usage error.
-
-Fields:
 )";
 
 }  // namespace
 
 std::string HelpText() {
-    std::string text = kHelp;
-    std::string line = " ";
-    for (const FieldDescription& field : DescribeFields()) {
-        std::string item(" ");
-        item.append(field.name).append(" (").append(field.type).append(")");
-        if (line.size() + item.size() > 88) {
-            text.append(line).push_back('\n');
-            line.assign(1, ' ');
-        }
-        line.append(item);
-    }
-    text.append(line).push_back('\n');
-    return text;
+    return kHelp;
 }
 
 std::string UsageHint() {

@@ -31,7 +31,6 @@ int RunMaterials(const CliOptions& o, Console& console) {
     StartedProgram program;
     if (!StartProgram(program, console))
         return 1;
-    TempFolderCleaner cleaner(program.settings);
     const std::vector<MaterialRecord> materials =
         ListMaterials(program.MaterialLibrary(),
                       o.defaultsOnly ? MaterialFilter::Defaults : MaterialFilter::Working);
@@ -52,7 +51,6 @@ int RunMachines(const CliOptions& o, Console& console) {
     StartedProgram program;
     if (!StartProgram(program, console))
         return 1;
-    TempFolderCleaner cleaner(program.settings);
     const std::vector<MachineRecord> machines = ListMachines(program.MachineLibrary());
     if (o.json) {
         JsonWriter json;

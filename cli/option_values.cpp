@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "cli/field_ranges.h"
 #include "cli/number_text.h"
 #include "engine/imaging/imaging_types.h"
 #include "engine/process_parameters.h"
@@ -80,16 +81,29 @@ std::string ParseFormats(CliOptions& o, std::string_view value) {
 }
 
 std::string ParseSize(CliOptions& o, std::string_view value) {
+    ImageSize size;
     const auto x = value.find_first_of("xX");
-    const auto width =
-        x == std::string_view::npos ? std::nullopt : ParseInteger(value.substr(0, x), 1, 1 << 30);
-    const auto height =
-        x == std::string_view::npos ? std::nullopt : ParseInteger(value.substr(x + 1), 1, 1 << 30);
-    if (!width || !height)
+    bool ok = false;
+    if (!value.empty() && value.back() == '%') {
+        const auto percent = ParseInteger(value.substr(0, value.size() - 1), 1, 10000);
+        ok = percent.has_value();
+        size.percent = percent.value_or(0);
+    } else if (x == std::string_view::npos) {
+        const auto width = ParseInteger(value, 1, 1 << 30);
+        ok = width.has_value();
+        size.width = width.value_or(0);
+    } else {
+        const std::string_view w = value.substr(0, x);
+        const auto width = w.empty() ? std::optional<std::int64_t>(0) : ParseInteger(w, 1, 1 << 30);
+        const auto height = ParseInteger(value.substr(x + 1), 1, 1 << 30);
+        ok = width && height;
+        size.width = static_cast<int>(width.value_or(0));
+        size.height = static_cast<int>(height.value_or(0));
+    }
+    if (!ok)
         return "--resize: '" + std::string(value) +
-               "' is not WIDTHxHEIGHT in pixels (e.g. 800x600)";
-    return SetOnce(o.resize, ImageSize{static_cast<int>(*width), static_cast<int>(*height)},
-                   "--resize");
+               "' is not WIDTHxHEIGHT, WIDTH, xHEIGHT or N% (e.g. 800x600, 800, x600, 50%)";
+    return SetOnce(o.resize, size, "--resize");
 }
 
 std::string ParseSet(CliOptions& o, std::string_view value) {
@@ -98,6 +112,11 @@ std::string ParseSet(CliOptions& o, std::string_view value) {
     if (parsed.ok) {
         ProcessParameters scratch;
         parsed = ApplyAssignment(assignment, scratch);
+        // The fields the parameter panel edits take what the panel can set.
+        if (parsed.ok && !assignment.index) {
+            if (std::string outside = CheckPanelRange(scratch, assignment.field); !outside.empty())
+                parsed = FieldResult::Failure(std::move(outside));
+        }
     }
     if (!parsed.ok)
         return "--set " + std::string(value) + ": " + parsed.error;

@@ -31,6 +31,7 @@ OutputPlan PlanOutputs(const CliOptions& options, const std::string& imagePath,
         }
     }
     plan.parameters = options.exportParams;
+    plan.session = options.saveSession;
     plan.report = options.reportPath;
     return plan;
 }
@@ -50,12 +51,16 @@ std::vector<std::string> CheckOutputs(const OutputPlan& plan, const std::set<std
         paths.push_back(image.path);
     if (plan.parameters)
         paths.push_back(*plan.parameters);
+    if (plan.session)
+        paths.push_back(*plan.session);
     if (plan.report)
         paths.push_back(*plan.report);
 
     std::vector<std::string> problems;
     std::set<std::string> planned;
     for (const std::string& path : paths) {
+        if (path == "-")
+            continue;  // the standard output
         const std::string canonical = CanonicalPath(path);
         std::error_code error;
         if (inputs.count(canonical)) {

@@ -20,6 +20,7 @@ struct PlannedImage {
 struct OutputPlan {
     std::vector<PlannedImage> images;
     std::optional<std::string> parameters;  ///< --export-params
+    std::optional<std::string> session;     ///< --save-session
     std::optional<std::string> report;      ///< --report
 };
 

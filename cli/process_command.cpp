@@ -1,4 +1,11 @@
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <map>
+#include <vector>
 
 #include "cli/commands.h"
 #include "cli/program_start.h"
@@ -13,24 +20,82 @@ namespace halvorn::cli {
 
 namespace {
 
+bool SameIgnoringCase(const std::string& a, const std::string& b) {
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
+               return std::tolower(x) == std::tolower(y);
+           });
+}
+
+}  // namespace
+
+std::size_t EditDistance(const std::string& a, const std::string& b) {
+    // Levenshtein distance on the lower-cased bytes, one row at a time.
+    std::vector<std::size_t> row(b.size() + 1);
+    for (std::size_t j = 0; j <= b.size(); ++j)
+        row[j] = j;
+    for (std::size_t i = 1; i <= a.size(); ++i) {
+        std::size_t diagonal = row[0];
+        row[0] = i;
+        for (std::size_t j = 1; j <= b.size(); ++j) {
+            const std::size_t above = row[j];
+            const bool same = std::tolower(static_cast<unsigned char>(a[i - 1])) ==
+                              std::tolower(static_cast<unsigned char>(b[j - 1]));
+            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (same ? 0 : 1)});
+            diagonal = above;
+        }
+    }
+    return row[b.size()];
+}
+
+std::vector<std::string> ClosestNames(const std::string& wanted, std::vector<std::string> names,
+                                      std::size_t count) {
+    std::sort(names.begin(), names.end());
+    names.erase(std::unique(names.begin(), names.end()), names.end());
+    std::stable_sort(names.begin(), names.end(), [&](const std::string& x, const std::string& y) {
+        return EditDistance(wanted, x) < EditDistance(wanted, y);
+    });
+    if (names.size() > count)
+        names.resize(count);
+    return names;
+}
+
+namespace {
+
 /// --material [--material-type]: a working entry of the user library, taken as the start-up
 /// takes the current material (its record becomes the parameters).
 bool ChooseMaterial(const CliOptions& o, const StartedProgram& program, AppSettings& settings,
                     Console& console) {
     if (!o.material)
         return true;
-    for (const MaterialRecord& m :
-         ListMaterials(program.MaterialLibrary(), MaterialFilter::Working)) {
-        if (m.name == *o.material && (!o.materialType || m.type == *o.materialType)) {
-            settings.material = m;
-            MaterialParameters(m, settings.params);
-            settings.params.machineDpi = static_cast<float>(settings.model.dpi);
-            return true;
+    const std::vector<MaterialRecord> materials =
+        ListMaterials(program.MaterialLibrary(), MaterialFilter::Working);
+    // An exact match first, else one that differs only in letter case.
+    for (const bool exact : {true, false}) {
+        for (const MaterialRecord& m : materials) {
+            const bool named =
+                exact ? m.name == *o.material : SameIgnoringCase(m.name, *o.material);
+            const bool typed =
+                !o.materialType ||
+                (exact ? m.type == *o.materialType : SameIgnoringCase(m.type, *o.materialType));
+            if (named && typed) {
+                settings.material = m;
+                MaterialParameters(m, settings.params);
+                settings.params.machineDpi = static_cast<float>(settings.model.dpi);
+                return true;
+            }
         }
     }
     const std::string what =
         "'" + *o.material + "'" + (o.materialType ? " of type '" + *o.materialType + "'" : "");
+    std::vector<std::string> names;
+    for (const MaterialRecord& m : materials)
+        names.push_back(m.name);
+    std::string closest;
+    for (const std::string& name : ClosestNames(*o.material, names, 3))
+        closest += (closest.empty() ? "" : ", ") + ("'" + name + "'");
     console.Error("--material", what + " is no material of " + program.MaterialLibrary() +
+                                    (closest.empty() ? "" : "; the closest: " + closest) +
                                     " (halvorn-cli materials lists them)");
     return false;
 }
@@ -59,7 +124,8 @@ bool AdjustSession(Session& session, const std::string& subject, const CliOption
                    Console& console) {
     if (o.resize) {
         const float dpi = o.dpi.value_or(session.WorkingSettings().params.imageDpiX);
-        const SessionResult resampled = session.Resample(o.resize->width, o.resize->height, dpi);
+        const ImageSize size = o.resize->For(session.ImageWidth(), session.ImageHeight());
+        const SessionResult resampled = session.Resample(size.width, size.height, dpi);
         if (!resampled) {
             console.Error(subject, ResultText(resampled, "could not be resampled"));
             return false;
@@ -92,13 +158,43 @@ bool AdjustSession(Session& session, const std::string& subject, const CliOption
     return true;
 }
 
+/// The photo on the standard input, kept as a file "stdin.<type>" in the private temporary
+/// folder (the type from its first bytes, for the decoder and the output names). Empty when
+/// nothing could be read.
+std::string ReadStandardInput(const StartedProgram& program, Console& console) {
+    std::vector<char> bytes((std::istreambuf_iterator<char>(std::cin)),
+                            std::istreambuf_iterator<char>());
+    if (bytes.empty()) {
+        console.Error("-", "the standard input is empty");
+        return {};
+    }
+    auto startsWith = [&](std::string_view magic) {
+        return bytes.size() >= magic.size() &&
+               std::equal(magic.begin(), magic.end(), bytes.begin());
+    };
+    const char* type = startsWith("\x89PNG")                                           ? "png"
+                       : startsWith("\xFF\xD8")                                        ? "jpg"
+                       : startsWith("BM")                                              ? "bmp"
+                       : startsWith("II*") || startsWith(std::string_view("MM\0*", 4)) ? "tif"
+                                                                                       : "img";
+    const std::string path = program.tempFolder.Path() + "stdin." + type;
+    std::ofstream out(path, std::ios::binary);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    if (!out) {
+        console.Error("-", "the standard input could not be kept in " + path);
+        return {};
+    }
+    return path;
+}
+
 bool ProcessPhoto(const std::string& photo, const AppSettings& settings,
                   const StartedProgram& program, const CliOptions& o, RunState& state,
-                  Console& console) {
+                  Console& console, const std::string& shown) {
     std::error_code error;
     const std::string path = std::filesystem::absolute(photo, error).lexically_normal().string();
     if (!std::filesystem::is_regular_file(path, error)) {
-        console.Error(photo,
+        console.Error(shown,
                       std::filesystem::exists(path, error) ? "is not a file" : "no such file");
         return false;
     }
@@ -110,34 +206,95 @@ bool ProcessPhoto(const std::string& photo, const AppSettings& settings,
     session.SetSurfaceSeed(o.seed);
     session.SetPreviewDemand(DemandOf(o));
     ShowProgress(session, console);
-    console.Progress().Start(std::filesystem::path(path).filename().string() + ": opening");
+    const std::string name = std::filesystem::path(path).filename().string();
+    console.Progress().Start(name + ": opening");
+    console.Progress().Phase(0, 20);
     OpenOptions open;
     open.materialDefaults = o.materialDefaults;
     open.autoLevels = o.autoLevels;
     if (const SessionResult opened = session.OpenImage(path, OpenMode::Fresh, open); !opened) {
-        console.Error(photo, ResultText(opened, "cannot be read as an image"));
+        console.Error(shown, ResultText(opened, "cannot be read as an image"));
         return false;
     }
     if (o.removeBackground) {
+        console.Progress().Phase(20, 25, name + ": removing the background");
         const BackgroundRemovalFiles files = DefaultBackgroundRemovalFiles(session.AppFolder());
         const SessionResult removed = session.RemoveBackground(files.model, files.runtime);
         if (!removed) {
-            console.Error(photo, ResultText(removed, "the background could not be removed"));
+            console.Error(shown, ResultText(removed, "the background could not be removed"));
             return false;
         }
     }
-    if (!AdjustSession(session, photo, o, console))
+    console.Progress().Phase(25, 30, name + ": adjusting");
+    if (!AdjustSession(session, shown, o, console))
         return false;
-    return FinishAndWrite(session, plan, o, photo, state, console);
+    WarnAboutMaterialPicture(session.WorkingSettings(), program.folders.applicationFolder, console);
+    return FinishAndWrite(session, plan, o, shown, state, console);
+}
+
+/// The photos that exist, each missing one reported ("no such file") before any other rule.
+std::vector<std::string> PresentPhotos(const CliOptions& o, Console& console) {
+    std::vector<std::string> present;
+    for (const std::string& photo : o.inputs) {
+        std::error_code error;
+        if (photo == "-" || std::filesystem::is_regular_file(photo, error))
+            present.push_back(photo);
+        else
+            console.Error(photo,
+                          std::filesystem::exists(photo, error) ? "is not a file" : "no such file");
+    }
+    return present;
+}
+
+/// Photos whose planned outputs collide with those of an earlier photo: each reported with
+/// both photos named, and left out.
+std::vector<std::string> WithoutCollisions(const std::vector<std::string>& photos,
+                                           const CliOptions& o, const AppSettings& settings,
+                                           Console& console) {
+    std::map<std::string, std::string> writer;  // canonical output -> the photo that writes it
+    std::vector<std::string> kept;
+    for (const std::string& photo : photos) {
+        std::error_code error;
+        // The standard input is kept as "stdin.<type>": its outputs are named after "stdin".
+        const std::string path = std::filesystem::absolute(photo == "-" ? "stdin" : photo, error)
+                                     .lexically_normal()
+                                     .string();
+        const OutputPlan plan = PlanOutputs(o, path, settings);
+        std::vector<std::string> outputs;
+        for (const PlannedImage& image : plan.images)
+            outputs.push_back(image.path);
+        bool clash = false;
+        for (const std::string& output : outputs) {
+            const auto found = writer.find(CanonicalPath(output));
+            if (found != writer.end() && CanonicalPath(found->second) != CanonicalPath(photo)) {
+                console.Error(output, "both " + found->second + " and " + photo +
+                                          " would write it; only the first is processed");
+                clash = true;
+            }
+        }
+        if (clash)
+            continue;
+        for (const std::string& output : outputs)
+            writer.emplace(CanonicalPath(output), photo);
+        kept.push_back(photo);
+    }
+    return kept;
 }
 
 }  // namespace
 
 int RunProcess(const CliOptions& o, Console& console) {
+    std::vector<std::string> photos = PresentPhotos(o, console);
+    bool ok = photos.size() == o.inputs.size();
+    if (o.paramsFile && !std::filesystem::exists(*o.paramsFile)) {
+        console.Error(*o.paramsFile, "no such file");
+        return 1;
+    }
+    if (photos.empty())
+        return 1;
     StartedProgram program;
     if (!StartProgram(program, console))
         return 1;
-    TempFolderCleaner cleaner(program.settings);
 
     AppSettings settings = program.settings;
     if (!ChooseMaterial(o, program, settings, console) ||
@@ -158,9 +315,19 @@ int RunProcess(const CliOptions& o, Console& console) {
     if (!PrepareOutFolder(o, console))
         return 1;
 
-    bool ok = true;
-    for (const std::string& photo : o.inputs) {
-        if (!ProcessPhoto(photo, settings, program, o, state, console))
+    const std::size_t before = photos.size();
+    photos = WithoutCollisions(photos, o, settings, console);
+    ok = ok && photos.size() == before;
+    for (const std::string& photo : photos) {
+        std::string path = photo;
+        if (photo == "-") {
+            path = ReadStandardInput(program, console);
+            if (path.empty()) {
+                ok = false;
+                continue;
+            }
+        }
+        if (!ProcessPhoto(path, settings, program, o, state, console, photo))
             ok = false;
     }
     return ok ? 0 : 1;

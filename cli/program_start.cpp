@@ -19,17 +19,23 @@ bool StartProgram(StartedProgram& program, Console& console) {
     Localisation& localisation = ProcessLocalisation();
     localisation.Start({program.folders.applicationFolder, program.folders.userDataFolder});
     program.baseName = localisation.BaseName(false);
+    if (!localisation.Library().IsLoaded()) {
+        console.Warning(localisation.BaseName(true) + ".lng",
+                        "the language library cannot be loaded; the program's own English "
+                        "texts are used");
+    }
     const InitialiseResult started =
         InitialiseSettings(program.settings, program.baseName, program.folders);
     if (!started.ok) {
         console.Error(started.caption, started.message);
         return false;
     }
+    if (!program.tempFolder.Start(program.settings)) {
+        console.Error(TempFolderPath(program.settings),
+                      "the private temporary folder of this run cannot be created");
+        return false;
+    }
     return true;
-}
-
-TempFolderCleaner::~TempFolderCleaner() {
-    CleanTempFolder(settings_);
 }
 
 }  // namespace halvorn::cli

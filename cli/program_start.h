@@ -4,6 +4,7 @@
 
 #include "cli/console.h"
 #include "documents/app_settings.h"
+#include "documents/process_temp_folder.h"
 #include "documents/user_libraries.h"
 
 namespace halvorn::cli {
@@ -13,6 +14,9 @@ struct StartedProgram {
     AppSettings settings;
     SettingsFolders folders;
     std::string baseName;  ///< language base name, e.g. "HV_ENU"
+    /// This run's private temporary folder (settings.tempFolder names it), removed when the
+    /// program ends. Declare the sessions after the StartedProgram, so they go first.
+    ProcessTempFolder tempFolder;
 
     std::string MaterialLibrary() const;  ///< the user material library
     std::string MachineLibrary() const;   ///< the user machine library
@@ -21,21 +25,9 @@ struct StartedProgram {
 /// Finds the application and per-user data folders (XDG_DATA_HOME as the window does), starts
 /// the localisation (the user's language, whose base name names the libraries) and runs
 /// InitialiseSettings: the user libraries are copied from the application folder when missing
-/// and the preferences are read; the preferences are not written. False, with the missing-files
-/// message reported, when the program cannot start.
+/// and the preferences are read; the preferences are not written. Then creates the program's
+/// private temporary folder (removing those of programs that died). False, with the
+/// missing-files message reported, when the program cannot start.
 bool StartProgram(StartedProgram& program, Console& console);
-
-/// Cleans the temporary folder of `settings` when it goes out of scope, as the window does at
-/// exit. Declare it before the sessions, so that they are gone (and their files deleted) first.
-class TempFolderCleaner {
-  public:
-    explicit TempFolderCleaner(const AppSettings& settings) : settings_(settings) {}
-    ~TempFolderCleaner();
-    TempFolderCleaner(const TempFolderCleaner&) = delete;
-    TempFolderCleaner& operator=(const TempFolderCleaner&) = delete;
-
-  private:
-    const AppSettings& settings_;
-};
 
 }  // namespace halvorn::cli

@@ -1,27 +1,17 @@
 #include "cli/result_writer.h"
 
+#include <array>
+#include <cstdint>
 #include <filesystem>
+#include <fstream>
 
 #include "cli/report_output.h"
+#include "engine/imaging/imaging.h"
 #include "session/core/session_text.h"
 
 namespace halvorn::cli {
 
 namespace {
-
-constexpr int kMismatchText = 40774;
-constexpr int kMismatchAdvice = 40775;
-
-/// `format` with its first two "%d" replaced by the numbers; nothing else is interpreted.
-std::string FillTwoNumbers(std::string format, int first, int second) {
-    for (const int value : {first, second}) {
-        const auto at = format.find("%d");
-        if (at == std::string::npos)
-            break;
-        format.replace(at, 2, std::to_string(value));
-    }
-    return format;
-}
 
 bool ImageExists(const Session& session, ImageKind kind) {
     if (kind != ImageKind::Engraved)
@@ -37,7 +27,73 @@ Flips FlipsFor(const Session& session, const CliOptions& options) {
     return Flips{s.params.mirrorEnabled != 0 && !s.neverMirror, false};
 }
 
+/// The image saved as a file of the --type (PNG without it) in the private temporary folder,
+/// then copied to the standard output.
+bool WriteToStandardOutput(Session& session, ImageKind kind, const Flips& flips,
+                           const CliOptions& options, Console& console) {
+    const std::string temp =
+        TempFolderPath(session.WorkingSettings()) + "stdout." + options.streamType.value_or("png");
+    const SessionResult saved = session.SaveImage(kind, temp, flips.horizontal, flips.vertical);
+    bool ok = saved.ok;
+    if (!ok) {
+        console.Error("-", ResultText(saved, "could not be written"));
+    } else {
+        std::ifstream in(temp, std::ios::binary);
+        console.Out() << in.rdbuf();
+        console.Out().flush();
+        ok = in.good() || in.eof();
+        ok = ok && console.Out().good();
+        if (!ok)
+            console.Error("-", "the standard output could not be written");
+        else
+            console.Info(std::string("wrote the ") + ImageKindName(kind) +
+                         " image to the standard output");
+    }
+    std::error_code error;
+    std::filesystem::remove(temp, error);
+    return ok;
+}
+
+/// A BMP whose headers read: "BM", a positive width, a height and a known depth.
+bool ReadableBmp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::array<unsigned char, 30> head{};
+    if (!in.read(reinterpret_cast<char*>(head.data()), head.size()))
+        return false;
+    auto u32 = [&](std::size_t at) {
+        return static_cast<std::uint32_t>(head[at]) |
+               static_cast<std::uint32_t>(head[at + 1]) << 8 |
+               static_cast<std::uint32_t>(head[at + 2]) << 16 |
+               static_cast<std::uint32_t>(head[at + 3]) << 24;
+    };
+    const auto width = static_cast<std::int32_t>(u32(18));
+    const auto height = static_cast<std::int32_t>(u32(22));
+    const int bits = head[28] | head[29] << 8;
+    return head[0] == 'B' && head[1] == 'M' && width > 0 && height != 0 &&
+           (bits == 1 || bits == 4 || bits == 8 || bits == 24 || bits == 32);
+}
+
 }  // namespace
+
+void WarnAboutMaterialPicture(const AppSettings& settings, const std::string& applicationFolder,
+                              Console& console) {
+    const MaterialRecord& m = settings.material;
+    if (settings.params.simulationEnabled == 0 || settings.params.surfaceSource == 1 ||
+        m.imageType != 0 || m.image.empty()) {
+        return;
+    }
+    const std::string path = MaterialFolderPath(applicationFolder, settings) + m.image;
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error)) {
+        console.Warning(path,
+                        "the material picture is missing; the simulation uses a neutral "
+                        "surface");
+    } else if (!ReadableBmp(path)) {
+        console.Warning(path,
+                        "the material picture is damaged; the simulation uses a neutral "
+                        "surface");
+    }
+}
 
 std::string ResultText(const SessionResult& result, const std::string& fallback) {
     if (result.message.Empty())
@@ -45,9 +101,10 @@ std::string ResultText(const SessionResult& result, const std::string& fallback)
     return SessionText(result.message.text) + result.message.detail;
 }
 
-std::string ResolutionWarningText(const ResolutionCheck& check) {
-    return FillTwoNumbers(SessionText(kMismatchText), check.imageDpi, check.machineDpi) + " " +
-           SessionText(kMismatchAdvice);
+std::string ResolutionWarningText(const ResolutionCheck& check, bool storedInFile) {
+    return "image " + std::to_string(check.imageDpi) + " dpi" +
+           (storedInFile ? "" : " (none stored in the file)") + " vs machine " +
+           std::to_string(check.machineDpi) + " dpi; use --dpi or --resize";
 }
 
 bool AcceptOutputs(const OutputPlan& plan, bool force, const RunState& state, Console& console) {
@@ -90,10 +147,14 @@ bool FinishAndWrite(Session& session, const OutputPlan& plan, const CliOptions& 
                     const std::string& subject, RunState& state, Console& console) {
     const std::string name = std::filesystem::path(subject).filename().string();
     const ResolutionCheck check = session.CheckResolution();
-    if (check.mismatch && session.WorkingSettings().showDpiMismatch)
-        console.Warning(subject, ResolutionWarningText(check));
+    if (check.mismatch && session.WorkingSettings().showDpiMismatch) {
+        ImageInfo info;
+        const bool stored =
+            options.dpi || (ReadImageInfo(session.ImagePath(), info).Ok() && info.resolutionRead);
+        console.Warning(subject, ResolutionWarningText(check, stored));
+    }
 
-    console.Progress().Start(name + ": final process");
+    console.Progress().Phase(30, 70, name + ": final process");
     if (const SessionResult processed = session.FinalProcess(); !processed) {
         console.Error(subject, ResultText(processed, "the final process failed"));
         return false;
@@ -101,13 +162,25 @@ bool FinishAndWrite(Session& session, const OutputPlan& plan, const CliOptions& 
 
     bool ok = true;
     const Flips flips = FlipsFor(session, options);
+    // The saving of the images (their encoding the longest part) fills the rest of the bar.
+    const int count = static_cast<int>(plan.images.size()) + (plan.parameters ? 1 : 0) +
+                      (plan.session ? 1 : 0) + (plan.report ? 1 : 0);
+    int done = 0;
+    auto nextPart = [&](const std::string& label) {
+        console.Progress().Phase(70 + 30 * done / count, 70 + 30 * (done + 1) / count, label);
+        ++done;
+    };
     for (const PlannedImage& image : plan.images) {
         if (!ImageExists(session, image.kind)) {
             console.Warning(image.path, std::string("not written: this run made no ") +
                                             ImageKindName(image.kind) + " image");
             continue;
         }
-        console.Progress().Start(name + ": saving the " + ImageKindName(image.kind) + " image");
+        nextPart(name + ": saving " + ImageKindName(image.kind));
+        if (image.path == "-") {
+            ok = WriteToStandardOutput(session, image.kind, flips, options, console) && ok;
+            continue;
+        }
         const SessionResult saved =
             session.SaveImage(image.kind, image.path, flips.horizontal, flips.vertical);
         if (!saved) {
@@ -119,6 +192,7 @@ bool FinishAndWrite(Session& session, const OutputPlan& plan, const CliOptions& 
         console.Info("wrote " + image.path);
     }
     if (plan.parameters) {
+        nextPart(name + ": saving parameters");
         const SessionResult exported = session.ExportParameters(*plan.parameters);
         if (!exported) {
             console.Error(*plan.parameters, ResultText(exported, "could not be written"));
@@ -128,8 +202,19 @@ bool FinishAndWrite(Session& session, const OutputPlan& plan, const CliOptions& 
             console.Info("wrote " + *plan.parameters);
         }
     }
+    if (plan.session) {
+        nextPart(name + ": saving session");
+        const SessionResult saved = session.SaveSession(*plan.session);
+        if (!saved) {
+            console.Error(*plan.session, ResultText(saved, "could not be written"));
+            ok = false;
+        } else {
+            state.written.insert(CanonicalPath(*plan.session));
+            console.Info("wrote " + *plan.session);
+        }
+    }
     if (plan.report) {
-        console.Progress().Start(name + ": writing the report");
+        nextPart(name + ": writing the report");
         if (const std::string error = WriteReport(session, *plan.report); !error.empty()) {
             console.Error(*plan.report, "could not be written: " + error);
             ok = false;
@@ -138,6 +223,7 @@ bool FinishAndWrite(Session& session, const OutputPlan& plan, const CliOptions& 
             console.Info("wrote " + *plan.report);
         }
     }
+    console.Progress().Done();
     console.Progress().Clear();
     return ok;
 }

@@ -16,12 +16,19 @@ struct RunState {
     std::set<std::string> written;
 };
 
+/// Warns when the simulation is to draw on the material's picture and the picture is missing or
+/// no readable BMP (the simulation then runs on a neutral surface).
+void WarnAboutMaterialPicture(const AppSettings& settings, const std::string& applicationFolder,
+                              Console& console);
+
 /// The program's message of a failed session operation: the text by number followed by its
 /// detail; `fallback` when the operation failed without a message.
 std::string ResultText(const SessionResult& result, const std::string& fallback);
 
-/// The resolution warning: text 40774 with the image and machine resolutions, then 40775.
-std::string ResolutionWarningText(const ResolutionCheck& check);
+/// The resolution warning on one short line (the window's dialog carries the full text):
+/// "image 96 dpi (none stored in the file) vs machine 500 dpi; use --dpi or --resize", the
+/// parenthesis only when `storedInFile` is false.
+std::string ResolutionWarningText(const ResolutionCheck& check, bool storedInFile);
 
 /// Refuses the plan (each refused path reported under `subject`) when CheckOutputs finds a
 /// problem.

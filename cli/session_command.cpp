@@ -1,10 +1,35 @@
 #include <filesystem>
+#include <fstream>
+#include <string_view>
+
+#include <pugixml.hpp>
 
 #include "cli/commands.h"
 #include "cli/program_start.h"
 #include "cli/result_writer.h"
 
 namespace halvorn::cli {
+
+namespace {
+
+/// A session document (root HALVORN-SESSION) or a session file of an older version (one of
+/// their binary markers), which loading refuses with its own message.
+bool LooksLikeSessionFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::string start(9, '\0');
+    in.read(start.data(), static_cast<std::streamsize>(start.size()));
+    start.resize(static_cast<std::size_t>(in.gcount()));
+    for (const char* marker : {"HVS3.10XX", "HVS3.02XX", "HVS3.01XX", "HV3.00   "}) {
+        if (start == marker)
+            return true;
+    }
+    pugi::xml_document document;
+    if (!document.load_file(path.c_str()))
+        return false;
+    return std::string_view(document.document_element().name()) == "HALVORN-SESSION";
+}
+
+}  // namespace
 
 int RunSessionFile(const CliOptions& o, Console& console) {
     const std::string& file = o.inputs.front();
@@ -14,10 +39,13 @@ int RunSessionFile(const CliOptions& o, Console& console) {
                       std::filesystem::exists(file, error) ? "is not a file" : "no such file");
         return 1;
     }
+    if (!LooksLikeSessionFile(file)) {
+        console.Error(file, "is not a session file (.hvs)");
+        return 1;
+    }
     StartedProgram program;
     if (!StartProgram(program, console))
         return 1;
-    TempFolderCleaner cleaner(program.settings);
     if (!PrepareOutFolder(o, console))
         return 1;
 
@@ -26,6 +54,7 @@ int RunSessionFile(const CliOptions& o, Console& console) {
     session.SetPreviewDemand(DemandOf(o));
     ShowProgress(session, console);
     console.Progress().Start(std::filesystem::path(file).filename().string() + ": loading");
+    console.Progress().Phase(0, 30);
     const SessionResult loaded =
         session.LoadSession(file, program.MachineLibrary(), program.MaterialLibrary());
     if (!loaded) {
@@ -38,6 +67,7 @@ int RunSessionFile(const CliOptions& o, Console& console) {
                                 : session.ImagePath() + " cannot be read as an image");
         return 1;
     }
+    WarnAboutMaterialPicture(session.WorkingSettings(), program.folders.applicationFolder, console);
     RunState state;
     state.inputs.insert(CanonicalPath(file));
     state.inputs.insert(CanonicalPath(session.ImagePath()));

@@ -1,7 +1,10 @@
 # Compile settings shared by every target of the project.
 
 add_library(halvorn_options INTERFACE)
-target_compile_options(halvorn_options INTERFACE -Wall -Wextra -Wpedantic -Werror)
+target_compile_options(halvorn_options INTERFACE -Wall -Wextra -Wpedantic)
+if(HALVORN_WERROR)
+    target_compile_options(halvorn_options INTERFACE -Werror)
+endif()
 # The engine's single-precision chains are exact to the last bit: no fused multiply-add,
 # no fast-math, no target-specific code generation.
 target_compile_options(halvorn_options INTERFACE -ffp-contract=off -fno-fast-math)

@@ -32,6 +32,27 @@ Levels AutoLevels(const Histogram& histogram, float low, float high) {
         }
         below -= histogram.bins[static_cast<std::size_t>(w - 1)];
     }
+    // On an image of (almost) one level the two percentiles meet, and the tone table would map
+    // every level to black: take the darkest and the brightest level that occur instead, and
+    // leave a uniform image as it is.
+    if (levels.white <= levels.black) {
+        int darkest = -1;
+        int brightest = -1;
+        for (int j = 0; j < 256; ++j) {
+            if (histogram.bins[static_cast<std::size_t>(j)] != 0) {
+                if (darkest < 0)
+                    darkest = j;
+                brightest = j;
+            }
+        }
+        if (darkest >= 0 && brightest > darkest) {
+            levels.black = darkest;
+            levels.white = brightest;
+        } else {
+            levels.black = 0;
+            levels.white = 255;
+        }
+    }
     levels.midtone = static_cast<int>((levels.black + levels.white) * 0.5 + 0.5);
     return levels;
 }

@@ -16,7 +16,9 @@ struct Levels {
 /// Black and white points from the histogram: with N the bin total, L = (int)(N × low + 0.5)
 /// and H = (int)(N × high + 0.5) in single precision; black is the first j whose cumulative
 /// count reaches L; white the largest w (searching down from 255) whose cumulative count of
-/// bins below w is at most H.
+/// bins below w is at most H. When the two meet (white <= black, an image of almost one level)
+/// black and white become the darkest and the brightest level that occur; when those are equal
+/// too (a uniform or empty histogram) black stays 0 and white 255, so the image passes unchanged.
 Levels AutoLevels(const Histogram& histogram, float low = 0.01f, float high = 0.99f);
 
 /// The histogram automatic levels use on a newly loaded image: the transparent pixels (alpha

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages listed in debian-packages.txt that are missing.
-# Runs apt-get directly as root, through sudo otherwise.
+# Runs apt-get directly as root, through sudo otherwise. With --test-locale it also generates
+# the de_DE.UTF-8 locale the document tests run under (the test scripts ask for it; running the
+# program never changes the system's locales).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 mapfile -t wanted < <(grep -v '^\s*#' "$here/debian-packages.txt" | sed '/^\s*$/d')
@@ -19,7 +21,7 @@ if ((${#missing[@]})); then
     DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 # The document tests run once under a comma-decimal locale.
-if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf8$'; then
+if [[ "${1:-}" == --test-locale ]] && ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf8$'; then
     sudo=()
     [[ $(id -u) -eq 0 ]] || sudo=(sudo)
     if [[ -f /etc/locale.gen ]]; then

@@ -11,7 +11,9 @@
 #include "documents/app_folders.h"
 #include "documents/initialise_settings.h"
 #include "documents/localisation/text_by_number.h"
+#include "documents/process_temp_folder.h"
 #include "resources/icons/artwork.h"
+#include "session/window/ui_text.h"
 #include "shell/frame_window.h"
 #include "shell/shell_text.h"
 #include "shell/single_instance.h"
@@ -45,6 +47,15 @@ int RunProgram(int argc, char** argv) {
     if (!started.ok) {
         QMessageBox::critical(nullptr, QString::fromStdString(started.caption),
                               QString::fromStdString(started.message));
+        return 1;
+    }
+    // The pipeline and session files of this run go into a folder of its own, removed at exit
+    // (after the frame, declared below); folders of programs that died are removed now.
+    // Other windows and command-line runs never meet them.
+    ProcessTempFolder tempFolder;
+    if (!tempFolder.Start(settings)) {
+        QMessageBox::critical(nullptr, UiText(40343),
+                              UiText(40787) + QString::fromStdString(TempFolderPath(settings)));
         return 1;
     }
 

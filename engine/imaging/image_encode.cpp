@@ -6,6 +6,7 @@
 
 #include "engine/bitmap_record.h"
 #include "engine/imaging/imaging.h"
+#include "engine/imaging/png_writer.h"
 #include "engine/imaging/qt_imaging.h"
 
 namespace halvorn {
@@ -123,6 +124,8 @@ ImagingResult WriteBmp(const QString& path, const QImage& image, PixelLayout lay
     return Finish(file, path, complete);
 }
 
+constexpr int kPngQuality = 75;
+
 ImagingResult WriteWithQt(const QString& path, const QImage& image, ImageContainer container) {
     const char* format = container == ImageContainer::Jpeg  ? "jpeg"
                          : container == ImageContainer::Png ? "png"
@@ -132,6 +135,10 @@ ImagingResult WriteWithQt(const QString& path, const QImage& image, ImageContain
         return r;
     CheckedDevice device(file);
     QImageWriter writer(&device, format);
+    // PNG (1-bit images; the others go through WritePng): zlib level 2 (Qt maps quality q to
+    // level (100 - q) * 9 / 91) instead of the default 6.
+    if (container == ImageContainer::Png)
+        writer.setQuality(kPngQuality);
     if (!writer.write(image)) {
         file.cancelWriting();
         return WriteFailure(path, writer.errorString());
@@ -166,6 +173,12 @@ ImagingResult WriteImageFile(const QString& path, const QImage& source,
         return WriteBmp(path, image, layout, dpiX, dpiY);
     image.setDotsPerMeterX(DpiToPelsPerMeter(static_cast<float>(dpiX)));
     image.setDotsPerMeterY(DpiToPelsPerMeter(static_cast<float>(dpiY)));
+    if (container == ImageContainer::Png && PngWriterTakes(image)) {
+        QSaveFile file;
+        if (ImagingResult r = OpenSaveFile(file, path); !r)
+            return r;
+        return Finish(file, path, WritePng(file, image));
+    }
     return WriteWithQt(path, image, container);
 }
 

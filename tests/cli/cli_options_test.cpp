@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <sstream>
 
 #include "cli/cli_app.h"
+#include "tests/engine/test_files.h"
 
 namespace halvorn::cli {
 namespace {
@@ -165,7 +167,22 @@ struct ErrorCase {
     const char* message;  ///< a part of the error text
 };
 
-class UsageErrors : public ::testing::TestWithParam<ErrorCase> {};
+/// Runs in a folder where the photos and session files the cases name exist (a missing one
+/// would be reported before any usage rule).
+class UsageErrors : public ::testing::TestWithParam<ErrorCase> {
+  protected:
+    void SetUp() override {
+        previous_ = std::filesystem::current_path();
+        std::filesystem::current_path(dir_.Path());
+        for (const char* name : {"a.jpg", "b.jpg", "a.hvs", "b.hvs", "s.hvs"})
+            testing::WriteAll(dir_.File(name), {});
+    }
+    void TearDown() override { std::filesystem::current_path(previous_); }
+
+  private:
+    testing::TempDir dir_;
+    std::filesystem::path previous_;
+};
 
 TEST_P(UsageErrors, AreRefusedWithExitStatusTwo) {
     const ErrorCase& c = GetParam();
@@ -247,7 +264,9 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"dpi_zero", {"process", "a.jpg", OUT, "--dpi", "0"}, "positive number"},
         ErrorCase{"dpi_text", {"process", "a.jpg", OUT, "--dpi", "high"}, "positive number"},
         ErrorCase{
-            "resize_one_number", {"process", "a.jpg", OUT, "--resize", "800"}, "WIDTHxHEIGHT"},
+            "resize_percent_zero", {"process", "a.jpg", OUT, "--resize", "0%"}, "WIDTHxHEIGHT"},
+        ErrorCase{
+            "resize_no_height", {"process", "a.jpg", OUT, "--resize", "800x"}, "WIDTHxHEIGHT"},
         ErrorCase{"resize_zero", {"process", "a.jpg", OUT, "--resize", "0x10"}, "WIDTHxHEIGHT"},
         ErrorCase{"seed_negative", {"process", "a.jpg", OUT, "--seed", "-1"}, "0..4294967295"},
         ErrorCase{
@@ -292,12 +311,84 @@ INSTANTIATE_TEST_SUITE_P(
 
 #undef OUT
 
-TEST(CliHelp, NamesEveryFieldOfTheRecord) {
+TEST(CliHelp, ParamsFieldsNamesEveryFieldButTheReservedOnes) {
     std::ostringstream out, err;
-    ASSERT_EQ(RunCli({"--help"}, out, err, false), 0);
+    ASSERT_EQ(RunCli({"params", "fields"}, out, err, false), 0);
     VisitFields([&](std::string_view name, std::size_t, auto) {
-        EXPECT_NE(out.str().find(" " + std::string(name) + " ("), std::string::npos) << name;
+        const bool hidden = name.rfind("reserved", 0) == 0 || name.rfind("unused", 0) == 0;
+        EXPECT_EQ(
+            out.str().find(std::string("\n").append(name).append("\t")) != std::string::npos ||
+                out.str().rfind(std::string(name).append("\t"), 0) == 0,
+            !hidden)
+            << name;
     });
+    EXPECT_NE(out.str().find("thresholdLevel\tint32\tgrey level\tpanel 0..255\n"),
+              std::string::npos)
+        << out.str();
+    EXPECT_NE(out.str().find("responseTable\tfloat[11]\t-\tany\n"), std::string::npos);
+}
+
+TEST(SetOption, PanelFieldsTakeThePanelsRange) {
+    struct Case {
+        const char* set;
+        bool ok;
+    };
+    for (const Case& c :
+         {Case{"thresholdLevel=255", true}, Case{"thresholdLevel=256", false},
+          Case{"thresholdLevel=-1", false}, Case{"edgeExtent=41", true},
+          Case{"edgeExtent=40", false}, Case{"edgeExtent=103", false},
+          Case{"edgeStrength=-100", true}, Case{"edgeStrength=-101", false},
+          Case{"gamma=0.15", true}, Case{"gamma=68.97", true}, Case{"gamma=0.1", false},
+          Case{"gamma=70", false}, Case{"machineDpi=10", true}, Case{"machineDpi=9.5", false},
+          Case{"machineDpi=100000", true}, Case{"powerPercent=100.5", false},
+          Case{"screenEnabled=2", false}, Case{"black=255", false}, Case{"white=0", false},
+          // Fields the panel does not edit take any value of their type.
+          Case{"spotSize=-3", true}, Case{"imageDpiX=1", true}, Case{"midtone=999", true},
+          Case{"responseTable[0]=-7", true}}) {
+        const ParseOutcome parsed =
+            ParseArguments({"process", "a.jpg", "--out", "o", "--set", c.set});
+        EXPECT_EQ(parsed.ok, c.ok) << c.set << ": " << parsed.error;
+        if (!c.ok) {
+            EXPECT_NE(parsed.error.find("outside the parameter panel's range"), std::string::npos)
+                << parsed.error;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace halvorn::cli
+
+namespace halvorn::cli {
+namespace {
+
+TEST(MissingFiles, AreReportedBeforeAnyUsageRule) {
+    for (const Args& args : {Args{"process", "nowhere.jpg", "--engraved", "e.jpg"},
+                             Args{"process", "nowhere.jpg", "--frobnicate"},
+                             Args{"session", "nowhere.hvs", "--set", "gamma=1"}}) {
+        std::ostringstream out, err;
+        EXPECT_EQ(RunCli(args, out, err, false), 1) << args[1];
+        EXPECT_EQ(err.str().rfind("halvorn-cli: " + args[1] + ": no such file\n", 0), 0u)
+            << err.str();
+    }
+}
+
+TEST(ResizeOption, EveryFormGivesItsSize) {
+    struct Case {
+        const char* text;
+        int width;  // of a 600 x 400 photo
+        int height;
+    };
+    for (const Case& c : {Case{"800x600", 800, 600}, Case{"300", 300, 200}, Case{"x100", 150, 100},
+                          Case{"X100", 150, 100}, Case{"50%", 300, 200}, Case{"150%", 900, 600},
+                          Case{"1%", 6, 4}, Case{"1", 1, 1}, Case{"x1", 2, 1}}) {
+        const ParseOutcome parsed =
+            ParseArguments({"process", "a.jpg", "--out", "o", "--resize", c.text});
+        ASSERT_TRUE(parsed.ok) << c.text << ": " << parsed.error;
+        ASSERT_TRUE(parsed.options.resize) << c.text;
+        const ImageSize size = parsed.options.resize->For(600, 400);
+        EXPECT_EQ(size.width, c.width) << c.text;
+        EXPECT_EQ(size.height, c.height) << c.text;
+    }
 }
 
 }  // namespace

@@ -2,6 +2,9 @@
 // application folder of the build tree, real photos.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
@@ -10,6 +13,7 @@
 #include "documents/parameter_file.h"
 #include "documents/preferences_file.h"
 #include "documents/session_file.h"
+#include "engine/bitmap_record.h"
 #include "engine/imaging/imaging.h"
 #include "session/core/session.h"
 #include "tests/cli/run_program.h"
@@ -333,8 +337,8 @@ TEST_F(CliRun, WarningsQuietAndSkippedImages) {
                                    "--set", "simulationEnabled=0"});
     EXPECT_EQ(warned.status, 0);
     EXPECT_TRUE(Contains(warned.err, "warning: " + photo +
-                                         ": Halvorn has detected that the "
-                                         "resolution of the Image (71 dpi)"))
+                                         ": image 71 dpi vs machine 500 dpi; use --dpi or "
+                                         "--resize\n"))
         << warned.err;
     EXPECT_TRUE(Contains(warned.err, "warning: s.png: not written: this run made no simulated"));
     EXPECT_FALSE(std::filesystem::exists(dir.File("s.png")));
@@ -476,6 +480,414 @@ TEST_F(CliRun, TheTemporaryFolderIsLeftClean) {
     EXPECT_EQ(names, std::vector<std::string>{"keep.txt"});
     EXPECT_FALSE(std::filesystem::exists(UserFolder() + "prefs.bin"));
     EXPECT_TRUE(std::filesystem::exists(UserFolder() + "HV_ENU.mtl"));
+}
+
+/// Starts the program on each argument list at once (outputs to /dev/null), then waits for them
+/// all; the exit statuses in order.
+std::vector<int> RunAtOnce(const std::vector<std::vector<std::string>>& runs,
+                           const std::string& xdg, const std::string& folder) {
+    std::vector<pid_t> children;
+    for (const auto& arguments : runs) {
+        std::vector<std::string> args = {HALVORN_CLI_PATH};
+        args.insert(args.end(), arguments.begin(), arguments.end());
+        const pid_t child = ::fork();
+        if (child == 0) {
+            std::vector<char*> argv;
+            for (std::string& a : args)
+                argv.push_back(a.data());
+            argv.push_back(nullptr);
+            const int null = ::open("/dev/null", O_WRONLY);
+            if (null < 0 || ::chdir(folder.c_str()) != 0 ||
+                ::setenv("XDG_DATA_HOME", xdg.c_str(), 1))
+                ::_exit(126);
+            ::dup2(null, STDOUT_FILENO);
+            ::dup2(null, STDERR_FILENO);
+            ::execv(argv[0], argv.data());
+            ::_exit(127);
+        }
+        children.push_back(child);
+    }
+    std::vector<int> statuses;
+    for (const pid_t child : children) {
+        int status = 0;
+        const bool exited = child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status);
+        statuses.push_back(exited ? WEXITSTATUS(status) : -1);
+    }
+    return statuses;
+}
+
+std::vector<std::string> FolderNames(const std::string& folder) {
+    std::vector<std::string> names;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST_F(CliRun, ParallelRunsMatchSequentialRuns) {
+    // Eight different photos: the cat, cropped and darkened differently.
+    const DecodedImage cat =
+        Decode(std::string(HALVORN_TEST_DATA_DIR) + "/photos/cat.jpg", PixelLayout::Bgra32);
+    constexpr int kRuns = 8;
+    std::vector<std::string> photos;
+    for (int k = 0; k < kRuns; ++k) {
+        PixelBuffer variant = cat;
+        variant.width = cat.width - 16 * k;
+        for (int y = 0; y < cat.height; ++y) {
+            for (int x = 0; x < variant.width * 4; ++x) {
+                const std::uint8_t v = cat.pixels[static_cast<std::size_t>(y) * cat.stride +
+                                                  static_cast<std::size_t>(x)];
+                variant.pixels[static_cast<std::size_t>(y) * cat.stride +
+                               static_cast<std::size_t>(x)] =
+                    (x % 4 == 3) ? v : static_cast<std::uint8_t>(v * (8 - k) / 8);
+            }
+        }
+        photos.push_back(dir.File("photo" + std::to_string(k) + ".png"));
+        ASSERT_TRUE(SaveImageFile(photos.back(), variant.View(), SaveOptions{}).Ok());
+    }
+    auto arguments = [&](int k, const std::string& out) {
+        // A material picture (a recoloured copy in the temporary folder) and the file-backed
+        // final process: every kind of temporary file.
+        return std::vector<std::string>{"process",    photos[static_cast<std::size_t>(k)],
+                                        "--material", "Cherry with light vertical grain",
+                                        "--out",      out,
+                                        "--formats",  "engraved,simulated,grayscale",
+                                        "--seed",     "7"};
+    };
+    for (int k = 0; k < kRuns; ++k)
+        ASSERT_EQ(Run(arguments(k, "sequential")).status, 0);
+
+    for (int round = 0; round < 3; ++round) {
+        const std::string out = "parallel" + std::to_string(round);
+        std::vector<std::vector<std::string>> runs;
+        for (int k = 0; k < kRuns; ++k)
+            runs.push_back(arguments(k, out));
+        EXPECT_EQ(RunAtOnce(runs, Xdg(), dir.Path().string()), std::vector<int>(kRuns, 0));
+        const std::vector<std::string> names = FolderNames(dir.File("sequential"));
+        ASSERT_EQ(names.size(), 3u * kRuns);
+        ASSERT_EQ(FolderNames(dir.File(out)), names);
+        for (const std::string& name : names) {
+            EXPECT_EQ(ReadAll(dir.File(out + "/" + name)), ReadAll(dir.File("sequential/" + name)))
+                << "round " << round << ": " << name;
+        }
+        EXPECT_EQ(FolderNames(UserFolder() + "TEMP"), std::vector<std::string>{})
+            << "every run removed its private folder";
+    }
+}
+
+TEST_F(CliRun, AKilledRunsFolderIsRemovedByTheNextStart) {
+    const std::string photo = Photo("coffee.png", "coffee.png");
+    ASSERT_EQ(Run({"materials"}).status, 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const int null = ::open("/dev/null", O_WRONLY);
+        ::dup2(null, STDOUT_FILENO);
+        ::dup2(null, STDERR_FILENO);
+        ::setenv("XDG_DATA_HOME", Xdg().c_str(), 1);
+        ::execl(HALVORN_CLI_PATH, HALVORN_CLI_PATH, "process", photo.c_str(), "--out",
+                dir.File("o").c_str(), "--resize", "3000x3000", nullptr);
+        ::_exit(127);
+    }
+    ASSERT_GT(child, 0);
+    // Wait for its private folder, then kill it.
+    bool seen = false;
+    for (int i = 0; i < 500 && !seen; ++i) {
+        ::usleep(10000);
+        for (const std::string& name : FolderNames(UserFolder() + "TEMP"))
+            seen = seen || name.rfind("run-", 0) == 0;
+    }
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(seen);
+    ASSERT_FALSE(FolderNames(UserFolder() + "TEMP").empty());
+
+    ASSERT_EQ(Run({"materials"}).status, 0);
+    EXPECT_EQ(FolderNames(UserFolder() + "TEMP"), std::vector<std::string>{});
+}
+
+/// A 4 x 4 PNG with a damaged colour profile chunk, over which libpng warns.
+std::vector<std::uint8_t> PngWithDamagedProfile() {
+    auto crc = [](const std::vector<std::uint8_t>& bytes, std::size_t from) {
+        std::uint32_t c = 0xFFFFFFFFu;
+        for (std::size_t i = from; i < bytes.size(); ++i) {
+            c ^= bytes[i];
+            for (int k = 0; k < 8; ++k)
+                c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
+        }
+        return ~c;
+    };
+    std::vector<std::uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    auto chunk = [&](const char* type, const std::vector<std::uint8_t>& data) {
+        for (int k = 3; k >= 0; --k)
+            png.push_back(static_cast<std::uint8_t>(data.size() >> (8 * k)));
+        const std::size_t start = png.size();
+        png.insert(png.end(), type, type + 4);
+        png.insert(png.end(), data.begin(), data.end());
+        const std::uint32_t c = crc(png, start);
+        for (int k = 3; k >= 0; --k)
+            png.push_back(static_cast<std::uint8_t>(c >> (8 * k)));
+    };
+    chunk("IHDR", {0, 0, 0, 4, 0, 0, 0, 4, 8, 0, 0, 0, 0});  // 8-bit gray
+    chunk("iCCP", {'x', 0, 0, 1, 2, 3});
+    // Four rows of filter 0 and four gray pixels as one stored deflate block.
+    const std::vector<std::uint8_t> raw = {0, 200, 100, 50, 25, 0, 200, 100, 50, 25,
+                                           0, 200, 100, 50, 25, 0, 200, 100, 50, 25};
+    std::vector<std::uint8_t> idat = {0x78, 0x01,
+                                      0x01, static_cast<std::uint8_t>(raw.size()),
+                                      0,    static_cast<std::uint8_t>(~raw.size()),
+                                      0xFF};
+    idat.insert(idat.end(), raw.begin(), raw.end());
+    std::uint32_t a = 1, b = 0;
+    for (const std::uint8_t v : raw) {
+        a = (a + v) % 65521;
+        b = (b + a) % 65521;
+    }
+    const std::uint32_t adler = (b << 16) | a;
+    for (int k = 3; k >= 0; --k)
+        idat.push_back(static_cast<std::uint8_t>(adler >> (8 * k)));
+    chunk("IDAT", idat);
+    chunk("IEND", {});
+    return png;
+}
+
+TEST_F(CliRun, MessagesAreTheProgramsOwn) {
+    const std::string coffee = Photo("coffee.png", "coffee.png");
+    const std::string version = Run({"--version"}).out;
+    EXPECT_EQ(version, "halvorn-cli 3.2.1.3\n");
+
+    // Two photos of one name: both named, the first processed.
+    std::filesystem::create_directories(dir.File("a"));
+    std::filesystem::create_directories(dir.File("b"));
+    std::filesystem::copy_file(coffee, dir.File("a/coffee.png"));
+    std::filesystem::copy_file(coffee, dir.File("b/coffee.png"));
+    const ProgramRun twice = Run({"process", "a/coffee.png", "b/coffee.png", "--out", "o"});
+    EXPECT_EQ(twice.status, 1);
+    EXPECT_TRUE(Contains(twice.err,
+                         "o/coffee (ENGR).png: both a/coffee.png and b/coffee.png "
+                         "would write it"))
+        << twice.err;
+    EXPECT_TRUE(std::filesystem::exists(dir.File("o/coffee (ENGR).png")));
+
+    // Not a session file.
+    const ProgramRun notSession = Run({"session", coffee, "--out", "s"});
+    EXPECT_EQ(notSession.status, 1);
+    EXPECT_TRUE(Contains(notSession.err, coffee + ": is not a session file")) << notSession.err;
+
+    // A damaged profile: libpng's warning is not printed; the short resolution line is.
+    testing::WriteAll(dir.File("profile.png"), PngWithDamagedProfile());
+    const ProgramRun damaged = Run({"process", "profile.png", "--engraved", "p.png"});
+    EXPECT_EQ(damaged.status, 0) << damaged.err;
+    EXPECT_EQ(damaged.err,
+              "halvorn-cli: warning: profile.png: image 96 dpi (none stored in the "
+              "file) vs machine 500 dpi; use --dpi or --resize\n");
+}
+
+TEST_F(CliRun, MaterialsByNameAndResizeBySide) {
+    const std::string coffee = Photo("coffee.png", "coffee.png");
+    const ProgramRun caseless = Run({"process", coffee, "--material", "BASSWOOD", "--resize", "50%",
+                                     "--engraved", "e.png", "--export-params", "e.hvp"});
+    ASSERT_EQ(caseless.status, 0) << caseless.err;
+    const DecodedImage original = Decode(coffee, PixelLayout::Bgra32);
+    const DecodedImage half = Decode(dir.File("e.png"), PixelLayout::Gray8);
+    EXPECT_EQ(half.width, (original.width + 1) / 2);
+    EXPECT_EQ(half.height, (original.height + 1) / 2);
+
+    const ProgramRun wide = Run({"process", coffee, "--resize", "x50", "--engraved", "w.png"});
+    ASSERT_EQ(wide.status, 0) << wide.err;
+    EXPECT_EQ(Decode(dir.File("w.png"), PixelLayout::Gray8).height, 50);
+
+    const ProgramRun unknown = Run({"process", coffee, "--material", "Baswod", "--out", "o"});
+    EXPECT_EQ(unknown.status, 2);
+    EXPECT_TRUE(Contains(unknown.err, "the closest: 'Basswood'")) << unknown.err;
+}
+
+TEST_F(CliRun, DashIsTheStandardInputAndOutput) {
+    const std::string coffee = Photo("coffee.png", "coffee.png");
+    const std::string cat = Photo("cat.jpg", "cat.jpg");
+    ASSERT_EQ(
+        Run({"process", coffee, "--engraved", "file.png", "--simulated", "file.bmp", "--no-flip"})
+            .status,
+        0);
+
+    // A photo on the standard input, its engraved image on the standard output (PNG).
+    const ProgramRun piped =
+        testing::RunProgram(HALVORN_CLI_PATH, {"process", "-", "--engraved", "-", "--no-flip"},
+                            Xdg(), dir.Path().string(), coffee);
+    ASSERT_EQ(piped.status, 0) << piped.err;
+    EXPECT_EQ(std::vector<std::uint8_t>(piped.out.begin(), piped.out.end()),
+              ReadAll(dir.File("file.png")));
+    EXPECT_TRUE(Contains(piped.err, "wrote the engraved image to the standard output"));
+    EXPECT_FALSE(std::filesystem::exists(dir.File("-")));
+
+    // --type chooses the type; the outputs of --out are named after "stdin".
+    const ProgramRun typed = testing::RunProgram(
+        HALVORN_CLI_PATH, {"process", "-", "--simulated", "-", "--type", "BMP", "--no-flip"}, Xdg(),
+        dir.Path().string(), coffee);
+    ASSERT_EQ(typed.status, 0) << typed.err;
+    EXPECT_EQ(std::vector<std::uint8_t>(typed.out.begin(), typed.out.end()),
+              ReadAll(dir.File("file.bmp")));
+    const ProgramRun named = testing::RunProgram(HALVORN_CLI_PATH, {"process", "-", "--out", "o"},
+                                                 Xdg(), dir.Path().string(), cat);
+    ASSERT_EQ(named.status, 0) << named.err;
+    EXPECT_TRUE(std::filesystem::exists(dir.File("o/stdin (ENGR).png")));
+    EXPECT_EQ(FolderNames(UserFolder() + "TEMP"), std::vector<std::string>{});
+
+    // Refused: two images to the output, parameters or a folder named "-", a JPEG engraving.
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"process", coffee, "--engraved", "-", "--simulated", "-"},
+          std::vector<std::string>{"process", coffee, "--export-params", "-"},
+          std::vector<std::string>{"process", coffee, "--out", "-"},
+          std::vector<std::string>{"process", coffee, "--engraved", "-", "--type", "jpg"},
+          std::vector<std::string>{"process", coffee, "--engraved", "e.png", "--type", "png"},
+          std::vector<std::string>{"process", "-", "-", "--out", "o"}}) {
+        const ProgramRun refused = Run(args);
+        EXPECT_EQ(refused.status, 2) << args[3] << ": " << refused.err;
+        EXPECT_FALSE(std::filesystem::exists(dir.File("-")));
+    }
+    const ProgramRun empty = Run({"process", "-", "--engraved", "e.png"});
+    EXPECT_EQ(empty.status, 1);
+    EXPECT_TRUE(Contains(empty.err, "-: the standard input is empty")) << empty.err;
+}
+
+TEST_F(CliRun, SaveSessionWritesWhatTheSessionCommandReads) {
+    const std::string coffee = Photo("coffee.png", "coffee.png");
+    const ProgramRun saved =
+        Run({"process", coffee, "--set", "thresholdLevel=90", "--resize", "300", "--engraved",
+             "first.png", "--save-session", "s.hvs", "--no-flip"});
+    ASSERT_EQ(saved.status, 0) << saved.err;
+    EXPECT_TRUE(Contains(saved.out, "wrote s.hvs\n"));
+    const ProgramRun shown = Run({"params", "show", "s.hvs"});
+    EXPECT_TRUE(Contains(shown.out, "thresholdLevel = 90\n")) << shown.out;
+    const ProgramRun again = Run({"session", "s.hvs", "--engraved", "again.png", "--no-flip"});
+    ASSERT_EQ(again.status, 0) << again.err;
+    EXPECT_EQ(ReadAll(dir.File("again.png")), ReadAll(dir.File("first.png")));
+    // Like every output it is not overwritten without --force.
+    const ProgramRun refused = Run({"process", coffee, "--save-session", "s.hvs"});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_TRUE(Contains(refused.err, "s.hvs: exists")) << refused.err;
+    EXPECT_EQ(Run({"process", coffee, coffee, "--out", "o", "--save-session", "t.hvs"}).status, 2);
+}
+
+/// A copy of the program's folder (hard links where the file system allows), without the
+/// English language library and with a damaged cherry picture.
+std::string DamagedApplicationFolder(const std::string& folder) {
+    const std::filesystem::path from = std::filesystem::path(HALVORN_CLI_PATH).parent_path();
+    std::filesystem::create_directories(folder);
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(from)) {
+        const std::filesystem::path to = folder / std::filesystem::relative(entry.path(), from);
+        if (entry.is_directory()) {
+            std::filesystem::create_directories(to);
+            continue;
+        }
+        std::error_code error;
+        std::filesystem::create_hard_link(entry.path(), to, error);
+        if (error)
+            std::filesystem::copy_file(entry.path(), to);
+    }
+    std::filesystem::remove(folder + "/HV_ENU.lng");
+    std::filesystem::remove(folder + "/MATERIAL/cherry.bmp");  // a link: never write through it
+    testing::WriteAll(folder + "/MATERIAL/cherry.bmp", {'B', 'M', 0, 0});
+    return folder + "/halvorn-cli";
+}
+
+TEST_F(CliRun, MissingLanguageLibraryAndDamagedPictureAreWarnedAbout) {
+    const std::string coffee = Photo("coffee.png", "coffee.png");
+    const std::string program = DamagedApplicationFolder(dir.File("app"));
+    const ProgramRun run =
+        testing::RunProgram(program,
+                            {"process", coffee, "--material", "Cherry with light vertical grain",
+                             "--simulated", "s.png", "--dpi", "500"},
+                            Xdg(), dir.Path().string());
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(std::filesystem::exists(dir.File("s.png")));
+    const std::string language = dir.File("app") +
+                                 "/HV_ENU.lng: the language library cannot be "
+                                 "loaded; the program's own English texts "
+                                 "are used\n";
+    EXPECT_TRUE(Contains(run.err, "halvorn-cli: warning: " + language)) << run.err;
+    EXPECT_EQ(run.err.find(language), run.err.rfind(language)) << "one warning";
+    EXPECT_TRUE(Contains(run.err, "cherry.bmp: the material picture is damaged")) << run.err;
+    EXPECT_FALSE(Contains(run.err, kFileErrorLine + std::string("\n") +
+                                       "halvorn-cli: warning: " + dir.File("app") + "/HV_ENU.lng"));
+
+    // English texts from the program's own table.
+    const ProgramRun unreadable =
+        testing::RunProgram(program, {"params", "show", coffee}, Xdg(), dir.Path().string());
+    EXPECT_EQ(unreadable.status, 1);
+    EXPECT_TRUE(Contains(unreadable.err, "Could not read the parameter file.")) << unreadable.err;
+    const ProgramRun plain = testing::RunProgram(
+        program,
+        {"process", coffee, "--engraved", "e.png", "--dpi", "500", "--set", "simulationEnabled=0"},
+        Xdg(), dir.Path().string());
+    EXPECT_EQ(plain.status, 0);
+    EXPECT_EQ(plain.err, "halvorn-cli: warning: " + language) << "and no file-error line";
+}
+
+TEST_F(CliRun, AWhitePageAndALogoOnWhiteComeOutUnburnt) {
+    // Automatic levels on an image of (almost) one level: the page stays white.
+    constexpr int kWidth = 400;
+    constexpr int kHeight = 300;
+    for (const bool logo : {false, true}) {
+        PixelBuffer page;
+        page.width = kWidth;
+        page.height = kHeight;
+        page.layout = PixelLayout::Bgra32;
+        page.stride = kWidth * 4;
+        page.pixels.assign(page.stride * kHeight, 255);
+        auto inLogo = [&](int x, int y) { return logo && x >= 10 && x < 40 && y >= 10 && y < 40; };
+        for (int y = 0; y < kHeight; ++y) {
+            for (int x = 0; x < kWidth; ++x) {
+                if (inLogo(x, y))
+                    std::fill_n(&page.pixels[y * page.stride + x * 4], 3, std::uint8_t{0});
+            }
+        }
+        const std::string photo = dir.File(logo ? "logo.png" : "white.png");
+        ASSERT_TRUE(SaveImageFile(photo, page.View(), SaveOptions{}).Ok());
+        const std::string engraved = dir.File(logo ? "logo-e.png" : "white-e.png");
+        const ProgramRun run = Run({"process", photo, "--engraved", engraved, "--no-flip"});
+        ASSERT_EQ(run.status, 0) << run.err;
+        const DecodedImage out = Decode(engraved, PixelLayout::Gray8);
+        ASSERT_EQ(out.width, kWidth);
+        int wrong = 0;
+        for (int y = 0; y < kHeight; ++y) {
+            for (int x = 0; x < kWidth; ++x)
+                wrong += (out.pixels[y * out.stride + x] == 0) != inLogo(x, y);
+        }
+        EXPECT_EQ(wrong, 0) << (logo ? "logo" : "white page");
+    }
+}
+
+TEST_F(CliRun, OneProgressBarPerPhotoWithinTheTerminal) {
+    const std::string cat = Photo("cat.jpg", "a photo with a long name for a narrow terminal.jpg");
+    const std::string coffee = Photo("coffee.png", "coffee.png");
+    ::setenv("COLUMNS", "50", 1);
+    const ProgramRun run = Run({"process", cat, coffee, "--out", "o", "--formats",
+                                "engraved,simulated,grayscale", "--progress", "--dpi", "500"});
+    ::unsetenv("COLUMNS");
+    ASSERT_EQ(run.status, 0) << run.err;
+    // Lines between carriage returns; each bar line ends with its percentage.
+    std::vector<std::vector<int>> bars;
+    std::size_t start = 0;
+    while (start < run.err.size()) {
+        const std::size_t end = std::min(run.err.find('\r', start), run.err.size());
+        const std::string line = run.err.substr(start, end - start);
+        start = end + 1;
+        if (line.size() < 4 || line.back() != '%')
+            continue;
+        EXPECT_LT(line.size(), 50u) << line;
+        const int percent = std::stoi(line.substr(line.size() - 4, 3));
+        if (bars.empty() || (bars.back().back() == 100 && percent < 100))
+            bars.emplace_back();  // the next photo's bar
+        bars.back().push_back(percent);
+    }
+    ASSERT_EQ(bars.size(), 2u) << run.err;
+    for (const std::vector<int>& bar : bars) {
+        EXPECT_EQ(bar.front(), 0);
+        EXPECT_EQ(bar.back(), 100);
+        EXPECT_TRUE(std::is_sorted(bar.begin(), bar.end()));
+    }
 }
 
 }  // namespace

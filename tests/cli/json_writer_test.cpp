@@ -131,7 +131,7 @@ TEST(JsonWriter, ParametersInTheRecordsFieldOrder) {
     const std::string& text = json.Text();
     std::size_t last = 0;
     VisitFields([&](std::string_view name, std::size_t, auto) {
-        const auto at = text.find("\"" + std::string(name) + "\": ");
+        const auto at = text.find(std::string("\"").append(name).append("\": "));
         ASSERT_NE(at, std::string::npos) << name;
         EXPECT_GT(at, last) << name;
         last = at;

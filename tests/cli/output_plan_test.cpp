@@ -132,5 +132,63 @@ TEST(Console, MessagesOnOneLineAndTheBar) {
     EXPECT_EQ(text.substr(text.size() - 1), "\r");
 }
 
+/// The percentages a bar drew, in order, and the longest line.
+std::vector<int> DrawnPercents(const std::string& text, std::size_t& longest) {
+    std::vector<int> percents;
+    longest = 0;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        const std::size_t end = std::min(text.find('\r', start), text.size());
+        const std::string line = text.substr(start, end - start);
+        longest = std::max(longest, line.size());
+        if (line.size() >= 4 && line.back() == '%' &&
+            line.find_first_not_of(' ') != std::string::npos)
+            percents.push_back(std::stoi(line.substr(line.size() - 4, 3)));
+        start = end + 1;
+    }
+    return percents;
+}
+
+TEST(ProgressBar, OneBarPerPhotoRisesToOneHundredWithinTheTerminal) {
+    std::ostringstream stream;
+    {
+        ProgressBar bar(stream, true, 70);
+        bar.Start("a photo with a rather long name.jpg: opening");
+        bar.Phase(0, 20);
+        for (int p : {0, 50, 100, 0, 30})  // every operation of a step restarts at 0
+            bar.Update(p);
+        bar.Phase(20, 70, "a photo with a rather long name.jpg: final process");
+        for (int p : {10, 90, 40})
+            bar.Update(p);
+        bar.Clear();  // a message
+        bar.Phase(70, 100, "a photo with a rather long name.jpg: saving simulated");
+        bar.Update(50);
+        bar.Done();
+    }
+    std::size_t longest = 0;
+    const std::vector<int> percents = DrawnPercents(stream.str(), longest);
+    ASSERT_FALSE(percents.empty());
+    EXPECT_TRUE(std::is_sorted(percents.begin(), percents.end())) << stream.str();
+    EXPECT_EQ(percents.front(), 0);
+    EXPECT_EQ(percents.back(), 100);
+    EXPECT_LT(longest, 70u);
+    EXPECT_NE(stream.str().find("...: saving simulated"), std::string::npos) << stream.str();
+
+    // Lines cut to any width stay shorter than it; UTF-8 names are cut between characters.
+    const std::string name = "\xC3\xA4\xC3\xB6\xC3\xBC photo \xE2\x82\xAC.jpg: opening";
+    for (int columns = 1; columns < 80; ++columns) {
+        const std::string line = ProgressBar::Line(name, 42, columns);
+        EXPECT_LT(line.size(), static_cast<std::size_t>(std::max(columns, 4))) << columns;
+        EXPECT_NE(line.find("42%"), std::string::npos) << columns;
+        for (std::size_t i = 0; i < line.size(); ++i) {
+            const auto c = static_cast<unsigned char>(line[i]);
+            if ((c & 0xC0) == 0x80) {
+                ASSERT_GT(i, 0u);
+                EXPECT_GE(static_cast<unsigned char>(line[i - 1]), 0x80) << columns << ": " << line;
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace halvorn::cli

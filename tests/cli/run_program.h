@@ -19,9 +19,10 @@ struct ProgramRun {
 
 /// Runs `program` with `arguments` in `folder`, the environment of the test with
 /// XDG_DATA_HOME replaced by `xdgDataHome`, and collects both output streams (through files in
-/// `folder`).
+/// `folder`); the standard input reads `stdinPath` when one is given, else nothing.
 inline ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& arguments,
-                             const std::string& xdgDataHome, const std::string& folder) {
+                             const std::string& xdgDataHome, const std::string& folder,
+                             const std::string& stdinPath = "/dev/null") {
     const std::string outPath = folder + "/.run-stdout";
     const std::string errPath = folder + "/.run-stderr";
     std::vector<std::string> environment;
@@ -45,8 +46,10 @@ inline ProgramRun RunProgram(const std::string& program, const std::vector<std::
     if (child == 0) {
         const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (out < 0 || err < 0 || ::chdir(folder.c_str()) != 0)
+        const int in = ::open(stdinPath.c_str(), O_RDONLY);
+        if (out < 0 || err < 0 || in < 0 || ::chdir(folder.c_str()) != 0)
             ::_exit(126);
+        ::dup2(in, STDIN_FILENO);
         ::dup2(out, STDOUT_FILENO);
         ::dup2(err, STDERR_FILENO);
         ::execve(program.c_str(), argv.data(), envp.data());

@@ -185,22 +185,28 @@ std::string Params(const std::string& content) {
            "</PARAMS302></HALVORN-PARAMS>";
 }
 
+/// `text` with the character at `at` replaced by `c`.
+std::string WithCharacter(std::string text, std::size_t at, char c) {
+    text[at] = c;
+    return text;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Documents, BadParameterDocumentTest,
-    ::testing::Values(BadDocumentCase{"NoParametersElement",
-                                      "<HALVORN-PARAMS VERSION=\"3.2.1.3\"/>"},
-                      BadDocumentCase{"EmptyParameters", Params("")},
-                      BadDocumentCase{"Decodes462Bytes", Params(Block(462))},
-                      BadDocumentCase{"Decodes464Bytes", Params(Block(464))},
-                      BadDocumentCase{"InvalidCharacter", Params(Block(463).replace(100, 1, "!"))},
-                      BadDocumentCase{"LengthNotAMultipleOfFour", Params(Block(463).substr(1))},
-                      BadDocumentCase{"FirstElementIsTheOneTaken",
-                                      "<R><PARAMS302>" + Block(10) + "</PARAMS302><PARAMS302>" +
-                                          Block(463) + "</PARAMS302></R>"},
-                      BadDocumentCase{"ElementNameIsCaseSensitive",
-                                      "<R><params302>" + Block(463) + "</params302></R>"},
-                      BadDocumentCase{"DamagedXml", Params(Block(463)).substr(0, 300)},
-                      BadDocumentCase{"NotXml", "This is not a parameter file."}),
+    ::testing::Values(
+        BadDocumentCase{"NoParametersElement", "<HALVORN-PARAMS VERSION=\"3.2.1.3\"/>"},
+        BadDocumentCase{"EmptyParameters", Params("")},
+        BadDocumentCase{"Decodes462Bytes", Params(Block(462))},
+        BadDocumentCase{"Decodes464Bytes", Params(Block(464))},
+        BadDocumentCase{"InvalidCharacter", Params(WithCharacter(Block(463), 100, '!'))},
+        BadDocumentCase{"LengthNotAMultipleOfFour", Params(Block(463).substr(1))},
+        BadDocumentCase{"FirstElementIsTheOneTaken", "<R><PARAMS302>" + Block(10) +
+                                                         "</PARAMS302><PARAMS302>" + Block(463) +
+                                                         "</PARAMS302></R>"},
+        BadDocumentCase{"ElementNameIsCaseSensitive",
+                        "<R><params302>" + Block(463) + "</params302></R>"},
+        BadDocumentCase{"DamagedXml", Params(Block(463)).substr(0, 300)},
+        BadDocumentCase{"NotXml", "This is not a parameter file."}),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST(ParameterFile, MissingOrUnreadableFileFails) {

@@ -128,12 +128,14 @@ TEST(ApplyMaterialDefaults, UndecodableMaterialKeepsTheSessionRecord) {
     p.speedPercent = 40;
     p.responseTable[0] = 1.0f;
     Histogram h;
-    h.bins[128] = 100;
+    h.bins[100] = 50;
+    h.bins[200] = 50;
     ApplyMaterialDefaults(p, std::nullopt, true, MachineValues{0.004f, 20, 40, 0}, h);
     EXPECT_EQ(p.thresholdLevel, 77);
     EXPECT_EQ(p.laserWatts, 40.0f);
     EXPECT_NEAR(p.powerPercent, 100, 1e-4);  // the remaining steps still run
-    EXPECT_EQ(p.black, 128);
+    EXPECT_EQ(p.black, 100);
+    EXPECT_EQ(p.white, 200);
 }
 
 }  // namespace

@@ -23,7 +23,8 @@ class TempDir {
                 c = '_';
         }
         // The process id keeps two runs of one binary (ctest may register it twice) apart.
-        name += "-" + std::to_string(::getpid());
+        name += '-';
+        name += std::to_string(::getpid());
         path_ = std::filesystem::temp_directory_path() / name;
         std::filesystem::remove_all(path_);
         std::filesystem::create_directories(path_);

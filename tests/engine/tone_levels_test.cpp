@@ -109,10 +109,16 @@ TEST_P(AutoLevelsTest, Points) {
 
 INSTANTIATE_TEST_SUITE_P(
     Histograms, AutoLevelsTest,
-    ::testing::Values(LevelsCase{"single_bin_51", {{77, 51}}, 77, 77},
+    // A single level: the percentiles meet (or cross), the image passes unchanged.
+    ::testing::Values(LevelsCase{"single_bin_51", {{77, 51}}, 0, 255},
                       LevelsCase{"single_bin_50_white_stays_255", {{77, 50}}, 77, 255},
                       LevelsCase{"single_bin_49_low_count_zero", {{77, 49}}, 0, 255},
-                      LevelsCase{"single_bin_1000", {{200, 1000}}, 200, 200},
+                      LevelsCase{"single_bin_1000", {{200, 1000}}, 0, 255},
+                      LevelsCase{"blank_white", {{255, 1000}}, 0, 255},
+                      LevelsCase{"empty", {}, 0, 255},
+                      // Over 99 % of one level: the darkest and brightest levels that occur.
+                      LevelsCase{"logo_on_white", {{0, 5}, {255, 995}}, 0, 255},
+                      LevelsCase{"dark_dots_on_light", {{30, 5}, {90, 2}, {200, 993}}, 30, 200},
                       // 1 % of 1000 = 10 pixels: black is where the count reaches 10; 99 % = 990.
                       LevelsCase{"tails", {{0, 5}, {3, 5}, {10, 980}, {250, 5}, {254, 5}}, 3, 250},
                       LevelsCase{"uniform", {{0, 100}, {128, 100}, {255, 100}}, 0, 255}),

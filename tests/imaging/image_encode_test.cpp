@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -347,6 +348,47 @@ TEST(SaveImage, AFailedWriteLeavesTheOldFileAsItWas) {
         ++files;
     }
     EXPECT_EQ(files, 4u) << "no temporary files left behind";
+}
+
+TEST(SaveImage, PngOfManyStripsReopensPixelForPixel) {
+    // Rows are deflated in strips of 64 joined into one stream: sizes around the strip edges,
+    // colour with varying alpha and gray.
+    TempDir dir;
+    std::mt19937 random(5);
+    for (const QSize size : {QSize(1, 1), QSize(3, 64), QSize(130, 65), QSize(77, 301)}) {
+        for (const bool gray : {false, true}) {
+            SCOPED_TRACE(std::to_string(size.width()) + "x" + std::to_string(size.height()) +
+                         (gray ? " gray" : " colour"));
+            QImage image(size, gray ? QImage::Format_Grayscale8 : QImage::Format_ARGB32);
+            for (int y = 0; y < size.height(); ++y) {
+                uchar* line = image.scanLine(y);
+                const int bytes = size.width() * (gray ? 1 : 4);
+                for (int i = 0; i < bytes; ++i)  // smooth areas and noise
+                    line[i] = static_cast<uchar>(y < size.height() / 2 ? (i + y) : random());
+            }
+            const std::string path = dir.File("strips.png");
+            SaveOptions options;
+            options.dpiX = 300;
+            options.dpiY = 150;
+            ASSERT_TRUE(WriteImageFile(QString::fromStdString(path), image, options).Ok());
+            const Bytes first = ReadAll(path);
+            ASSERT_TRUE(WriteImageFile(QString::fromStdString(path), image, options).Ok());
+            EXPECT_EQ(ReadAll(path), first) << "the same bytes every time";
+
+            QImage read(QString::fromStdString(path));
+            ASSERT_FALSE(read.isNull());
+            EXPECT_EQ(read.dotsPerMeterX(), DpiToPelsPerMeter(300.0f));
+            EXPECT_EQ(read.dotsPerMeterY(), DpiToPelsPerMeter(150.0f));
+            read = read.convertToFormat(image.format());
+            ASSERT_EQ(read.size(), size);
+            for (int y = 0; y < size.height(); ++y) {
+                ASSERT_EQ(std::memcmp(read.constScanLine(y), image.constScanLine(y),
+                                      static_cast<std::size_t>(size.width()) * (gray ? 1 : 4)),
+                          0)
+                    << "row " << y;
+            }
+        }
+    }
 }
 
 TEST(SaveImage, RefusedWrites) {

@@ -46,7 +46,7 @@ TEST(StringTablesTest, BuiltInTableEqualsTheMasterTable) {
         EXPECT_EQ(BuiltInText(entry.number), master->second);
         ++master;
     }
-    EXPECT_EQ(BuiltInText(40749), "Could not load language DLL!");
+    EXPECT_EQ(BuiltInText(40749), "Could not load the language library!");
     EXPECT_EQ(BuiltInText(40343), "Error");
     EXPECT_EQ(BuiltInText(40227), "");
     EXPECT_EQ(BuiltInText(40999), "");
@@ -149,7 +149,7 @@ TEST(StringTablesTest, EnglishTextsKeepTheirExactForm) {
         {40487,
          "\n\nThis feature will now be permanently disabled on this PC to prevent "
          "application instability."},
-        {40241, "WIC reported an error when saving the image file.\n\nPath: "},
+        {40241, "The image file could not be saved.\n\nPath: "},
         {40769, "Session: "},
         {40612, "Power: %.0f "},
         {40603, "Edge Strength: %d%%"},

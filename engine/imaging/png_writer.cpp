@@ -1,0 +1,187 @@
+#include "engine/imaging/png_writer.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace halvorn {
+
+namespace {
+
+/// Rows deflated together; each strip ends on a byte boundary (Z_FULL_FLUSH) so that the strips
+/// join into one zlib stream.
+constexpr int kStripRows = 64;
+constexpr int kLevel = 3;
+
+void PutU32(std::vector<std::uint8_t>& out, std::uint32_t v) {
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out.push_back(static_cast<std::uint8_t>(v >> shift));
+}
+
+bool WriteChunk(QFileDevice& device, const char* type, const std::uint8_t* data, std::size_t size) {
+    std::vector<std::uint8_t> head;
+    PutU32(head, static_cast<std::uint32_t>(size));
+    head.insert(head.end(), type, type + 4);
+    uLong crc = crc32(0L, reinterpret_cast<const Bytef*>(type), 4);
+    // crc32 takes uInt lengths: large chunks in pieces.
+    for (std::size_t at = 0; at < size;) {
+        const auto piece = static_cast<uInt>(std::min<std::size_t>(size - at, 1u << 30));
+        crc = crc32(crc, data + at, piece);
+        at += piece;
+    }
+    std::vector<std::uint8_t> tail;
+    PutU32(tail, static_cast<std::uint32_t>(crc));
+    auto all = [&](const void* bytes, std::size_t n) {
+        return n == 0 || device.write(static_cast<const char*>(bytes), static_cast<qint64>(n)) ==
+                             static_cast<qint64>(n);
+    };
+    return all(head.data(), head.size()) && all(data, size) && all(tail.data(), tail.size());
+}
+
+/// Row `y` of the image as PNG samples (RGBA from BGRA, or gray), "Up"-filtered against the
+/// row above, behind the filter byte.
+void FilteredRow(const QImage& image, int y, bool rgba, std::vector<std::uint8_t>& previous,
+                 std::vector<std::uint8_t>& current, std::uint8_t* out) {
+    const uchar* line = image.constScanLine(y);
+    const int width = image.width();
+    if (rgba) {
+        for (int x = 0; x < width; ++x) {
+            current[4 * x] = line[4 * x + 2];
+            current[4 * x + 1] = line[4 * x + 1];
+            current[4 * x + 2] = line[4 * x];
+            current[4 * x + 3] = line[4 * x + 3];
+        }
+    } else {
+        std::memcpy(current.data(), line, static_cast<std::size_t>(width));
+    }
+    out[0] = 2;  // Up
+    for (std::size_t i = 0; i < current.size(); ++i)
+        out[1 + i] = static_cast<std::uint8_t>(current[i] - previous[i]);
+    previous.swap(current);
+}
+
+/// Deflates rows [first, last) as raw deflate data ending on a byte boundary; the last strip
+/// finishes the stream. Returns false when zlib fails.
+bool DeflateStrip(const QImage& image, bool rgba, int first, int last, bool final,
+                  std::vector<std::uint8_t>& out, uLong& adler) {
+    const std::size_t rowBytes = static_cast<std::size_t>(image.width()) * (rgba ? 4 : 1);
+    std::vector<std::uint8_t> previous(rowBytes, 0), current(rowBytes);
+    if (first > 0) {
+        std::vector<std::uint8_t> unused(rowBytes + 1);
+        FilteredRow(image, first - 1, rgba, previous, current, unused.data());
+    }
+    std::vector<std::uint8_t> filtered(static_cast<std::size_t>(last - first) * (rowBytes + 1));
+    for (int y = first; y < last; ++y) {
+        FilteredRow(image, y, rgba, previous, current,
+                    filtered.data() + static_cast<std::size_t>(y - first) * (rowBytes + 1));
+    }
+    adler = adler32(1L, nullptr, 0);
+    for (std::size_t at = 0; at < filtered.size();) {
+        const auto piece = static_cast<uInt>(std::min<std::size_t>(filtered.size() - at, 1u << 30));
+        adler = adler32(adler, filtered.data() + at, piece);
+        at += piece;
+    }
+
+    z_stream z{};
+    if (deflateInit2(&z, kLevel, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        return false;
+    out.resize(deflateBound(&z, static_cast<uLong>(filtered.size())) + 16);
+    z.next_in = filtered.data();
+    z.avail_in = static_cast<uInt>(filtered.size());
+    z.next_out = out.data();
+    z.avail_out = static_cast<uInt>(out.size());
+    const int status = deflate(&z, final ? Z_FINISH : Z_FULL_FLUSH);
+    const bool ok = final ? status == Z_STREAM_END : status == Z_OK && z.avail_in == 0;
+    out.resize(z.total_out);
+    deflateEnd(&z);
+    return ok;
+}
+
+}  // namespace
+
+bool PngWriterTakes(const QImage& image) {
+    return image.format() == QImage::Format_ARGB32 || image.format() == QImage::Format_Grayscale8;
+}
+
+bool WritePng(QFileDevice& device, const QImage& image) {
+    if (!PngWriterTakes(image) || image.width() <= 0 || image.height() <= 0)
+        return false;
+    const bool rgba = image.format() == QImage::Format_ARGB32;
+    static const std::array<std::uint8_t, 8> kSignature = {0x89, 'P',  'N',  'G',
+                                                           '\r', '\n', 0x1A, '\n'};
+    if (device.write(reinterpret_cast<const char*>(kSignature.data()), 8) != 8)
+        return false;
+    std::vector<std::uint8_t> header;
+    PutU32(header, static_cast<std::uint32_t>(image.width()));
+    PutU32(header, static_cast<std::uint32_t>(image.height()));
+    header.insert(header.end(), {8, static_cast<std::uint8_t>(rgba ? 6 : 0), 0, 0, 0});
+    if (!WriteChunk(device, "IHDR", header.data(), header.size()))
+        return false;
+    if (image.dotsPerMeterX() > 0 && image.dotsPerMeterY() > 0) {
+        std::vector<std::uint8_t> phys;
+        PutU32(phys, static_cast<std::uint32_t>(image.dotsPerMeterX()));
+        PutU32(phys, static_cast<std::uint32_t>(image.dotsPerMeterY()));
+        phys.push_back(1);  // metres
+        if (!WriteChunk(device, "pHYs", phys.data(), phys.size()))
+            return false;
+    }
+
+    // Strips deflated on a few threads, joined in order into one zlib stream: the header,
+    // the strips' raw data, the Adler-32 of all the filtered rows.
+    const int height = image.height();
+    const int strips = (height + kStripRows - 1) / kStripRows;
+    std::vector<std::vector<std::uint8_t>> data(static_cast<std::size_t>(strips));
+    std::vector<uLong> adlers(static_cast<std::size_t>(strips));
+    std::vector<char> ok(static_cast<std::size_t>(strips), 0);
+    const int threads = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 8);
+    auto work = [&](int worker) {
+        for (int s = worker; s < strips; s += threads) {
+            const int first = s * kStripRows;
+            const int last = std::min(height, first + kStripRows);
+            ok[static_cast<std::size_t>(s)] = DeflateStrip(
+                image, rgba, first, last, s + 1 == strips, data[static_cast<std::size_t>(s)],
+                adlers[static_cast<std::size_t>(s)]);
+        }
+    };
+    std::vector<std::thread> pool;
+    for (int t = 1; t < std::min(threads, strips); ++t)
+        pool.emplace_back(work, t);
+    work(0);
+    for (std::thread& t : pool)
+        t.join();
+    if (std::find(ok.begin(), ok.end(), 0) != ok.end())
+        return false;
+
+    const std::size_t rowBytes = static_cast<std::size_t>(image.width()) * (rgba ? 4 : 1) + 1;
+    uLong adler = adlers[0];
+    for (int s = 1; s < strips; ++s) {
+        const int rows = std::min(height, (s + 1) * kStripRows) - s * kStripRows;
+        adler = adler32_combine(adler, adlers[static_cast<std::size_t>(s)],
+                                static_cast<z_off_t>(rowBytes * static_cast<std::size_t>(rows)));
+    }
+    std::vector<std::uint8_t> stream = {0x78, 0x01};  // deflate, 32 K window, fastest
+    std::size_t total = stream.size() + 4;
+    for (const auto& strip : data)
+        total += strip.size();
+    stream.reserve(total);
+    for (auto& strip : data) {
+        stream.insert(stream.end(), strip.begin(), strip.end());
+        std::vector<std::uint8_t>().swap(strip);
+    }
+    PutU32(stream, static_cast<std::uint32_t>(adler));
+    // IDAT chunks of at most 8 MB.
+    constexpr std::size_t kChunk = std::size_t{8} << 20;
+    for (std::size_t at = 0; at < stream.size(); at += kChunk) {
+        if (!WriteChunk(device, "IDAT", stream.data() + at, std::min(kChunk, stream.size() - at)))
+            return false;
+    }
+    return WriteChunk(device, "IEND", nullptr, 0);
+}
+
+}  // namespace halvorn
