@@ -167,8 +167,8 @@ void ReportPageTest::viewZoomsAboutThePointer() {
     ReportView view;
     view.resize(800, 600);
     view.show();
-    view.ZoomToFit();
     QVERIFY(QTest::qWaitForWindowExposed(&view));
+    view.ZoomToFit();
     QSignalSpy zoomed(&view, &ReportView::zoomChanged);
     const auto pagePoint = [&](QPointF at) {
         const ReportZoom& z = view.ViewZoom();
@@ -234,7 +234,7 @@ void ReportPageTest::viewKeepsItsZoomWhenThePageChanges() {
     // Growing the view keeps the page point at its centre.
     const double x0 = view.ViewZoom().OffsetX();
     view.resize(900, 600);
-    QCOMPARE(view.ViewZoom().OffsetX(), x0 + 50);
+    QTRY_COMPARE(view.ViewZoom().OffsetX(), x0 + 50);
 }
 
 void ReportPageTest::rasterIsTheWholePageAt300Dpi() {
