@@ -14,6 +14,7 @@
 #include "documents/material_library.h"
 #include "documents/parameter_file.h"
 #include "session/core/background_removal.h"
+#include "session/core/parameter_panel_logic.h"
 #include "session/core/session_text.h"
 
 namespace halvorn::cli {
@@ -137,6 +138,7 @@ bool AdjustSession(Session& session, const std::string& subject, const CliOption
             console.Error(*o.paramsFile, ResultText(imported, "could not be read"));
             return false;
         }
+        ReloadThroughPanel(session);
     }
     ProcessParameters& params = session.MutableWorkingSettings().params;
     const int polarity = params.polarity;
@@ -216,6 +218,7 @@ bool ProcessPhoto(const std::string& photo, const AppSettings& settings,
         console.Error(shown, ResultText(opened, "cannot be read as an image"));
         return false;
     }
+    ReloadThroughPanel(session);
     if (o.removeBackground) {
         console.Progress().Phase(20, 25, name + ": removing the background");
         const BackgroundRemovalFiles files = DefaultBackgroundRemovalFiles(session.AppFolder());

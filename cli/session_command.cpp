@@ -7,6 +7,7 @@
 #include "cli/commands.h"
 #include "cli/program_start.h"
 #include "cli/result_writer.h"
+#include "session/core/parameter_panel_logic.h"
 
 namespace halvorn::cli {
 
@@ -61,6 +62,7 @@ int RunSessionFile(const CliOptions& o, Console& console) {
         console.Error(file, ResultText(loaded, "cannot be read"));
         return 1;
     }
+    ReloadThroughPanel(session);
     if (!session.HasImage()) {
         console.Error(file, session.ImagePath().empty()
                                 ? "the session's photograph is missing"

@@ -1,5 +1,7 @@
 #include "session/core/parameter_update.h"
 
+#include "session/core/parameter_panel_logic.h"
+
 namespace halvorn {
 
 bool ApplyParameterUpdate(const ParameterUpdate& update, ProcessParameters& params) {
@@ -33,27 +35,7 @@ bool ApplyParameterUpdate(const ParameterUpdate& update, ProcessParameters& para
 }
 
 ParameterUpdate UpdateFromParameters(const ProcessParameters& params) {
-    ParameterUpdate u;
-    u.grayscaleEnabled = params.grayscaleEnabled != 0;
-    u.edgesEnabled = params.edgesEnabled != 0;
-    u.screenEnabled = params.screenEnabled != 0;
-    u.thresholdEnabled = params.thresholdEnabled != 0;
-    u.reversePolarity = params.polarity == 1;
-    u.mirrorEnabled = params.mirrorEnabled != 0;
-    u.simulationEnabled = params.simulationEnabled != 0;
-    u.black = params.black;
-    u.gamma = params.gamma;
-    u.white = params.white;
-    u.edgeExtent = params.edgeExtent % 2 == 0 ? params.edgeExtent + 1 : params.edgeExtent;
-    u.edgeStrength = static_cast<float>(params.edgeStrength);
-    u.density = static_cast<float>(params.edDensity);
-    u.noiseGain = static_cast<float>(params.noiseGain);
-    u.screenWeight = params.screenWeight;
-    u.threshold = params.thresholdLevel;
-    u.power = static_cast<std::int32_t>(params.powerPercent);
-    u.speed = static_cast<std::int32_t>(params.speedPercent);
-    u.machineDpi = params.machineDpi > 0.0f ? params.machineDpi : 300.0;
-    return u;
+    return ReloadUpdate(params);
 }
 
 }  // namespace halvorn

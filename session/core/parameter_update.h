@@ -35,7 +35,10 @@ struct ParameterUpdate {
 /// changed.
 bool ApplyParameterUpdate(const ParameterUpdate& update, ProcessParameters& params);
 
-/// The update a panel loaded from `params` would send.
+/// The update a panel loaded from `params` sends: the panel's loading rules applied (black 0 when
+/// negative, white 255 when outside 0..255, gamma 1 when not positive and then as the markers
+/// give it back, sliders clamped, an even edge extent made odd, power and speed truncated, machine
+/// DPI truncated and 300 when not positive).
 ParameterUpdate UpdateFromParameters(const ProcessParameters& params);
 
 }  // namespace halvorn

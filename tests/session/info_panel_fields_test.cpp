@@ -26,6 +26,17 @@ std::string English(int number) {
     }
 }
 
+ImageFacts Facts(const char* path, int width, int height, double dpiX, double dpiY, int bits) {
+    ImageFacts facts;
+    facts.path = path;
+    facts.width = width;
+    facts.height = height;
+    facts.dpiX = dpiX;
+    facts.dpiY = dpiY;
+    facts.bitsPerPixel = bits;
+    return facts;
+}
+
 TEST(InfoPanelFieldsTest, ImageFields) {
     struct Case {
         const char* name;
@@ -35,31 +46,31 @@ TEST(InfoPanelFieldsTest, ImageFields) {
     };
     const Case cases[] = {
         {"printed size in mm",
-         {"a.jpg", 3000, 2000, 300, 300, 24},
+         Facts("a.jpg", 3000, 2000, 300, 300, 24),
          "mm",
          "254.000 W x 169.333 H (mm)",
          "3000 W x 2000 H (pix)",
          "17.166 MB"},
         {"24-bit megabytes",
-         {"b.png", 1000, 1000, 100, 100, 24},
+         Facts("b.png", 1000, 1000, 100, 100, 24),
          "inches",
          "10.000 W x 10.000 H (in)",
          "1000 W x 1000 H (pix)",
          "2.861 MB"},
         {"1-bit kilobytes",
-         {"c.bmp", 100, 100, 50, 25, 1},
+         Facts("c.bmp", 100, 100, 50, 25, 1),
          "cm",
          "5.080 W x 10.160 H (cm)",
          "100 W x 100 H (pix)",
          "1.221 KB"},
         {"no horizontal DPI",
-         {"d.png", 10, 10, 0, 96, 8},
+         Facts("d.png", 10, 10, 0, 96, 8),
          "mm",
          "Unknown",
          "10 W x 10 H (pix)",
          "0.098 KB"},
         {"no vertical DPI",
-         {"e.png", 10, 10, 96, 0, 8},
+         Facts("e.png", 10, 10, 96, 0, 8),
          "mm",
          "Unknown",
          "10 W x 10 H (pix)",

@@ -517,6 +517,16 @@ class FrameWindowTest : public QObject {
             }
         });
         poll.start(50);
+        // The failed load's message box comes after the file dialog, however late on a busy
+        // machine: a watchdog that keeps closing dialogs, owned by this test.
+        QTimer watchdog;
+        connect(&watchdog, &QTimer::timeout, [] {
+            for (QWidget* widget : QApplication::topLevelWidgets())
+                if (auto* dialog = qobject_cast<QMessageBox*>(widget);
+                    dialog && dialog->isVisible())
+                    dialog->reject();
+        });
+        watchdog.start(200);
         QTimer::singleShot(10000, [] {
             for (QWidget* widget : QApplication::topLevelWidgets())
                 if (auto* dialog = qobject_cast<QDialog*>(widget))
