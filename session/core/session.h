@@ -40,6 +40,8 @@ struct SessionViewState {
     bool interactiveMode = false;
     bool syncZoom = true;
     bool displayInfo = false;
+
+    bool operator==(const SessionViewState&) const = default;
 };
 
 /// Image and machine resolutions as the mismatch warning compares them.
@@ -57,6 +59,21 @@ struct ImageFacts {
     double dpiX = 0.0;
     double dpiY = 0.0;
     int bitsPerPixel = 24;
+};
+
+/// What a session file of the session holds, with the comments: the state that saving keeps.
+struct SessionSavedState {
+    std::string imagePath;
+    int width = 0;
+    int height = 0;
+    MaterialRecord material;
+    std::string machineName;
+    MachineModel model;
+    ParameterBytes params{};
+    SessionViewState view;
+    std::string comments;
+
+    bool operator==(const SessionSavedState&) const = default;
 };
 
 /// Which in-memory images a session makes. A window shows every image and keeps the full
@@ -193,6 +210,13 @@ class Session {
 
     // --- Documents ---------------------------------------------------------------------------
     SessionResult SaveSession(const std::string& path);
+    /// Whether closing the session would lose work: its settings, comments, layout or image
+    /// changed since it was last saved or loaded; a session with an image that was never saved
+    /// or loaded counts as changed, an empty one that never was does not.
+    bool HasUnsavedChanges() const;
+    /// Takes the state as it is now as the saved one (after a window's own changes that come
+    /// with loading, such as its panel's reload).
+    void RememberSavedState() { saved_ = SavedStateNow(); }
     /// Loads a session file into this session; 40771 with closeSession on failure. `user*`
     /// are the user libraries the stored machine and material are looked up in.
     SessionResult LoadSession(const std::string& path, const std::string& userMachineLibrary,
@@ -204,6 +228,7 @@ class Session {
     void CloneFrom(const Session& source);
 
   private:
+    SessionSavedState SavedStateNow() const;
     void ReleaseImages();
     /// Deletes the engraved file: it no longer belongs to the working image.
     void DiscardEngravedFile();
@@ -239,6 +264,8 @@ class Session {
     Histogram histogram_;
     MemoryPipelineOutput previews_;
     ImageFacts facts_;
+    /// The state as last saved or loaded; nothing before either.
+    std::optional<SessionSavedState> saved_;
 };
 
 }  // namespace halvorn

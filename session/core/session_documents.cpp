@@ -41,7 +41,28 @@ SessionResult Session::SaveSession(const std::string& path) {
         return SessionResult::Error(texts::kSessionWriteFailed, texts::kError);
     }
     sessionPath_ = path;
+    saved_ = SavedStateNow();
     return SessionResult::Success();
+}
+
+SessionSavedState Session::SavedStateNow() const {
+    SessionSavedState s;
+    s.imagePath = imagePath_;
+    s.width = width_;
+    s.height = height_;
+    s.material = working_.material;
+    s.machineName = working_.machineName;
+    s.model = working_.model;
+    s.params = working_.params.ToBytes();
+    s.view = view_;
+    s.comments = comments_;
+    return s;
+}
+
+bool Session::HasUnsavedChanges() const {
+    if (!saved_)
+        return HasImage();
+    return SavedStateNow() != *saved_;
 }
 
 SessionResult Session::LoadSession(const std::string& path, const std::string& userMachineLibrary,
@@ -98,6 +119,7 @@ SessionResult Session::LoadSession(const std::string& path, const std::string& u
         resampleWidth_ = resampleHeight_ = 0;
     }
     view_ = ViewOf(content.layout);
+    saved_ = SavedStateNow();
     return SessionResult::Success();
 }
 

@@ -1,10 +1,13 @@
 #include "session/window/session_window.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMimeData>
@@ -19,8 +22,11 @@
 #include "session/window/comments_dialog.h"
 #include "session/window/display_image.h"
 #include "session/window/dpi_mismatch_dialog.h"
+#include "session/window/file_dialogs.h"
 #include "session/window/info_panel.h"
 #include "session/window/report_print.h"
+#include "session/window/resize_dialog.h"
+#include "session/window/save_options_dialog.h"
 #include "session/window/session_canvas.h"
 #include "session/window/session_status_bar.h"
 #include "session/window/text_format.h"
@@ -285,9 +291,35 @@ void SessionWindow::RunCommand(CommandId command) {
         case CommandId::ExportReportPdf:
             ExportReportPdfWithDialog(this, *session_);
             break;
+        case CommandId::PasteImage:
+            PasteImage();
+            break;
+        case CommandId::CopyImage:
+            CopyImage();
+            break;
+        case CommandId::SaveImages:
+            SaveImages();
+            break;
+        case CommandId::SaveSession:
+            SaveSession(false);
+            break;
+        case CommandId::SaveSessionAs:
+            SaveSession(true);
+            break;
+        case CommandId::ImportParameters:
+        case CommandId::ImportParametersPanel:
+            ImportParameters();
+            break;
+        case CommandId::ExportParameters:
+        case CommandId::ExportParametersAlt:
+        case CommandId::ExportParametersPanel:
+            ExportParameters();
+            break;
+        case CommandId::ResizeImage:
+            ResizeImage();
+            break;
         default:
-            // Saving, printing, the clipboard, resizing and the library dialogs are carried
-            // out by the parts that own them.
+            // The library dialogs are carried out by the parts that own them.
             break;
     }
 }
@@ -442,7 +474,9 @@ void SessionWindow::ShowImage(bool rightBar, ImageKind kind) {
 void SessionWindow::ShowFailure(const SessionResult& result) {
     if (result.message.Empty())
         return;
-    const QString caption = result.message.caption ? UiText(result.message.caption) : QString();
+    // A failed image save is the one message whose caption has no number.
+    const QString caption = result.message.caption ? UiText(result.message.caption)
+                                                   : QString::fromLatin1(texts::kSaveErrorCaption);
     const QString text =
         UiText(result.message.text) + QString::fromStdString(result.message.detail);
     if (result.message.warning)
@@ -451,9 +485,12 @@ void SessionWindow::ShowFailure(const SessionResult& result) {
         QMessageBox::critical(this, caption, text);
 }
 
-void SessionWindow::OpenImage(const QString& path) {
-    if (path.isEmpty())
+void SessionWindow::OpenImage(const QString& given) {
+    if (given.isEmpty())
         return;
+    // Session files and the recent files keep where the photograph is, not where it was
+    // seen from.
+    const QString path = QFileInfo(given).absoluteFilePath();
     SessionResult result = SessionResult::Success();
     {
         LongOperation operation(this);
@@ -462,6 +499,7 @@ void SessionWindow::OpenImage(const QString& path) {
     emit recentFileAdded(path);
     ShowFailure(result);
     if (result.closeSession) {
+        closeConfirmed_ = true;
         emit closeRequested();
         return;
     }
@@ -496,6 +534,7 @@ void SessionWindow::OpenSession(const QString& path) {
     }
     ShowFailure(result);
     if (result.closeSession) {
+        closeConfirmed_ = true;
         emit closeRequested();
         return;
     }
@@ -511,10 +550,13 @@ void SessionWindow::OpenSession(const QString& path) {
     savedLowerPanelVisible_ = session_->View().lowerPanelVisible;
     FollowSession(true);
     HandOverHistogram();
+    emit parametersReloaded(session_->WorkingSettings());
     ApplyLowerPanel();
     RefreshStatusTexts();
     ReportState();
     ZoomToFit();
+    // What the load and the panel's reload made is the state as saved.
+    session_->RememberSavedState();
 }
 
 void SessionWindow::CloneFrom(const SessionWindow& source) {
@@ -533,27 +575,21 @@ void SessionWindow::CloneFrom(const SessionWindow& source) {
     FollowSession(true);
     HandOverHistogram();
     ApplyLowerPanel();
-    // Each view keeps the source view's relative zoom and centre.
+    emit parametersReloaded(session_->WorkingSettings());
+    // Each view shows the image point at the centre of the source's view at the source's
+    // relative zoom, whatever the sizes of the two windows.
     ViewGeometry& geometry = canvas_->Geometry();
     const ViewGeometry& from = source.canvas_->Geometry();
     if (geometry.HasImage()) {
         for (ViewSide side : {ViewSide::Left, ViewSide::Right}) {
-            const ViewRect& sourceRect = from.Rect(side);
-            const ViewZoom& sourceZoom = from.Zoom(side);
-            const ViewRect& rect = geometry.Rect(side);
-            if (!sourceRect.HasArea() || sourceZoom.zoom <= 0.0 || !rect.HasArea())
+            if (!from.Rect(side).HasArea() || from.Zoom(side).zoom <= 0.0)
                 continue;
-            const ViewPoint centre =
-                from.CanvasToImage(side, sourceRect.left + sourceRect.Width() / 2,
-                                   sourceRect.top + sourceRect.Height() / 2);
-            ViewZoom zoom;
-            zoom.relativeZoom = sourceZoom.relativeZoom;
-            zoom.zoom = zoom.relativeZoom * geometry.FitZoom(side);
-            zoom.offsetX = rect.Width() / 2 - zoom.zoom * centre.x;
-            zoom.offsetY = rect.Height() / 2 - zoom.zoom * centre.y;
-            geometry.SetZoom(side, zoom);
+            geometry.ShowAt(side, from.Zoom(side).relativeZoom, from.CentrePoint(side));
         }
     }
+    if (session_->View().displayInfo)
+        geometry.ZoomToFit();
+    canvas_->update();
     RefreshStatusTexts();
     RefreshZoomEdits();
     ReportState();
@@ -656,9 +692,238 @@ void SessionWindow::EditComments() {
 }
 
 void SessionWindow::ChooseImage() {
-    const QString path = QFileDialog::getOpenFileName(this);
-    if (!path.isEmpty())
-        OpenImage(path);
+    QString folder;
+    const QFileInfo photo(QString::fromStdString(session_->ImagePath()));
+    if (photo.isAbsolute() && photo.dir().exists())
+        folder = photo.absolutePath();
+    // The session's engraved file goes with the image it was made from (the open discards it).
+    if (const std::optional<QString> path = AskImageToOpen(this, folder))
+        OpenImage(*path);
+}
+
+void SessionWindow::PasteImage() {
+    const QMimeData* data = QApplication::clipboard()->mimeData();
+    QImage image;
+    if (data && data->hasImage())
+        image = qvariant_cast<QImage>(data->imageData());
+    if (image.isNull() && data && data->hasUrls()) {
+        // A file copied in a file manager: the first local file that decodes as an image.
+        for (const QUrl& url : data->urls()) {
+            if (!url.isLocalFile())
+                continue;
+            QImageReader reader(url.toLocalFile());
+            reader.setAutoTransform(true);
+            image = reader.read();
+            if (!image.isNull())
+                break;
+        }
+    }
+    if (image.isNull()) {
+        QMessageBox::warning(this, UiText(texts::kPasteError), UiText(texts::kNoImageOnClipboard));
+        return;
+    }
+    // Straight BGRA in memory; the session sets every alpha to opaque.
+    const QImage bgra = image.convertToFormat(QImage::Format_ARGB32);
+    PixelView view;
+    view.data = bgra.constBits();
+    view.width = bgra.width();
+    view.height = bgra.height();
+    view.stride = bgra.bytesPerLine();
+    view.layout = PixelLayout::Bgra32;
+    SessionResult result = SessionResult::Success();
+    {
+        LongOperation operation(this);
+        result = session_->PasteImage(view);
+    }
+    ShowFailure(result);
+    if (!result)
+        return;
+    FollowNewImage();
+    HandOverHistogram();
+    ReloadParameters();
+    ReportState();
+    ZoomToFit();
+}
+
+void SessionWindow::FollowNewImage() {
+    SessionBars& bars = canvas_->Bars();
+    SessionViewState& view = session_->View();
+    bars.EnableForOpenedImage();
+    view.leftImage = ImageKind::Original;
+    view.rightImage = ImageKind::Grayscale;
+    bars.FollowPreviews(session_->HasImageOf(ImageKind::Engraved),
+                        session_->HasImageOf(ImageKind::Simulated), view.splitWindow);
+    infoPanel_->FillImageFields(session_->Facts(), session_->WorkingSettings());
+    FollowSession(true);
+    RefreshStatusTexts();
+}
+
+void SessionWindow::ReloadParameters() {
+    emit parametersReloaded(session_->WorkingSettings());
+}
+
+void SessionWindow::CopyImage() {
+    if (!session_->HasImage())
+        return;
+    const ImageKind kind = session_->View().leftImage;
+    if (!session_->HasImageOf(kind))
+        return;
+    // The view's own copy of the image (alpha already dropped); made anew when the view
+    // has none.
+    const DisplayImage& shown = canvas_->Image(kind);
+    const DisplayImage made =
+        shown.IsNull() ? DisplayImage(session_->ImageView(kind)) : DisplayImage();
+    const DisplayImage& image = shown.IsNull() ? made : shown;
+    if (image.IsNull())
+        return;
+    QApplication::clipboard()->setImage(image.Level(0).convertToFormat(QImage::Format_ARGB32));
+}
+
+void SessionWindow::SaveImages() {
+    if (const SessionResult allowed = session_->CheckCanSaveImages(); !allowed) {
+        ShowFailure(allowed);
+        return;
+    }
+    const AppSettings& working = session_->WorkingSettings();
+    SaveOptionsDialog options(working.params.mirrorEnabled != 0, working.neverMirror, this);
+    if (options.exec() != QDialog::Accepted)
+        return;
+    const SaveOptionsChoice choice = options.Choice();
+    const std::optional<QString> path = AskImageSavePath(this, session_->ProposeSave(choice.image));
+    if (!path)
+        return;
+    SessionResult result = SessionResult::Success();
+    {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        result = session_->SaveImage(choice.image, path->toStdString(), choice.flipHorizontal,
+                                     choice.flipVertical);
+        QApplication::restoreOverrideCursor();
+    }
+    ShowFailure(result);
+}
+
+QString SessionWindow::DocumentFolder() const {
+    for (const std::string& file : {session_->SessionPath(), session_->ImagePath()}) {
+        const QFileInfo info(QString::fromStdString(file));
+        if (!file.empty() && info.isAbsolute() && info.dir().exists())
+            return info.absolutePath();
+    }
+    return QString::fromStdString(session_->WorkingSettings().dataFolder);
+}
+
+bool SessionWindow::SaveSession(bool askName) {
+    QString path = QString::fromStdString(session_->SessionPath());
+    if (askName || path.isEmpty()) {
+        const QString initialName =
+            session_->HasImage()
+                ? QFileInfo(QString::fromStdString(session_->ImagePath())).completeBaseName()
+                : windowTitle();
+        const std::optional<QString> chosen =
+            AskSessionSavePath(this, DocumentFolder(), initialName);
+        if (!chosen)
+            return false;
+        path = *chosen;
+    }
+    const SessionResult result = session_->SaveSession(path.toStdString());
+    if (!result) {
+        ShowFailure(result);
+        return false;
+    }
+    setWindowTitle(UiText(texts::kSessionTitle) + QFileInfo(path).fileName());
+    return true;
+}
+
+void SessionWindow::ImportParameters() {
+    const std::optional<QString> path = AskParametersToImport(this, DocumentFolder());
+    if (!path)
+        return;
+    const int polarity = session_->WorkingSettings().params.polarity;
+    SessionResult result = SessionResult::Success();
+    {
+        LongOperation operation(this);
+        result = session_->ImportParameters(path->toStdString());
+    }
+    if (!result) {
+        ShowFailure(result);
+        return;
+    }
+    // The session has regenerated its previews from the record read.
+    ReloadParameters();
+    canvas_->Bars().FollowPreviews(session_->HasImageOf(ImageKind::Engraved),
+                                   session_->HasImageOf(ImageKind::Simulated),
+                                   session_->View().splitWindow);
+    const bool polarityChanged = polarity != session_->WorkingSettings().params.polarity;
+    FollowSession(polarityChanged);
+    if (polarityChanged)
+        HandOverHistogram();
+    if (session_->HasImage())
+        infoPanel_->FillImageFields(session_->Facts(), session_->WorkingSettings());
+}
+
+void SessionWindow::ExportParameters() {
+    const std::optional<QString> path = AskParametersExportPath(this, DocumentFolder());
+    if (!path)
+        return;
+    ShowFailure(session_->ExportParameters(path->toStdString()));
+}
+
+void SessionWindow::ResizeImage() {
+    if (!session_->HasImage())
+        return;
+    const AppSettings& working = session_->WorkingSettings();
+    ResizeDialog dialog(static_cast<std::uint32_t>(session_->ImageWidth()),
+                        static_cast<std::uint32_t>(session_->ImageHeight()),
+                        working.params.imageDpiX, SizeUnitFromText(working.units), this);
+    if (dialog.exec() != QDialog::Accepted || !dialog.Sizes().Changed())
+        return;
+    const ResizeSizes sizes = dialog.Sizes();
+    SessionResult result = SessionResult::Success();
+    {
+        LongOperation operation(this);
+        result = session_->Resample(static_cast<int>(sizes.newWidth),
+                                    static_cast<int>(sizes.newHeight), sizes.newDpiX);
+    }
+    ShowFailure(result);
+    if (!result)
+        return;
+    canvas_->Bars().FollowPreviews(session_->HasImageOf(ImageKind::Engraved),
+                                   session_->HasImageOf(ImageKind::Simulated),
+                                   session_->View().splitWindow);
+    infoPanel_->FillImageFields(session_->Facts(), session_->WorkingSettings());
+    FollowSession(true);
+    HandOverHistogram();
+    ReloadParameters();
+    ZoomToFit();
+}
+
+bool SessionWindow::ConfirmClose() {
+    bool close = !session_->HasUnsavedChanges();
+    if (!close) {
+        switch (AskToSaveBeforeClosing(this, windowTitle())) {
+            case CloseAnswer::Save:
+                close = SaveSession(false);
+                break;
+            case CloseAnswer::Discard:
+                close = true;
+                break;
+            case CloseAnswer::Cancel:
+                break;
+        }
+    }
+    if (close) {
+        // The frame asks every session before it closes any; the answer holds for the close
+        // that follows at once, not for a later one (another session may have cancelled).
+        closeConfirmed_ = true;
+        QTimer::singleShot(0, this, [this] { closeConfirmed_ = false; });
+    }
+    return close;
+}
+
+void SessionWindow::closeEvent(QCloseEvent* event) {
+    if (closeConfirmed_ || ConfirmClose())
+        event->accept();
+    else
+        event->ignore();
 }
 
 void SessionWindow::ApplySettingsChange(const AppSettings& frameSettings) {

@@ -50,8 +50,13 @@ class SessionWindow : public QWidget {
     void OpenImage(const QString& path);
     /// Loads a session file into this session (a failed load closes the window).
     void OpenSession(const QString& path);
-    /// Becomes a copy of `source`.
+    /// Becomes a copy of `source`: its settings, comments, layout and photograph, each view
+    /// showing the image point at the centre of the source's view at the source's relative
+    /// zoom.
     void CloneFrom(const SessionWindow& source);
+    /// Before the session closes: a session with unsaved work asks whether to save it (Save
+    /// saves as "Save Session" does), discard it or cancel. False: keep the session open.
+    bool ConfirmClose();
     /// The preferences changed: takes over showDpiMismatch and neverMirror.
     void ApplySettingsChange(const AppSettings& frameSettings);
     /// The user-interface language changed: reload every text.
@@ -95,11 +100,15 @@ class SessionWindow : public QWidget {
     void sessionFileDropped(const QString& path);
     /// The session must close (a failed session load, an image too large to open).
     void closeRequested();
+    /// The working settings were replaced as a whole (a parameter import, a session load, a
+    /// clone): the parameter panel reloads itself from them.
+    void parametersReloaded(const halvorn::AppSettings& working);
     /// The base grey changed (an open, a load, a clone, a polarity change): the histogram
     /// with transparent pixels taken out, for the parameter panel's histogram control.
     void histogramChanged(const halvorn::Histogram& corrected);
 
   protected:
+    void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
@@ -130,6 +139,22 @@ class SessionWindow : public QWidget {
     void RemoveBackground();
     void EditComments();
     void ChooseImage();
+    void PasteImage();
+    void CopyImage();
+    void SaveImages();
+    /// "Save Session" (`askName` false) and "Save Session As..."; false when nothing was saved.
+    bool SaveSession(bool askName);
+    void ImportParameters();
+    void ExportParameters();
+    void ResizeImage();
+    /// The views, bars and panels after the working image was replaced (a paste, a resample).
+    void FollowNewImage();
+    /// Asks the parameter panel to reload from the working settings (the session has already
+    /// regenerated its previews).
+    void ReloadParameters();
+    /// The folder a file dialog starts in: that of the session file, else of the photograph,
+    /// else the data folder.
+    QString DocumentFolder() const;
     void ToggleDisplayInfo();
     /// In Display Info mode: the page of the session as it is now, for the canvas.
     void RefreshReportPage();
@@ -145,6 +170,8 @@ class SessionWindow : public QWidget {
     QWidget* lowerArea_ = nullptr;
     InfoPanel* infoPanel_ = nullptr;
     QWidget* parameterPanel_ = nullptr;
+    /// ConfirmClose said yes: the close that follows at once does not ask again.
+    bool closeConfirmed_ = false;
     SessionStatusBar* statusBar_ = nullptr;
     QPushButton* commentsButton_ = nullptr;
     QLineEdit* leftZoomEdit_ = nullptr;

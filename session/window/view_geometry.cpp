@@ -100,6 +100,24 @@ ViewPoint ViewGeometry::CanvasToImage(ViewSide side, double x, double y) const {
     return {(x - r.left - z.offsetX) / z.zoom, (y - r.top - z.offsetY) / z.zoom};
 }
 
+ViewPoint ViewGeometry::CentrePoint(ViewSide side) const {
+    const ViewRect& r = Rect(side);
+    return CanvasToImage(side, r.left + r.Width() / 2, r.top + r.Height() / 2);
+}
+
+void ViewGeometry::ShowAt(ViewSide side, double relativeZoom, const ViewPoint& point) {
+    const ViewRect& r = Rect(side);
+    const double fit = FitZoom(side);
+    if (!HasImage() || !r.HasArea() || fit <= 0.0 || !(relativeZoom > 0.0))
+        return;
+    const ViewRect reference = ReferenceRect(side);
+    ViewZoom& z = MutableZoom(side);
+    z.relativeZoom = relativeZoom;
+    z.zoom = relativeZoom * fit;
+    z.offsetX = r.left + r.Width() / 2 - reference.left - z.zoom * point.x;
+    z.offsetY = r.top + r.Height() / 2 - reference.top - z.zoom * point.y;
+}
+
 void ViewGeometry::ZoomAt(ViewSide side, double zoom, double x, double y) {
     if (!std::isfinite(zoom))
         return;

@@ -95,6 +95,13 @@ class ViewGeometry {
     ViewPoint ImageToCanvas(ViewSide side, double u, double v) const;
     ViewPoint CanvasToImage(ViewSide side, double x, double y) const;
 
+    /// The image point at the centre of a view's rectangle.
+    ViewPoint CentrePoint(ViewSide side) const;
+    /// Gives `side` `relativeZoom` times its own fit zoom and shows image point `point` at the
+    /// centre of its rectangle; nothing without an image, a view of no area or a
+    /// non-positive zoom.
+    void ShowAt(ViewSide side, double relativeZoom, const ViewPoint& point);
+
     /// Zooms `side` to `zoom` (clamped to [kMinZoom, kMaxZoom]) keeping the image point under
     /// canvas point (x, y); then syncs the other view.
     void ZoomAt(ViewSide side, double zoom, double x, double y);

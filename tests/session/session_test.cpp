@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "documents/base64.h"
 #include "documents/parameter_file.h"
@@ -435,6 +436,36 @@ TEST_F(SessionTest, MissingPhotoAndDamagedFiles) {
     EXPECT_TRUE(bad.message.Empty());
     EXPECT_FALSE(loaded.HasImage());
     EXPECT_EQ(loaded.ImagePath(), dir.File("bad.png"));
+}
+
+TEST_F(SessionTest, UnsavedChangesAreThoseSinceTheLastSaveOrLoad) {
+    Session s(settings, App());
+    EXPECT_FALSE(s.HasUnsavedChanges());  // empty and never saved: nothing to lose
+    ASSERT_TRUE(s.OpenImage(Photo("p.png", 12, 8), OpenMode::Fresh).ok);
+    EXPECT_TRUE(s.HasUnsavedChanges());  // an image never saved
+    ASSERT_TRUE(s.SaveSession(dir.File("p.hvs")).ok);
+    EXPECT_FALSE(s.HasUnsavedChanges());
+
+    struct Change {
+        const char* what;
+        std::function<void(Session&)> apply;
+    };
+    const Change changes[] = {
+        {"comments", [](Session& x) { x.Comments() = "deeper on the left"; }},
+        {"parameters", [](Session& x) { x.MutableWorkingSettings().params.edgeExtent += 2; }},
+        {"layout", [](Session& x) { x.View().rightImage = ImageKind::Simulated; }},
+        {"image size", [](Session& x) { ASSERT_TRUE(x.Resample(6, 4, 150).ok); }},
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.what);
+        Session loaded(settings, App());
+        ASSERT_TRUE(loaded.LoadSession(dir.File("p.hvs"), "", "").ok);
+        EXPECT_FALSE(loaded.HasUnsavedChanges());
+        change.apply(loaded);
+        EXPECT_TRUE(loaded.HasUnsavedChanges());
+        ASSERT_TRUE(loaded.SaveSession(dir.File("q.hvs")).ok);
+        EXPECT_FALSE(loaded.HasUnsavedChanges());
+    }
 }
 
 TEST_F(SessionTest, PhotoPathsThatAreNoRegularFilesAreRefused) {

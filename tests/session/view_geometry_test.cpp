@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "session/window/session_bars.h"
 
 namespace halvorn {
@@ -220,6 +222,50 @@ TEST(ViewGeometryTest, DisplayInfoFitsThePage) {
     EXPECT_DOUBLE_EQ(z.offsetY, (600 - z.zoom * 1056) / 2);
     EXPECT_EQ(g.TargetAt(900, 300), ViewSide::Left);  // the whole area is the page's
     EXPECT_FALSE(g.TargetAt(900, 20).has_value());    // the bar
+}
+
+TEST(ViewGeometryTest, ShowAtPutsThePointAtTheCentreWithTheRelativeZoom) {
+    // A source zoomed in about a point and geometries of other sizes that take it over.
+    ViewGeometry source = SplitCanvas(true, false);
+    source.ZoomAt(ViewSide::Left, source.Zoom(ViewSide::Left).zoom * 3, 120, 200);
+    source.ZoomAt(ViewSide::Right, source.Zoom(ViewSide::Right).zoom * 0.5, 700, 400);
+    struct Case {
+        double width, height;
+        bool split;
+    };
+    for (const Case c : {Case{1006, 632, true}, Case{1606, 932, true}, Case{640, 400, true},
+                         Case{900, 900, false}}) {
+        SCOPED_TRACE(c.width);
+        ViewGeometry g;
+        g.SetImageSize(2000, 1000);
+        g.SetSplit(c.split);
+        g.SetSync(false);
+        g.Layout(c.width, c.height);
+        g.ZoomToFit();
+        for (ViewSide side : {ViewSide::Left, ViewSide::Right}) {
+            if (!g.Rect(side).HasArea())
+                continue;
+            const ViewPoint centre = source.CentrePoint(side);
+            g.ShowAt(side, source.Zoom(side).relativeZoom, centre);
+            EXPECT_DOUBLE_EQ(g.Zoom(side).relativeZoom, source.Zoom(side).relativeZoom);
+            EXPECT_DOUBLE_EQ(g.Zoom(side).zoom, source.Zoom(side).relativeZoom * g.FitZoom(side));
+            const ViewRect& r = g.Rect(side);
+            ExpectImagePointAt(g, side, r.left + r.Width() / 2, r.top + r.Height() / 2, centre.x,
+                               centre.y);
+        }
+    }
+    // The source's centres really moved away from the image's centre.
+    EXPECT_GT(std::abs(source.CentrePoint(ViewSide::Left).x - 1000), 50);
+    // Nothing without an image or with a zero zoom.
+    ViewGeometry empty;
+    empty.Layout(800, 600);
+    const ViewZoom before = empty.Zoom(ViewSide::Left);
+    empty.ShowAt(ViewSide::Left, 2.0, {10, 10});
+    EXPECT_DOUBLE_EQ(empty.Zoom(ViewSide::Left).zoom, before.zoom);
+    ViewGeometry g = SplitCanvas();
+    const ViewZoom fitted = g.Zoom(ViewSide::Left);
+    g.ShowAt(ViewSide::Left, 0.0, {10, 10});
+    EXPECT_DOUBLE_EQ(g.Zoom(ViewSide::Left).offsetX, fitted.offsetX);
 }
 
 TEST(SessionBarsTest, SlotRectanglesAndHits) {

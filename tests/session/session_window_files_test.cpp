@@ -1,0 +1,823 @@
+// The session window's files on the offscreen platform, with Qt's own file dialogs driven by
+// the test: opening, pasting and copying images, "Save Images...", the resize dialog, session
+// and parameter files, cloning and the prompt before a changed session closes.
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QImage>
+#include <QImageReader>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QUrl>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "documents/base64.h"
+#include "documents/localisation/text_by_number.h"
+#include "session/window/file_dialogs.h"
+#include "session/window/resize_dialog.h"
+#include "session/window/save_options_dialog.h"
+#include "session/window/session_canvas.h"
+#include "session/window/session_window.h"
+#include "session/window/ui_text.h"
+
+using namespace halvorn;
+
+namespace {
+
+MaterialRecord TestMaterial() {
+    ProcessParameters p;
+    p.gamma = 1.4f;
+    p.screenEnabled = 1;
+    p.thresholdEnabled = 1;
+    p.simulationEnabled = 1;
+    p.screenWeight = 100;
+    p.thresholdLevel = 128;
+    p.powerPercent = 40;
+    p.speedPercent = 80;
+    p.responseCount = 1;
+    p.responseTable[0] = 1.0f;
+    p.spotTable[0] = 1.0f;
+    p.spotCount = 1;
+    p.markModel = 1;
+    MaterialRecord m;
+    m.type = "Wood";
+    m.name = "Test board";
+    m.imageType = 1;
+    m.data = EncodeBase64(p.ToBytes());
+    return m;
+}
+
+/// What a message box said.
+struct SeenBox {
+    QString caption;
+    QString text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+};
+
+/// Answers the modal dialogs that open while it lives, one step each in order. A dialog that
+/// opens after the last step is rejected and counted, and after 10 s without a dialog it gives
+/// up, so that no dialog can hang the test.
+class DialogScript {
+  public:
+    using Step = std::function<void(QWidget*)>;
+    explicit DialogScript(std::vector<Step> steps) : steps_(std::move(steps)) {
+        timer_.setInterval(20);
+        QObject::connect(&timer_, &QTimer::timeout, [this] { Tick(); });
+        timer_.start();
+    }
+    bool AllRan() const { return next_ == steps_.size(); }
+    int Unexpected() const { return unexpected_; }
+
+  private:
+    void Tick() {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || !modal->isVisible() || (!last_.isNull() && modal == last_.data())) {
+            if (++idle_ > 500)
+                timer_.stop();
+            return;
+        }
+        idle_ = 0;
+        last_ = modal;
+        if (next_ < steps_.size()) {
+            steps_[next_++](modal);
+        } else {
+            ++unexpected_;
+            if (auto* dialog = qobject_cast<QDialog*>(modal))
+                dialog->reject();
+        }
+    }
+
+    std::vector<Step> steps_;
+    std::size_t next_ = 0;
+    int unexpected_ = 0;
+    int idle_ = 0;
+    QPointer<QWidget> last_;
+    QTimer timer_;
+};
+
+/// A step that records a message box and presses its button with `role` (its escape
+/// button when none has that role).
+DialogScript::Step Box(SeenBox* seen, QMessageBox::ButtonRole role = QMessageBox::AcceptRole) {
+    return [seen, role](QWidget* w) {
+        auto* box = qobject_cast<QMessageBox*>(w);
+        if (!box) {
+            static_cast<QDialog*>(w)->reject();
+            return;
+        }
+        if (seen)
+            *seen = {box->windowTitle(), box->text(), box->icon()};
+        for (QAbstractButton* b : box->buttons()) {
+            if (box->buttonRole(b) == role) {
+                b->click();
+                return;
+            }
+        }
+        if (box->escapeButton())
+            box->escapeButton()->click();
+        else
+            box->reject();
+    };
+}
+
+/// What a file dialog proposed.
+struct SeenFileDialog {
+    QString folder;
+    QString name;
+    QString filter;
+    QStringList filters;
+    QString suffix;
+};
+
+/// A step that answers a file dialog with `name` in `folder` (cancels with an empty name).
+DialogScript::Step File(const QString& folder, const QString& name, SeenFileDialog* seen = nullptr,
+                        std::function<void()> before = {}) {
+    return [=](QWidget* w) {
+        auto* dialog = qobject_cast<QFileDialog*>(w);
+        if (!dialog) {
+            static_cast<QDialog*>(w)->reject();
+            return;
+        }
+        if (seen) {
+            seen->folder = dialog->directory().absolutePath();
+            auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            seen->name = edit ? edit->text() : QString();
+            seen->filter = dialog->selectedNameFilter();
+            seen->filters = dialog->nameFilters();
+            seen->suffix = dialog->defaultSuffix();
+        }
+        if (name.isEmpty()) {
+            dialog->reject();
+            return;
+        }
+        dialog->setDirectory(folder);
+        if (auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+            edit->setText(name);
+        if (before) {
+            // Accepted at once, before the dialog can notice what `before` did.
+            before();
+            QMetaObject::invokeMethod(dialog, "accept", Qt::DirectConnection);
+            return;
+        }
+        QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+    };
+}
+
+/// A step that picks `kind` and the flips in the save-options dialog and accepts it.
+DialogScript::Step Options(ImageKind kind, bool flipH, bool flipV, bool* presetFlipH = nullptr) {
+    return [=](QWidget* w) {
+        auto* dialog = qobject_cast<SaveOptionsDialog*>(w);
+        if (!dialog) {
+            static_cast<QDialog*>(w)->reject();
+            return;
+        }
+        if (presetFlipH)
+            *presetFlipH = dialog->FlipHorizontalBox()->isChecked();
+        dialog->Button(kind)->setChecked(true);
+        dialog->FlipHorizontalBox()->setChecked(flipH);
+        dialog->FlipVerticalBox()->setChecked(flipV);
+        dialog->accept();
+    };
+}
+
+/// The image a session shows of `kind` as 32-bit RGB.
+QImage SessionImage(const Session& s, ImageKind kind) {
+    const PixelView v = s.ImageView(kind);
+    QImage::Format format = QImage::Format_ARGB32;
+    if (v.layout == PixelLayout::Gray8)
+        format = QImage::Format_Grayscale8;
+    else if (v.layout == PixelLayout::Bgr24)
+        format = QImage::Format_BGR888;
+    return QImage(v.data, v.width, v.height, v.stride, format)
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+}  // namespace
+
+class SessionWindowFilesTest : public QObject {
+    Q_OBJECT
+
+  private:
+    QTemporaryDir dir_;
+    AppSettings settings_;
+    int photoCount_ = 0;
+
+    QString Path(const QString& name) const { return dir_.filePath(name); }
+
+    /// A photo-like PNG of w × h at 300 DPI in `folder` (the test folder when empty).
+    QString Photo(const QString& name, int w, int h, const QString& folder = {}) {
+        QImage image(w, h, QImage::Format_RGB32);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                image.setPixel(x, y, qRgb(x * 255 / w, y * 255 / h, (x * 7 + y * 3) % 256));
+        image.setDotsPerMeterX(11811);
+        image.setDotsPerMeterY(11811);
+        const QString path = QDir(folder.isEmpty() ? dir_.path() : folder).filePath(name);
+        image.save(path);
+        return path;
+    }
+
+    std::unique_ptr<SessionWindow> NewWindow(QSize size = {1200, 800}) {
+        auto window = std::make_unique<SessionWindow>(settings_, HALVORN_STAGE_DIR "/", 1);
+        window->resize(size);
+        window->show();
+        QCoreApplication::processEvents();
+        return window;
+    }
+
+    /// A window with a photo opened through "Open Image...".
+    std::unique_ptr<SessionWindow> WindowWithPhoto(int w = 120, int h = 80) {
+        auto window = NewWindow();
+        const QString photo = Photo(QStringLiteral("photo%1.png").arg(++photoCount_), w, h);
+        DialogScript script({File(dir_.path(), QFileInfo(photo).fileName())});
+        window->RunCommand(CommandId::OpenImage);
+        return window;
+    }
+
+  private slots:
+    void initTestCase() {
+        QVERIFY(dir_.isValid());
+        // Qt's file dialog keeps its history in the user's configuration: use one of our own.
+        qputenv("XDG_CONFIG_HOME", dir_.filePath(QStringLiteral("config")).toLocal8Bit());
+        UseNativeFileDialogs(false);
+        LocalisationFolders folders;
+        folders.applicationFolder = HALVORN_STAGE_DIR "/";
+        folders.userDataFolder = dir_.filePath(QStringLiteral("user/")).toStdString();
+        QDir().mkpath(QString::fromStdString(folders.userDataFolder));
+        ProcessLocalisation().Start(folders);
+        settings_.dataFolder = dir_.filePath(QStringLiteral("data/")).toStdString();
+        QDir().mkpath(QString::fromStdString(settings_.dataFolder));
+        settings_.material = TestMaterial();
+        settings_.machineName = "Test Make";
+        settings_.model.name = "Test Model";
+        settings_.model.power = 40;
+        settings_.model.dpi = 600;
+        settings_.params.machineDpi = 600;
+        settings_.units = "mm";
+    }
+
+    void openPasteAndCopy() {
+        auto w = NewWindow();
+        QSignalSpy recent(w.get(), &SessionWindow::recentFileAdded);
+        const QString photo = Photo(QStringLiteral("opened.png"), 90, 60);
+        SeenFileDialog seen;
+        {
+            DialogScript script({File(dir_.path(), QStringLiteral("opened.png"), &seen)});
+            w->RunCommand(CommandId::OpenImage);
+            QVERIFY(script.AllRan());
+        }
+        QVERIFY(seen.filters.front().startsWith(QStringLiteral("Supported Images")));
+        QVERIFY(seen.filters.front().contains(QStringLiteral("*.tiff")));
+        QCOMPARE(QString::fromStdString(w->GetSession().ImagePath()), photo);
+        QCOMPARE(w->GetSession().ImageWidth(), 90);
+        QCOMPARE(recent.count(), 1);
+        // A photo given by a relative path is kept by its full path.
+        {
+            const QString cwd = QDir::currentPath();
+            QDir::setCurrent(dir_.path());
+            w->OpenImage(QStringLiteral("opened.png"));
+            QDir::setCurrent(cwd);
+            QCOMPARE(QString::fromStdString(w->GetSession().ImagePath()), photo);
+            QCOMPARE(recent.last().front().toString(), photo);
+        }
+        // Cancelling the dialog keeps the photo.
+        {
+            DialogScript script({File({}, {})});
+            w->RunCommand(CommandId::OpenImage);
+            QVERIFY(script.AllRan());
+        }
+        QCOMPARE(recent.count(), 2);
+
+        // A pasted image with transparency: the colours are kept, the alpha ignored.
+        QImage pasted(40, 30, QImage::Format_ARGB32);
+        for (int y = 0; y < 30; ++y)
+            for (int x = 0; x < 40; ++x)
+                pasted.setPixel(x, y, qRgba(x * 6, y * 8, 200, x < 20 ? 255 : 0));
+        QApplication::clipboard()->setImage(pasted);
+        w->RunCommand(CommandId::PasteImage);
+        const Session& s = w->GetSession();
+        QCOMPARE(QString::fromStdString(s.ImagePath()), UiText(texts::kPastedImageName));
+        QCOMPARE(s.ImageWidth(), 40);
+        QCOMPARE(s.ImageHeight(), 30);
+        const std::vector<std::uint8_t>& px = s.OriginalPixels();
+        const std::size_t at = (5 * 40 + 30) * 4;  // x 30, y 5: transparent in the paste
+        QCOMPARE(int(px[at]), 200);
+        QCOMPARE(int(px[at + 1]), 40);
+        QCOMPARE(int(px[at + 2]), 180);
+        QCOMPARE(int(px[at + 3]), 255);
+        QVERIFY(w->Canvas()->Bars().left[3].enabled);
+        QCOMPARE(s.View().leftImage, ImageKind::Original);
+
+        // Copy gives the left view's image back, opaque.
+        QApplication::clipboard()->clear();
+        w->RunCommand(CommandId::CopyImage);
+        const QImage copied =
+            QApplication::clipboard()->image().convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(copied.size(), QSize(40, 30));
+        QImage opaque(40, 30, QImage::Format_RGB32);
+        for (int y = 0; y < 30; ++y)
+            for (int x = 0; x < 40; ++x)
+                opaque.setPixel(x, y, qRgb(x * 6, y * 8, 200));
+        QCOMPARE(copied, opaque);
+        // The grayscale view copies the grayscale image.
+        w->GetSession().View().leftImage = ImageKind::Grayscale;
+        w->RunCommand(CommandId::CopyImage);
+        QCOMPARE(QApplication::clipboard()->image().convertToFormat(QImage::Format_RGB32),
+                 SessionImage(s, ImageKind::Grayscale));
+
+        // Nothing on the clipboard: a warning, the session unchanged.
+        QApplication::clipboard()->setText(QStringLiteral("no picture"));
+        SeenBox box;
+        {
+            DialogScript script({Box(&box)});
+            w->RunCommand(CommandId::PasteImage);
+            QVERIFY(script.AllRan());
+        }
+        QCOMPARE(box.caption, QStringLiteral("Paste Error"));
+        QCOMPARE(box.text, QStringLiteral("No image found on clipboard."));
+        QCOMPARE(box.icon, QMessageBox::Warning);
+        QCOMPARE(s.ImageWidth(), 40);
+
+        // A file copied in a file manager pastes its image.
+        auto* data = new QMimeData;
+        data->setUrls({QUrl::fromLocalFile(photo)});
+        QApplication::clipboard()->setMimeData(data);
+        w->RunCommand(CommandId::PasteImage);
+        QCOMPARE(s.ImageWidth(), 90);
+        QCOMPARE(QString::fromStdString(s.ImagePath()), UiText(texts::kPastedImageName));
+    }
+
+    void copyingAnImageThatDoesNotExistCopiesNothing() {
+        auto w = NewWindow();
+        QApplication::clipboard()->setText(QStringLiteral("kept"));
+        w->RunCommand(CommandId::CopyImage);  // no image at all
+        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("kept"));
+        w = WindowWithPhoto();
+        // Final Process has not run: there is no engraved file, but the engraved preview
+        // exists; an image kind the session has not made is what is refused.
+        ParameterUpdate update = UpdateFromParameters(w->GetSession().WorkingSettings().params);
+        update.simulationEnabled = false;
+        w->ApplyParameterUpdate(update);
+        w->GetSession().View().leftImage = ImageKind::Simulated;
+        QVERIFY(!w->GetSession().HasImageOf(ImageKind::Simulated));
+        w->RunCommand(CommandId::CopyImage);
+        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("kept"));
+    }
+
+    void saveImagesIsRefusedUntilFinalProcess() {
+        auto w = WindowWithPhoto();
+        SeenBox box;
+        {
+            DialogScript script({Box(&box)});
+            w->RunCommand(CommandId::SaveImages);
+            QVERIFY(script.AllRan());
+            QCOMPARE(script.Unexpected(), 0);
+        }
+        QCOMPARE(box.caption, QStringLiteral("Processing Required"));
+        QVERIFY(box.text.startsWith(QStringLiteral("The image parameters have been modified")));
+        QCOMPARE(box.icon, QMessageBox::Warning);
+
+        w->RunCommand(CommandId::FinalProcess);
+        QVERIFY(w->GetSession().CheckCanSaveImages().ok);
+        // A parameter change after it refuses again.
+        w->GetSession().MutableWorkingSettings().params.gamma += 0.5f;
+        box = {};
+        {
+            DialogScript script({Box(&box)});
+            w->RunCommand(CommandId::SaveImages);
+            QVERIFY(script.AllRan());
+        }
+        QCOMPARE(box.caption, QStringLiteral("Processing Required"));
+        w->GetSession().MutableWorkingSettings().params.gamma -= 0.5f;
+        // Allowed: the options dialog comes; cancelling it ends the command.
+        {
+            DialogScript script({[](QWidget* d) {
+                QVERIFY(qobject_cast<SaveOptionsDialog*>(d));
+                static_cast<QDialog*>(d)->reject();
+            }});
+            w->RunCommand(CommandId::SaveImages);
+            QVERIFY(script.AllRan());
+            QCOMPARE(script.Unexpected(), 0);
+        }
+    }
+
+    void eachImageIsSavedInEachFormatWithTheProposedName() {
+        auto w = WindowWithPhoto(64, 40);
+        w->GetSession().MutableWorkingSettings().params.mirrorEnabled = 1;
+        w->GetSession().Commit();
+        w->RunCommand(CommandId::FinalProcess);
+        const Session& s = w->GetSession();
+        const QString base = QFileInfo(QString::fromStdString(s.ImagePath())).completeBaseName();
+        const QString out = Path(QStringLiteral("saved"));
+        QDir().mkpath(out);
+        struct Kind {
+            ImageKind kind;
+            const char* suffix;
+            QStringList extensions;
+        };
+        const std::vector<Kind> kinds = {
+            {ImageKind::Engraved, " (ENGR)", {"bmp", "png", "tif"}},
+            {ImageKind::Grayscale, " (GRAY)", {"bmp", "jpg", "png", "tiff"}},
+            {ImageKind::Simulated, " (SIM)", {"bmp", "jpg", "png", "tiff"}},
+            {ImageKind::Original, " (ORIG)", {"bmp", "jpg", "png", "tiff"}},
+        };
+        for (const Kind& k : kinds) {
+            for (const QString& extension : k.extensions) {
+                const QString name = QStringLiteral("kind%1.%2").arg(int(k.kind)).arg(extension);
+                SeenFileDialog seen;
+                bool presetFlip = false;
+                {
+                    DialogScript script(
+                        {Options(k.kind, false, false, &presetFlip), File(out, name, &seen)});
+                    w->RunCommand(CommandId::SaveImages);
+                    QVERIFY(script.AllRan());
+                    QCOMPARE(script.Unexpected(), 0);
+                }
+                QVERIFY(presetFlip);  // the record asks for mirroring
+                QCOMPARE(seen.name, base + QLatin1String(k.suffix));
+                QCOMPARE(seen.folder, dir_.path());
+                QCOMPARE(seen.filters.size(), k.kind == ImageKind::Engraved ? 3 : 4);
+                const QString path = QDir(out).filePath(name);
+                QImageReader reader(path);
+                const QImage read = reader.read();
+                QVERIFY2(!read.isNull(), qPrintable(path));
+                QCOMPARE(read.size(), QSize(64, 40));
+                if (k.kind == ImageKind::Engraved) {
+                    QCOMPARE(read.depth(), 1);
+                    QCOMPARE(read.convertToFormat(QImage::Format_RGB32),
+                             SessionImage(s, ImageKind::Engraved));
+                } else if (extension != QLatin1String("jpg")) {
+                    QCOMPARE(read.convertToFormat(QImage::Format_RGB32), SessionImage(s, k.kind));
+                }
+            }
+        }
+        // Both flips turn the engraving by 180 degrees.
+        {
+            DialogScript script({Options(ImageKind::Engraved, true, true),
+                                 File(out, QStringLiteral("turned.png"))});
+            w->RunCommand(CommandId::SaveImages);
+            QVERIFY(script.AllRan());
+        }
+        const QImage turned = QImage(QDir(out).filePath(QStringLiteral("turned.png")))
+                                  .convertToFormat(QImage::Format_RGB32);
+        const QImage engraved = SessionImage(s, ImageKind::Engraved);
+        QVERIFY(turned != engraved);
+        QCOMPARE(turned, engraved.mirrored(true, true));
+
+        // A failed write (the folder is removed under the open dialog): the path and
+        // "Save Error".
+        const QString gone = Path(QStringLiteral("gone"));
+        QDir().mkpath(gone);
+        SeenBox box;
+        {
+            DialogScript script({Options(ImageKind::Grayscale, false, false),
+                                 File(gone, QStringLiteral("x.png"), nullptr,
+                                      [gone] { QDir(gone).removeRecursively(); }),
+                                 Box(&box)});
+            w->RunCommand(CommandId::SaveImages);
+            QVERIFY(script.AllRan());
+        }
+        QCOMPARE(box.caption, QStringLiteral("Save Error"));
+        QVERIFY(box.text.endsWith(QDir(gone).filePath(QStringLiteral("x.png"))));
+        QCOMPARE(box.icon, QMessageBox::Critical);
+    }
+
+    void resizeDialogResamplesOnlyWhenSomethingChanged() {
+        auto w = WindowWithPhoto(300, 200);
+        w->RunCommand(CommandId::FinalProcess);
+        Session& s = w->GetSession();
+        // OK without a change: nothing resampled, the engraving kept.
+        {
+            DialogScript script({[](QWidget* d) { static_cast<QDialog*>(d)->accept(); }});
+            w->RunCommand(CommandId::ResizeImage);
+            QVERIFY(script.AllRan());
+        }
+        QVERIFY(s.CheckCanSaveImages().ok);
+        // Half the size.
+        {
+            DialogScript script({[](QWidget* d) {
+                auto* dialog = qobject_cast<ResizeDialog*>(d);
+                QVERIFY(dialog);
+                dialog->WidthPercentEdit()->setText(QStringLiteral("50"));
+                dialog->accept();
+            }});
+            w->RunCommand(CommandId::ResizeImage);
+            QVERIFY(script.AllRan());
+        }
+        QCOMPARE(s.ImageWidth(), 150);
+        QCOMPARE(s.ImageHeight(), 100);
+        QCOMPARE(w->Canvas()->Image(ImageKind::Original).Width(), 150);
+        QCOMPARE(w->Canvas()->Geometry().ImageWidth(), 150);
+        QVERIFY(!s.CheckCanSaveImages().ok);  // Final Process is needed again
+        // Only the resolution: the same pixels, the new DPI.
+        {
+            DialogScript script({[](QWidget* d) {
+                auto* dialog = qobject_cast<ResizeDialog*>(d);
+                dialog->OriginalSizeBox()->click();
+                dialog->DpiXEdit()->setText(QStringLiteral("150"));
+                dialog->accept();
+            }});
+            w->RunCommand(CommandId::ResizeImage);
+            QVERIFY(script.AllRan());
+        }
+        QCOMPARE(s.ImageWidth(), 150);
+        QCOMPARE(double(s.WorkingSettings().params.imageDpiX), 150.0);
+        // Without an image no dialog comes.
+        auto empty = NewWindow();
+        DialogScript script({});
+        empty->RunCommand(CommandId::ResizeImage);
+        QCOMPARE(script.Unexpected(), 0);
+    }
+
+    void aSavedSessionReopensInANewWindow() {
+        auto w = WindowWithPhoto(100, 70);
+        w->RunCommand(CommandId::FinalProcess);
+        w->RunCommand(CommandId::SplitWindow);
+        w->RunCommand(CommandId::SyncZoom);
+        w->GetSession().Comments() = "A few words";
+        w->GetSession().View().rightImage = ImageKind::Simulated;
+        const QString base =
+            QFileInfo(QString::fromStdString(w->GetSession().ImagePath())).completeBaseName();
+        const QString title = w->windowTitle();
+        // Cancelled "Save Session" (never saved: it asks for the name): nothing changes.
+        SeenFileDialog seen;
+        {
+            DialogScript script({File({}, {}, &seen)});
+            w->RunCommand(CommandId::SaveSession);
+            QVERIFY(script.AllRan());
+        }
+        QCOMPARE(seen.name, base);
+        QCOMPARE(seen.suffix, QStringLiteral("hvs"));
+        QVERIFY(w->GetSession().SessionPath().empty());
+        QCOMPARE(w->windowTitle(), title);
+        QVERIFY(w->GetSession().HasUnsavedChanges());
+
+        const QString folder = Path(QStringLiteral("sessions"));
+        QDir().mkpath(folder);
+        {
+            DialogScript script({File(folder, QStringLiteral("first"))});
+            w->RunCommand(CommandId::SaveSession);
+            QVERIFY(script.AllRan());
+        }
+        const QString saved = QDir(folder).filePath(QStringLiteral("first.hvs"));
+        QVERIFY(QFile::exists(saved));
+        QCOMPARE(w->windowTitle(), QStringLiteral("Session: first.hvs"));
+        QVERIFY(!w->GetSession().HasUnsavedChanges());
+
+        auto again = NewWindow({900, 700});
+        again->OpenSession(saved);
+        const Session& a = again->GetSession();
+        const Session& s = w->GetSession();
+        QCOMPARE(again->windowTitle(), QStringLiteral("Session: first.hvs"));
+        QVERIFY(a.WorkingSettings().params.ToBytes() == s.WorkingSettings().params.ToBytes());
+        QVERIFY(a.View() == s.View());
+        QCOMPARE(a.ImageWidth(), 100);
+        QVERIFY(!again->State().splitWindow);
+        QVERIFY(SessionImage(a, ImageKind::Grayscale) == SessionImage(s, ImageKind::Grayscale));
+        QVERIFY(!a.HasUnsavedChanges());  // a freshly loaded session does not ask
+        again->RunCommand(CommandId::FinalProcess);
+        const SessionResult can = again->GetSession().CheckCanSaveImages();
+        QVERIFY(can.ok);
+
+        // Save Session As: the window title is the initial name when there is no image.
+        auto bare = NewWindow();
+        {
+            DialogScript script({File({}, {}, &seen)});
+            bare->RunCommand(CommandId::SaveSessionAs);
+        }
+        QCOMPARE(seen.name, bare->windowTitle());
+
+        // The photo moved away: settings and flags load, images do not.
+        const QString movedFolder = Path(QStringLiteral("moved"));
+        QDir().mkpath(movedFolder);
+        const QString photo = Photo(QStringLiteral("moving.png"), 50, 40, movedFolder);
+        auto m = NewWindow();
+        m->OpenImage(photo);
+        {
+            DialogScript script({File(folder, QStringLiteral("moved.hvs"))});
+            m->RunCommand(CommandId::SaveSessionAs);
+        }
+        QVERIFY(QDir(movedFolder).removeRecursively());
+        auto lost = NewWindow();
+        lost->OpenSession(QDir(folder).filePath(QStringLiteral("moved.hvs")));
+        QVERIFY(!lost->GetSession().HasImage());
+        QVERIFY(!lost->State().hasImage);
+        const SessionBars& bars = lost->Canvas()->Bars();
+        for (int i : {3, 4, 5, 6, 7})
+            QVERIFY(!bars.left[static_cast<std::size_t>(i)].enabled);
+        for (int i : {0, 1, 2, 3, 4})
+            QVERIFY(!bars.right[static_cast<std::size_t>(i)].enabled);
+        QVERIFY(lost->GetSession().WorkingSettings().params.ToBytes() ==
+                m->GetSession().WorkingSettings().params.ToBytes());
+
+        // A failed save: the folder of the session file is gone.
+        const QString doomed = Path(QStringLiteral("doomed"));
+        QDir().mkpath(doomed);
+        {
+            DialogScript script({File(doomed, QStringLiteral("d.hvs"))});
+            m->RunCommand(CommandId::SaveSessionAs);
+        }
+        QVERIFY(QDir(doomed).removeRecursively());
+        SeenBox box;
+        {
+            DialogScript script({Box(&box)});
+            m->RunCommand(CommandId::SaveSession);
+            QVERIFY(script.AllRan());
+        }
+        QCOMPARE(box.caption, QStringLiteral("Error"));
+        QCOMPARE(box.text, QStringLiteral("Failed to save the session file."));
+        QCOMPARE(box.icon, QMessageBox::Critical);
+    }
+
+    void parametersAreImportedAndExported() {
+        auto w = WindowWithPhoto();
+        QSignalSpy reloaded(w.get(), &SessionWindow::parametersReloaded);
+        const QString folder = Path(QStringLiteral("params"));
+        QDir().mkpath(folder);
+        SeenFileDialog seen;
+        {
+            DialogScript script({File(folder, QStringLiteral("tone"), &seen)});
+            w->RunCommand(CommandId::ExportParameters);
+            QVERIFY(script.AllRan());
+        }
+        QCOMPARE(seen.suffix, QStringLiteral("hvp"));
+        const QString file = QDir(folder).filePath(QStringLiteral("tone.hvp"));
+        QVERIFY(QFile::exists(file));
+        Session& s = w->GetSession();
+        const float gamma = s.WorkingSettings().params.gamma;
+        s.MutableWorkingSettings().params.gamma = gamma + 0.7f;
+        {
+            DialogScript script({File(folder, QStringLiteral("tone.hvp"))});
+            w->RunCommand(CommandId::ImportParametersPanel);
+            QVERIFY(script.AllRan());
+        }
+        QCOMPARE(s.WorkingSettings().params.gamma, gamma);
+        QVERIFY(!s.Modified());
+        QCOMPARE(reloaded.count(), 1);
+
+        // A file that is no parameter file.
+        QFile bad(QDir(folder).filePath(QStringLiteral("bad.hvp")));
+        QVERIFY(bad.open(QIODevice::WriteOnly));
+        bad.write("not a parameter file");
+        bad.close();
+        SeenBox box;
+        {
+            DialogScript script({File(folder, QStringLiteral("bad.hvp")), Box(&box)});
+            w->RunCommand(CommandId::ImportParameters);
+            QVERIFY(script.AllRan());
+        }
+        QCOMPARE(box.caption, QStringLiteral("Error"));
+        QVERIFY(box.text.startsWith(QStringLiteral("Could not read the parameter file.")));
+        QCOMPARE(box.icon, QMessageBox::Critical);
+        QCOMPARE(s.WorkingSettings().params.gamma, gamma);
+
+        // A write that fails: the folder is removed under the open dialog.
+        const QString gone = Path(QStringLiteral("params-gone"));
+        QDir().mkpath(gone);
+        box = {};
+        {
+            DialogScript script({File(gone, QStringLiteral("x.hvp"), nullptr,
+                                      [gone] { QDir(gone).removeRecursively(); }),
+                                 Box(&box)});
+            w->RunCommand(CommandId::ExportParametersPanel);
+            QVERIFY(script.AllRan());
+        }
+        QCOMPARE(box.caption, QStringLiteral("Error"));
+        QCOMPARE(box.text, QStringLiteral("Failed to save the parameter file."));
+    }
+
+    void aCloneShowsTheSameSessionAndImagePoint() {
+        auto source = WindowWithPhoto(200, 100);
+        source->GetSession().Comments() = "cloned words";
+        source->RunCommand(CommandId::SyncZoom);  // each view keeps its own zoom
+        ViewGeometry& g = source->Canvas()->Geometry();
+        g.ZoomAt(ViewSide::Left, g.Zoom(ViewSide::Left).zoom * 4, 100, 150);
+        g.ZoomAt(ViewSide::Right, g.Zoom(ViewSide::Right).zoom * 2, 900, 300);
+        QSignalSpy requested(source.get(), &SessionWindow::cloneRequested);
+        emit source->Canvas()->slotClicked(false, 0);
+        QCOMPARE(requested.count(), 1);
+        QCOMPARE(requested.front().front().value<SessionWindow*>(), source.get());
+
+        auto clone = NewWindow({700, 900});
+        clone->CloneFrom(*source);
+        const Session& c = clone->GetSession();
+        const Session& s = source->GetSession();
+        QVERIFY(c.WorkingSettings().params.ToBytes() == s.WorkingSettings().params.ToBytes());
+        QCOMPARE(c.Comments(), s.Comments());
+        QVERIFY(c.View() == s.View());
+        QVERIFY(c.TempFilePath() != s.TempFilePath());
+        QCOMPARE(c.ImageWidth(), 200);
+        const ViewGeometry& cg = clone->Canvas()->Geometry();
+        for (ViewSide side : {ViewSide::Left, ViewSide::Right}) {
+            QCOMPARE(cg.Zoom(side).relativeZoom, g.Zoom(side).relativeZoom);
+            const ViewPoint a = cg.CentrePoint(side);
+            const ViewPoint b = g.CentrePoint(side);
+            QVERIFY(std::abs(a.x - b.x) < 1e-6 && std::abs(a.y - b.y) < 1e-6);
+        }
+        QVERIFY(clone->Canvas()->Bars().left[3].enabled);
+        QVERIFY(!c.CheckCanSaveImages().ok);  // no engraved file of its own yet
+
+        // As the frame does it: a new maximised sub-window, cloned at once, then shown.
+        QMdiArea area;
+        area.resize(1300, 850);
+        area.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&area));
+        auto* copy = new SessionWindow(settings_, HALVORN_STAGE_DIR "/", 3);
+        area.addSubWindow(copy)->showMaximized();
+        copy->CloneFrom(*source);
+        QTest::qWait(100);
+        const ViewGeometry& mg = copy->Canvas()->Geometry();
+        for (ViewSide side : {ViewSide::Left, ViewSide::Right}) {
+            QCOMPARE(mg.Zoom(side).relativeZoom, g.Zoom(side).relativeZoom);
+            const ViewPoint a = mg.CentrePoint(side);
+            const ViewPoint b = g.CentrePoint(side);
+            QVERIFY2(
+                std::abs(a.x - b.x) < 1e-6 && std::abs(a.y - b.y) < 1e-6,
+                qPrintable(QStringLiteral("%1 %2 / %3 %4").arg(a.x).arg(a.y).arg(b.x).arg(b.y)));
+        }
+    }
+
+    void onlyAChangedSessionAsksBeforeClosing() {
+        // Nothing to lose: closes without a question.
+        {
+            auto w = NewWindow();
+            DialogScript script({});
+            QVERIFY(w->close());
+            QCOMPARE(script.Unexpected(), 0);
+        }
+        auto w = WindowWithPhoto();
+        SeenBox box;
+        {
+            DialogScript script({Box(&box, QMessageBox::RejectRole)});
+            QVERIFY(!w->close());
+            QVERIFY(script.AllRan());
+        }
+        QVERIFY(w->isVisible());
+        QCOMPARE(box.icon, QMessageBox::Warning);
+        QVERIFY(box.text.contains(w->windowTitle()));
+        // Save, then cancel its file dialog: still open.
+        {
+            DialogScript script({Box(nullptr, QMessageBox::AcceptRole), File({}, {})});
+            QVERIFY(!w->ConfirmClose());
+            QVERIFY(script.AllRan());
+        }
+        // Save for real: closes, and the file is there.
+        const QString folder = Path(QStringLiteral("close"));
+        QDir().mkpath(folder);
+        {
+            DialogScript script(
+                {Box(nullptr, QMessageBox::AcceptRole), File(folder, QStringLiteral("c.hvs"))});
+            QVERIFY(w->ConfirmClose());
+            QVERIFY(script.AllRan());
+            // The close that follows does not ask again.
+            QVERIFY(w->close());
+            QCOMPARE(script.Unexpected(), 0);
+        }
+        QVERIFY(QFile::exists(QDir(folder).filePath(QStringLiteral("c.hvs"))));
+        // Inside an MDI area: closing the sub-window asks the session; Cancel keeps both.
+        {
+            QMdiArea area;
+            area.resize(1000, 700);
+            auto* session = new SessionWindow(settings_, HALVORN_STAGE_DIR "/", 2);
+            QMdiSubWindow* sub = area.addSubWindow(session);
+            area.show();
+            session->OpenImage(Photo(QStringLiteral("mdi.png"), 40, 30));
+            QPointer<QMdiSubWindow> alive(sub);
+            DialogScript script({Box(nullptr, QMessageBox::RejectRole)});
+            QVERIFY(!sub->close());
+            QVERIFY(script.AllRan());
+            QVERIFY(!alive.isNull() && sub->isVisible());
+        }
+        // A loaded session closes silently until it changes; Discard closes.
+        auto loaded = NewWindow();
+        loaded->OpenSession(QDir(folder).filePath(QStringLiteral("c.hvs")));
+        QVERIFY(loaded->GetSession().HasImage());
+        QVERIFY(loaded->ConfirmClose());
+        QCoreApplication::processEvents();  // the answer only holds for an immediate close
+        loaded->GetSession().View().syncZoom = !loaded->GetSession().View().syncZoom;
+        {
+            DialogScript script({Box(nullptr, QMessageBox::DestructiveRole)});
+            QVERIFY(loaded->close());
+            QVERIFY(script.AllRan());
+        }
+    }
+};
+
+QTEST_MAIN(SessionWindowFilesTest)
+#include "session_window_files_test.moc"
