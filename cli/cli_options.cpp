@@ -205,6 +205,11 @@ const OptionRule kOptions[] = {
          const std::string e = NeedText("--export-params", v);
          return e.empty() ? SetOnce(o.exportParams, std::string(v), "--export-params") : e;
      }},
+    {"--report", kWriting, true,
+     [](CliOptions& o, std::string_view v) {
+         const std::string e = NeedText("--report", v);
+         return e.empty() ? SetOnce(o.reportPath, std::string(v), "--report") : e;
+     }},
     {"--progress", kWriting, false,
      [](CliOptions& o, std::string_view) {
          if (o.progress == ProgressMode::Quiet)
@@ -300,19 +305,21 @@ std::string CheckCombinations(const CliOptions& o) {
         o.imagePaths[static_cast<std::size_t>(ImageKind::Engraved)] == std::string("-")) {
         return "--type: a JPEG file cannot hold the 1-bit engraved image (use png, bmp or tif)";
     }
-    if (n > 1 && (AnyImagePath(o) || o.exportParams || o.saveSession)) {
+    if (o.reportPath && *o.reportPath == "-")
+        return "--report: the standard output ('-') is for one image; name a file";
+    if (n > 1 && (AnyImagePath(o) || o.exportParams || o.saveSession || o.reportPath)) {
         return "with several photos, name the images with --out (and --formats); --engraved, "
-               "--grayscale, --simulated, --original, --export-params and --save-session take "
-               "one photo";
+               "--grayscale, --simulated, --original, --export-params, --save-session and "
+               "--report take one photo";
     }
     if (o.saveSession && (*o.saveSession == "-" || (n == 1 && o.inputs[0] == "-"))) {
         return "--save-session: a session names its photo's file, and writes to a file (not "
                "'-', not for a photo from the standard input)";
     }
     if ((o.command == Command::Process || o.command == Command::Session) && !AnyImagePath(o) &&
-        !o.outFolder && !o.exportParams && !o.saveSession) {
-        return "nothing to write: give --engraved, --grayscale, --simulated, --original, --out "
-               "or --export-params";
+        !o.outFolder && !o.exportParams && !o.saveSession && !o.reportPath) {
+        return "nothing to write: give --engraved, --grayscale, --simulated, --original, --out, "
+               "--export-params or --report";
     }
     return {};
 }

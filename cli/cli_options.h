@@ -81,6 +81,7 @@ struct CliOptions {
     /// --type: the file type ("png", "bmp", "tif", "jpg", ...) of the image written to the
     /// standard output ("-"); PNG without it.
     std::optional<std::string> streamType;
+    std::optional<std::string> reportPath;  ///< --report: the report page as a PDF file
     ProgressMode progress = ProgressMode::Auto;
     bool force = false;
 

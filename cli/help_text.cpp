@@ -50,6 +50,8 @@ Output options (process and session):
   --export-params FILE.hvp  write the final working parameters. One photo only.
   --save-session FILE.hvs   (process) write the session of the processed photo, which
                        "halvorn-cli session" and the window open. One photo only.
+  --report FILE.pdf    write the one-page report (images, parameters, engraver) as PDF,
+                       as "Export Report as PDF..." does. One photo only.
   --flip-h, --flip-v   flip the saved images horizontally / vertically (exactly these)
   --no-flip            flip nothing. Without any of the three: horizontally when the
                        record's mirrorEnabled is on and the preferences' never-mirror off

@@ -32,6 +32,7 @@ OutputPlan PlanOutputs(const CliOptions& options, const std::string& imagePath,
     }
     plan.parameters = options.exportParams;
     plan.session = options.saveSession;
+    plan.report = options.reportPath;
     return plan;
 }
 
@@ -52,6 +53,8 @@ std::vector<std::string> CheckOutputs(const OutputPlan& plan, const std::set<std
         paths.push_back(*plan.parameters);
     if (plan.session)
         paths.push_back(*plan.session);
+    if (plan.report)
+        paths.push_back(*plan.report);
 
     std::vector<std::string> problems;
     std::set<std::string> planned;

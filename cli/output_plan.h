@@ -21,6 +21,7 @@ struct OutputPlan {
     std::vector<PlannedImage> images;
     std::optional<std::string> parameters;  ///< --export-params
     std::optional<std::string> session;     ///< --save-session
+    std::optional<std::string> report;      ///< --report
 };
 
 /// The images of one photo: first the explicit --engraved, --grayscale, --simulated and

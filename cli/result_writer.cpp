@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "cli/report_output.h"
 #include "engine/imaging/imaging.h"
 #include "session/core/session_text.h"
 
@@ -162,8 +163,8 @@ bool FinishAndWrite(Session& session, const OutputPlan& plan, const CliOptions& 
     bool ok = true;
     const Flips flips = FlipsFor(session, options);
     // The saving of the images (their encoding the longest part) fills the rest of the bar.
-    const int count =
-        static_cast<int>(plan.images.size()) + (plan.parameters ? 1 : 0) + (plan.session ? 1 : 0);
+    const int count = static_cast<int>(plan.images.size()) + (plan.parameters ? 1 : 0) +
+                      (plan.session ? 1 : 0) + (plan.report ? 1 : 0);
     int done = 0;
     auto nextPart = [&](const std::string& label) {
         console.Progress().Phase(70 + 30 * done / count, 70 + 30 * (done + 1) / count, label);
@@ -210,6 +211,16 @@ bool FinishAndWrite(Session& session, const OutputPlan& plan, const CliOptions& 
         } else {
             state.written.insert(CanonicalPath(*plan.session));
             console.Info("wrote " + *plan.session);
+        }
+    }
+    if (plan.report) {
+        nextPart(name + ": writing the report");
+        if (const std::string error = WriteReport(session, *plan.report); !error.empty()) {
+            console.Error(*plan.report, "could not be written: " + error);
+            ok = false;
+        } else {
+            state.written.insert(CanonicalPath(*plan.report));
+            console.Info("wrote " + *plan.report);
         }
     }
     console.Progress().Done();

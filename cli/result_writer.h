@@ -38,7 +38,8 @@ bool AcceptOutputs(const OutputPlan& plan, bool force, const RunState& state, Co
 /// it: the resolution warning (only while the working showDpiMismatch is on), FinalProcess,
 /// then every planned image that the run made (others are skipped with a warning), with the
 /// flips asked for or, without any, horizontally when mirrorEnabled is on and neverMirror off;
-/// then the parameter file. Failures are reported under `subject`; false when any happened.
+/// then the parameter file, then the report. Failures are reported under `subject`; false when any
+/// happened.
 bool FinishAndWrite(Session& session, const OutputPlan& plan, const CliOptions& options,
                     const std::string& subject, RunState& state, Console& console);
 

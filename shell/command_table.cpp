@@ -21,7 +21,7 @@ constexpr std::array kTable = {
     CommandInfo{C::OpenImage, 40405, 0, "open-image", {}, K::Open},
     CommandInfo{C::SaveImages, 40406, 0, "save-image", {}, K::None},
     CommandInfo{C::PrintInfo, 40407, 40407, "print-info", {}, K::Print},
-    CommandInfo{C::ExportReportPdf, 40790, 0, {}, {}, K::None, false, true},
+    CommandInfo{C::ExportReportPdf, 40825, 40826, {}, {}, K::None},
     CommandInfo{C::SystemPreferences, 40408, 0, {}, {}, K::None},
     CommandInfo{C::RecentFiles, 40409, 0, {}, {}, K::None},
     CommandInfo{C::Exit, 40410, 0, {}, {}, K::Quit},
@@ -188,6 +188,7 @@ FrameLook ComputeFrameLook(const std::optional<SessionState>& active) {
             case C::SaveSession:
             case C::SaveSessionAs:
             case C::PrintInfo:
+            case C::ExportReportPdf:
             case C::ZoomToFit:
                 look.enabled = present;
                 break;

@@ -84,6 +84,12 @@ void SessionCanvas::SetImage(ImageKind kind, DisplayImage image) {
     update();
 }
 
+void SessionCanvas::SetReportPage(ReportPage page) {
+    reportPage_ = std::move(page);
+    reportItems_ = LayoutReportPage(reportPage_.values, ReportMode::Screen);
+    update();
+}
+
 void SessionCanvas::SetShown(ImageKind left, ImageKind right) {
     leftImage_ = left;
     rightImage_ = right;
@@ -118,8 +124,17 @@ void SessionCanvas::paintEvent(QPaintEvent*) {
 void SessionCanvas::PaintViews(QPainter& painter) const {
     const double bar = ViewGeometry::kBarHeight;
     if (geometry_.DisplayInfo()) {
-        // The report page is drawn here once it exists; until then the surround alone.
-        painter.fillRect(QRectF(0, bar, width(), height() - bar), kPageSurround);
+        // The page's top-left corner is at the left zoom's offset from the corner below the bar.
+        const QRectF area(0, bar, width(), height() - bar);
+        painter.fillRect(area, kPageSurround);
+        const ViewZoom& z = geometry_.Zoom(ViewSide::Left);
+        painter.save();
+        painter.setClipRect(area);
+        painter.translate(z.offsetX, bar + z.offsetY);
+        painter.scale(z.zoom, z.zoom);
+        PaintReportItems(painter, reportItems_, reportPage_.images);
+        painter.restore();
+        PaintDraggedRectangle(painter);
         return;
     }
     const QRectF left = ToQt(geometry_.Rect(ViewSide::Left));
@@ -149,13 +164,17 @@ void SessionCanvas::PaintViews(QPainter& painter) const {
         if (geometry_.Split())
             draw(ViewSide::Right, rightImage_, right);
     }
-    if (geometry_.DraggingRectangle()) {
-        const QRectF dragged = ToQt(geometry_.DraggedRectangle());
-        painter.fillRect(dragged, kHighlight);
-        painter.setPen(QPen(kLine, 1));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRect(dragged);
-    }
+    PaintDraggedRectangle(painter);
+}
+
+void SessionCanvas::PaintDraggedRectangle(QPainter& painter) const {
+    if (!geometry_.DraggingRectangle())
+        return;
+    const QRectF dragged = ToQt(geometry_.DraggedRectangle());
+    painter.fillRect(dragged, kHighlight);
+    painter.setPen(QPen(kLine, 1));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(dragged);
 }
 
 void SessionCanvas::PaintSlot(QPainter& painter, const ViewRect& rect, const BarSlot& slot,

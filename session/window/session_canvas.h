@@ -7,6 +7,7 @@
 
 #include "session/core/image_kind.h"
 #include "session/window/display_image.h"
+#include "session/window/report_painter.h"
 #include "session/window/session_bars.h"
 #include "session/window/view_geometry.h"
 
@@ -33,6 +34,10 @@ class SessionCanvas : public QWidget {
     }
     /// The images the two views show.
     void SetShown(ImageKind left, ImageKind right);
+
+    /// The report page shown in Display Info mode, at the left view's zoom and position.
+    void SetReportPage(ReportPage page);
+    const ReportPage& Page() const { return reportPage_; }
 
     /// Places the views for the current size (also done on every resize).
     void Relayout();
@@ -68,6 +73,7 @@ class SessionCanvas : public QWidget {
 
     void LoadArtwork();
     void PaintViews(QPainter& painter) const;
+    void PaintDraggedRectangle(QPainter& painter) const;
     void PaintBar(QPainter& painter) const;
     void PaintSlot(QPainter& painter, const ViewRect& rect, const BarSlot& slot, int icon) const;
     bool AnyImage() const;
@@ -80,6 +86,8 @@ class SessionCanvas : public QWidget {
     std::array<QPixmap, SessionBars::kLeftSlots> enabledIcons_;
     std::array<QPixmap, SessionBars::kLeftSlots> disabledIcons_;
     QPixmap pattern_;
+    ReportPage reportPage_;
+    std::vector<ReportItem> reportItems_;  ///< the page laid out for the screen
 };
 
 }  // namespace halvorn

@@ -25,6 +25,7 @@
 #include "session/window/file_dialogs.h"
 #include "session/window/info_panel.h"
 #include "session/window/parameter_panel.h"
+#include "session/window/report_print.h"
 #include "session/window/resize_dialog.h"
 #include "session/window/save_options_dialog.h"
 #include "session/window/session_canvas.h"
@@ -254,6 +255,7 @@ void SessionWindow::RunCommand(CommandId command) {
                                                session_->HasImageOf(ImageKind::Simulated), true);
             }
             canvas_->Relayout();
+            RefreshReportPage();
             if (view.displayInfo)
                 geometry.ZoomToFit();
             RefreshZoomEdits();
@@ -301,6 +303,12 @@ void SessionWindow::RunCommand(CommandId command) {
         case CommandId::CloneSession:
             emit cloneRequested(this);
             break;
+        case CommandId::PrintInfo:
+            PrintReport(this, *session_);
+            break;
+        case CommandId::ExportReportPdf:
+            ExportReportPdfWithDialog(this, *session_);
+            break;
         case CommandId::PasteImage:
             PasteImage();
             break;
@@ -329,7 +337,7 @@ void SessionWindow::RunCommand(CommandId command) {
             ResizeImage();
             break;
         default:
-            // Printing and the library dialogs are carried out by the parts that own them.
+            // The library dialogs are carried out by the parts that own them.
             break;
     }
 }
@@ -344,6 +352,7 @@ void SessionWindow::ToggleDisplayInfo() {
         view.lowerPanelVisible = savedLowerPanelVisible_;
     }
     canvas_->Geometry().SetDisplayInfo(view.displayInfo);
+    RefreshReportPage();
     ApplyLowerPanel();
     ZoomToFit();
     ReportState();
@@ -439,6 +448,12 @@ void SessionWindow::FollowSession(bool original) {
     canvas_->Bars().SetLowerPanel(view.lowerPanelVisible, !view.displayInfo);
     canvas_->SetShown(view.leftImage, view.rightImage);
     canvas_->Relayout();
+    RefreshReportPage();
+}
+
+void SessionWindow::RefreshReportPage() {
+    if (session_->View().displayInfo)
+        canvas_->SetReportPage(CollectReportPage(*session_, kReportScreenScale));
 }
 
 void SessionWindow::OnSlotClicked(bool rightBar, int slot) {
@@ -471,6 +486,7 @@ void SessionWindow::ShowImage(bool rightBar, ImageKind kind) {
     (rightBar ? view.rightImage : view.leftImage) = kind;
     canvas_->Bars().MarkImages(view.leftImage, view.rightImage);
     canvas_->SetShown(view.leftImage, view.rightImage);
+    RefreshReportPage();
 }
 
 void SessionWindow::ShowFailure(const SessionResult& result) {
@@ -692,8 +708,7 @@ void SessionWindow::EditComments() {
     if (dialog.exec() != QDialog::Accepted)
         return;
     session_->Comments() = dialog.Comments().toStdString();
-    if (session_->View().displayInfo)
-        canvas_->update();
+    RefreshReportPage();
 }
 
 void SessionWindow::ChooseImage() {
@@ -948,6 +963,7 @@ void SessionWindow::RetranslateUi() {
     else
         infoPanel_->FillMachineFields(session_->WorkingSettings());
     SetTexts();
+    RefreshReportPage();
     canvas_->update();
 }
 

@@ -157,6 +157,8 @@ class SessionWindow : public QWidget {
     /// else the data folder.
     QString DocumentFolder() const;
     void ToggleDisplayInfo();
+    /// In Display Info mode: the page of the session as it is now, for the canvas.
+    void RefreshReportPage();
     void ShowFailure(const SessionResult& result);
 
     std::unique_ptr<Session> session_;

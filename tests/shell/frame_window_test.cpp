@@ -248,7 +248,7 @@ class FrameWindowTest : public QObject {
             {CommandId::CopyImage, ready},
             {CommandId::SyncZoom, ready},
             {CommandId::SystemPreferences, true},
-            {CommandId::ExportReportPdf, false},
+            {CommandId::ExportReportPdf, present},
             {CommandId::About, true},
             {CommandId::Exit, true},
         };

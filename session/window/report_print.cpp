@@ -1,0 +1,87 @@
+#include "session/window/report_print.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+
+#include "session/core/report_layout.h"
+#include "session/core/session.h"
+#include "session/window/ui_text.h"
+
+namespace halvorn {
+
+namespace {
+
+constexpr int kErrorCaption = 40343;
+constexpr int kPdfFilter = 40827;
+constexpr int kPdfWriteFailed = 40828;
+constexpr int kPdfDialogTitle = 40829;
+
+/// The wait cursor for as long as it lives.
+class WaitCursor {
+  public:
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+}  // namespace
+
+bool PrintReportTo(QPrinter& printer, const ReportPage& page) {
+    const QImage raster = RenderReportRaster(page);
+    if (raster.isNull())
+        return false;
+    printer.setDocName(QString::fromLatin1(kReportDocumentName));
+    QPainter painter;
+    if (!painter.begin(&printer))
+        return false;
+    // With the printer's default (not full-page) mode the painter's origin is the corner of
+    // the printable area and width x height is its size.
+    painter.setRenderHint(QPainter::LosslessImageRendering, true);
+    painter.drawImage(QRect(0, 0, printer.width(), printer.height()), raster);
+    return painter.end();
+}
+
+bool PrintReport(QWidget* parent, const Session& session) {
+    QPrinter printer(QPrinter::HighResolution);
+    QPrintDialog dialog(&printer, parent);
+    dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
+    dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
+    dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, false);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    WaitCursor wait;
+    return PrintReportTo(printer, CollectReportPage(session, kReportPrintScale));
+}
+
+bool ExportReportPdfWithDialog(QWidget* parent, const Session& session) {
+    const QString proposal = QString::fromStdString(
+        ProposeReportPdfPath(session.ImagePath(), session.WorkingSettings()));
+    QFileDialog dialog(parent, UiText(kPdfDialogTitle));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilter(UiText(kPdfFilter));
+    dialog.setDefaultSuffix(QStringLiteral("pdf"));
+    const QFileInfo proposed(proposal);
+    dialog.setDirectory(proposed.absolutePath());
+    dialog.selectFile(proposed.fileName());
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return false;
+    const QString path = dialog.selectedFiles().constFirst();
+    bool written = false;
+    {
+        WaitCursor wait;
+        written = ExportReportPdf(session, path);
+    }
+    if (!written) {
+        QMessageBox::critical(parent, UiText(kErrorCaption), UiText(kPdfWriteFailed) + path);
+    }
+    return written;
+}
+
+}  // namespace halvorn

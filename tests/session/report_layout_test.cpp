@@ -1,0 +1,362 @@
+#include "session/core/report_layout.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+#include "session/core/report_zoom.h"
+
+namespace halvorn {
+namespace {
+
+constexpr double kThird = 716.0 / 3.0;
+
+/// The values of a typical session: a 3000 x 1500 photograph at 300 DPI, the original on
+/// the left and the engraved image on the right.
+ReportValues SampleValues() {
+    ReportValues v;
+    v.dateTime = "Monday, 21 December 2026 (02:30)";
+    v.imagePath = "/photos/dog.jpg";
+    v.imageWidth = 3000;
+    v.imageHeight = 1500;
+    v.imageDpi = 300.0;
+    v.params.black = 12;
+    v.params.white = 240;
+    v.params.gamma = 1.4f;
+    v.params.edgeExtent = 3;
+    v.params.edgeStrength = 45;
+    v.params.edDensity = 7;
+    v.params.noiseGain = 20;
+    v.params.screenWeight = 90;
+    v.params.thresholdLevel = 128;
+    v.params.speedPercent = 80.9f;
+    v.params.powerPercent = 40.99f;
+    v.materialType = "Wood";
+    v.materialName = "Cherry";
+    v.machineName = "Test Make";
+    v.modelName = "Model 40";
+    v.modelPower = 40.0;
+    v.modelDpi = 500;
+    v.comments = "Focus 2 mm below the surface.";
+    v.split = true;
+    v.images[0] = {ImageKind::Original, 3000, 1500};
+    v.images[1] = {ImageKind::Engraved, 3000, 1500};
+    return v;
+}
+
+std::vector<const ReportItem*> OfKind(const std::vector<ReportItem>& items, ReportItem::Kind kind) {
+    std::vector<const ReportItem*> out;
+    for (const ReportItem& item : items) {
+        if (item.kind == kind)
+            out.push_back(&item);
+    }
+    return out;
+}
+
+std::optional<ReportItem> TextItem(const std::vector<ReportItem>& items, const std::string& text) {
+    for (const ReportItem& item : items) {
+        if (item.kind == ReportItem::Kind::Text && item.text == text)
+            return item;
+    }
+    return std::nullopt;
+}
+
+void ExpectRect(const ReportRect& actual, const ReportRect& expected) {
+    EXPECT_NEAR(actual.left, expected.left, 1e-3);
+    EXPECT_NEAR(actual.top, expected.top, 1e-3);
+    EXPECT_NEAR(actual.right, expected.right, 1e-3);
+    EXPECT_NEAR(actual.bottom, expected.bottom, 1e-3);
+}
+
+/// A text that must appear, with its box, format and colour.
+struct PlacedText {
+    const char* text;
+    ReportRect box;
+    ReportTextRole role;
+    ReportAlign align;
+    ReportColour colour;
+};
+
+TEST(ReportLayout, WithoutImagesEverySectionIsPlacedAndNoPicture) {
+    ReportValues v = SampleValues();
+    v.imagePath.clear();
+    v.imageWidth = v.imageHeight = 0;
+    v.images[0].width = v.images[0].height = 0;
+    v.images[1].width = v.images[1].height = 0;
+    const auto items = LayoutReportPage(v, ReportMode::Print);
+    EXPECT_TRUE(OfKind(items, ReportItem::Kind::Image).empty());
+
+    const ReportTextRole body = ReportTextRole::Body;
+    const ReportTextRole heading = ReportTextRole::Heading;
+    const ReportTextRole label = ReportTextRole::Label;
+    const ReportAlign left = ReportAlign::Left;
+    const ReportAlign centre = ReportAlign::Centre;
+    const ReportColour black = ReportColour::Black;
+    const ReportColour red = ReportColour::LabelRed;
+    const double c2 = 50 + kThird;
+    const double c3 = 50 + 2 * kThird;
+    const PlacedText expected[] = {
+        {"Halvorn Version: 3.2.1.3", {50, 38, 766, 288}, body, ReportAlign::Right, black},
+        {"Monday, 21 December 2026 (02:30)", {50, 66, 766, 316}, body, ReportAlign::Right, black},
+        {"Halvorn Report", {50, 50, 766, 300}, ReportTextRole::Title, left, black},
+        {"Original Image", {58, 115, 398, 365}, heading, centre, black},
+        {"Engraved Image", {418, 115, 758, 365}, heading, centre, black},
+        {"File Path: ", {50, 495, 766, 745}, body, centre, black},
+        {"Image Size: 0 W x 0 H (pix)   /   0.00 W x 0.00 H (in)   @ 300 DPI",
+         {50, 520, 766, 770},
+         body,
+         centre,
+         black},
+        {"Process Parameters", {50, 560, 766, 810}, heading, centre, black},
+        {"Grayscale Mode:", {50, 605, 50 + kThird, 855}, label, left, red},
+        {"Black: 12", {70, 627, 70 + kThird, 877}, body, left, black},
+        {"White: 240", {70, 649, 70 + kThird, 899}, body, left, black},
+        {"Gamma: 1.40", {70, 671, 70 + kThird, 921}, body, left, black},
+        {"Material Type:", {c2, 605, c2 + kThird, 855}, label, left, red},
+        {"Wood", {c2 + 20, 627, c2 + kThird + 20, 877}, body, left, black},
+        {"Engraving Material:", {c3, 605, c3 + kThird, 855}, label, left, red},
+        {"Cherry", {c3 + 20, 627, c3 + kThird + 20, 877}, body, left, black},
+        {"Polarity: Positive", {c3 + 20, 649, c3 + kThird + 20, 899}, body, left, black},
+        {"Mirrored: OFF", {c3 + 20, 671, c3 + kThird + 20, 921}, body, left, black},
+        {"Edge Enhance:", {50, 708, 50 + kThird, 958}, label, left, red},
+        {"Edge Extent: 3", {70, 730, 70 + kThird, 980}, body, left, black},
+        {"Edge Strength: 45%", {70, 752, 70 + kThird, 1002}, body, left, black},
+        {"Screen:", {c2, 708, c2 + kThird, 958}, label, left, red},
+        {"ED Density: 7", {c2 + 20, 730, c2 + kThird + 20, 980}, body, left, black},
+        {"Noise Gain: 20%", {c2 + 20, 752, c2 + kThird + 20, 1002}, body, left, black},
+        {"Image/Screen Mix:", {c3, 708, c3 + kThird, 958}, label, left, red},
+        {"Screen Weight: 90%", {c3 + 20, 730, c3 + kThird + 20, 980}, body, left, black},
+        {"Threshold: 128", {c3 + 20, 752, c3 + kThird + 20, 1002}, body, left, black},
+        {"Engraver Specifications", {50, 792, 766, 1042}, heading, centre, black},
+        {"Machine: Test Make / Model 40", {50, 837, c3, 1087}, label, left, red},
+        {"Power: 40 Watts", {70, 859, 70 + kThird, 1109}, body, left, black},
+        {"Resolution: 500 DPI", {70, 881, 70 + kThird, 1131}, body, left, black},
+        {"Speed / Power: 80% / 40%", {70, 903, 70 + kThird, 1153}, body, left, black},
+        {"Engraver's Comments:", {c3, 837, 766, 1087}, label, left, red},
+        {"Focus 2 mm below the surface.", {c3 + 20, 859, 786, 1109}, body, left, black},
+    };
+    for (const PlacedText& e : expected) {
+        SCOPED_TRACE(e.text);
+        const auto item = TextItem(items, e.text);
+        ASSERT_TRUE(item.has_value());
+        ExpectRect(item->rect, e.box);
+        EXPECT_EQ(item->role, e.role);
+        EXPECT_EQ(item->align, e.align);
+        EXPECT_EQ(item->colour, e.colour);
+    }
+    EXPECT_EQ(OfKind(items, ReportItem::Kind::Text).size(), std::size(expected));
+}
+
+TEST(ReportLayout, PageFrameLinesAndShadowByMode) {
+    const ReportValues v = SampleValues();
+    const auto print = LayoutReportPage(v, ReportMode::Print);
+    const auto screen = LayoutReportPage(v, ReportMode::Screen);
+
+    ASSERT_EQ(screen.size(), print.size() + 1);
+    EXPECT_EQ(screen[0].kind, ReportItem::Kind::Fill);
+    EXPECT_EQ(screen[0].colour, ReportColour::Shadow);
+    ExpectRect(screen[0].rect, {8, 8, 824, 1064});
+    for (const auto* page : {&print[0], &screen[1]}) {
+        EXPECT_EQ(page->kind, ReportItem::Kind::Fill);
+        EXPECT_EQ(page->colour, ReportColour::White);
+        ExpectRect(page->rect, {0, 0, 816, 1056});
+    }
+    EXPECT_EQ(print[1].kind, ReportItem::Kind::Outline);
+    ExpectRect(print[1].rect, {0, 0, 816, 1056});
+
+    const auto lines = OfKind(print, ReportItem::Kind::Line);
+    ASSERT_EQ(lines.size(), 3u);
+    ExpectRect(lines[0]->rect, {50, 95, 766, 95});
+    EXPECT_EQ(lines[0]->strokeWidth, 2.0);
+    ExpectRect(lines[1]->rect, {50, 550, 766, 550});
+    ExpectRect(lines[2]->rect, {50, 782, 766, 782});
+    EXPECT_EQ(lines[2]->strokeWidth, 1.0);
+}
+
+/// Where the images of a layout go: slot and destination, and the outline drawn after each.
+struct ImageCase {
+    const char* name;
+    bool split;
+    int width;
+    int height;
+    std::vector<ReportRect> destinations;  ///< by slot
+};
+
+class ReportImagePlacement : public ::testing::TestWithParam<ImageCase> {};
+
+TEST_P(ReportImagePlacement, ImagesAreFittedIntoTheirSquares) {
+    const ImageCase& c = GetParam();
+    ReportValues v = SampleValues();
+    v.split = c.split;
+    v.images[0] = {ImageKind::Grayscale, c.width, c.height};
+    v.images[1] = {ImageKind::Simulated, c.width, c.height};
+    const auto items = LayoutReportPage(v, ReportMode::Print);
+    const auto images = OfKind(items, ReportItem::Kind::Image);
+    ASSERT_EQ(images.size(), c.destinations.size());
+    for (std::size_t i = 0; i < images.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(images[i]->slot, static_cast<int>(i));
+        ExpectRect(images[i]->rect, c.destinations[i]);
+        // Each image is outlined where it was drawn.
+        const auto at = std::find_if(items.begin(), items.end(),
+                                     [&](const ReportItem& it) { return &it == images[i]; });
+        ASSERT_NE(at + 1, items.end());
+        EXPECT_EQ((at + 1)->kind, ReportItem::Kind::Outline);
+        ExpectRect((at + 1)->rect, c.destinations[i]);
+    }
+    EXPECT_TRUE(TextItem(items, "Grayscale Image").has_value());
+    EXPECT_EQ(TextItem(items, "Simulated Image").has_value(), c.split);
+    if (!c.split)
+        ExpectRect(TextItem(items, "Grayscale Image")->rect, {50, 115, 766, 365});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ReportImagePlacement,
+    ::testing::Values(
+        ImageCase{"splitSquare", true, 1000, 1000, {{58, 140, 398, 480}, {418, 140, 758, 480}}},
+        ImageCase{"singleSquare", false, 1000, 1000, {{238, 140, 578, 480}}},
+        ImageCase{"splitWide", true, 3000, 1500, {{58, 225, 398, 395}, {418, 225, 758, 395}}},
+        ImageCase{"singleWide", false, 3000, 1500, {{238, 225, 578, 395}}},
+        ImageCase{"singleTall", false, 1500, 3000, {{323, 140, 493, 480}}},
+        ImageCase{"tiny", false, 2, 1, {{238, 225, 578, 395}}}),
+    [](const ::testing::TestParamInfo<ImageCase>& info) { return std::string(info.param.name); });
+
+TEST(ReportLayout, AMissingImageKeepsItsCaption) {
+    ReportValues v = SampleValues();
+    v.images[1].width = v.images[1].height = 0;  // no engraved preview yet
+    const auto items = LayoutReportPage(v, ReportMode::Print);
+    const auto images = OfKind(items, ReportItem::Kind::Image);
+    ASSERT_EQ(images.size(), 1u);
+    EXPECT_EQ(images[0]->slot, 0);
+    EXPECT_TRUE(TextItem(items, "Engraved Image").has_value());
+}
+
+/// The texts whose values vary: what a value prints as.
+struct ValueCase {
+    const char* name;
+    void (*change)(ReportValues&);
+    const char* text;
+};
+
+class ReportValueTexts : public ::testing::TestWithParam<ValueCase> {};
+
+TEST_P(ReportValueTexts, ValuePrintsAs) {
+    ReportValues v = SampleValues();
+    GetParam().change(v);
+    const auto items = LayoutReportPage(v, ReportMode::Print);
+    EXPECT_TRUE(TextItem(items, GetParam().text).has_value()) << GetParam().text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ReportValueTexts,
+    ::testing::Values(
+        ValueCase{"sizeAt300Dpi", [](ReportValues&) {},
+                  "Image Size: 3000 W x 1500 H (pix)   /   10.00 W x 5.00 H (in)   @ 300 DPI"},
+        ValueCase{"sizeWithoutDpi", [](ReportValues& v) { v.imageDpi = 0; },
+                  "Image Size: 3000 W x 1500 H (pix)   /   0.00 W x 0.00 H (in)   @ 0 DPI"},
+        ValueCase{"sizeNegativeDpi", [](ReportValues& v) { v.imageDpi = -5; },
+                  "Image Size: 3000 W x 1500 H (pix)   /   0.00 W x 0.00 H (in)   @ -5 DPI"},
+        ValueCase{"sizeOddDpi", [](ReportValues& v) { v.imageDpi = 254.4; },
+                  "Image Size: 3000 W x 1500 H (pix)   /   11.79 W x 5.90 H (in)   @ 254 DPI"},
+        ValueCase{"path", [](ReportValues&) {}, "File Path: /photos/dog.jpg"},
+        ValueCase{"negative", [](ReportValues& v) { v.params.polarity = 1; }, "Polarity: Negative"},
+        ValueCase{"otherPolarityIsPositive", [](ReportValues& v) { v.params.polarity = 2; },
+                  "Polarity: Positive"},
+        ValueCase{"mirrored", [](ReportValues& v) { v.params.mirrorEnabled = 3; }, "Mirrored: ON"},
+        ValueCase{"noComments", [](ReportValues& v) { v.comments.clear(); },
+                  "(No comments provided.)"},
+        ValueCase{"power", [](ReportValues& v) { v.modelPower = 59.5; }, "Power: 60 Watts"},
+        ValueCase{"percentagesTruncate",
+                  [](ReportValues& v) {
+                      v.params.speedPercent = 99.99f;
+                      v.params.powerPercent = 0.5f;
+                  },
+                  "Speed / Power: 99% / 0%"},
+        ValueCase{"gammaTwoDecimals", [](ReportValues& v) { v.params.gamma = 0.456f; },
+                  "Gamma: 0.46"},
+        ValueCase{"emptyModel", [](ReportValues& v) { v.modelName.clear(); },
+                  "Machine: Test Make / "}),
+    [](const ::testing::TestParamInfo<ValueCase>& info) { return std::string(info.param.name); });
+
+TEST(ReportFormat, FillsConversionsAndCopiesWhatItCannotFill) {
+    struct Case {
+        const char* format;
+        std::vector<ReportArg> args;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"%d%% / %d%%", {80LL, 40LL}, "80% / 40%"},
+        {"%.2f x %.0f", {2.345, 299.5}, "2.35 x 300"},  // 2.345 is just above the half
+        {"%.2f", {0.125}, "0.12"},                      // an exact half goes to even
+        {"%5d|%-4d|%03d", {7LL, 8LL, 9LL}, "    7|8   |009"},
+        {"%+d %f", {5LL, 1.5}, "+5 1.500000"},
+        {"%d", {-12LL}, "-12"},
+        {"%ld and %i", {3LL, 4LL}, "3 and 4"},
+        {"%s is not filled", {1LL}, "%s is not filled"},
+        {"%d %d", {1LL}, "1 %d"},  // an argument missing
+        {"%.2f", {7LL}, "%.2f"},   // a kind that does not match
+        {"%d", {2.5}, "%d"},       // nor here
+        {"100%", {}, "100%"},      // a lone "%" at the end
+        {"%.1f%%", {-0.04}, "-0.0%"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.format);
+        EXPECT_EQ(FormatReportText(c.format, c.args), c.expected);
+    }
+}
+
+TEST(ReportFormat, ProposedPdfPathFollowsThePhotograph) {
+    AppSettings settings;
+    settings.dataFolder = "/data/";
+    EXPECT_EQ(ProposeReportPdfPath("/photos/dog.v2.jpg", settings), "/photos/dog.v2 (REPORT).pdf");
+    EXPECT_EQ(ProposeReportPdfPath("Pasted Image (Clipboard)", settings),
+              "/data/Pasted Image (Clipboard) (REPORT).pdf");
+    EXPECT_EQ(ProposeReportPdfPath("", settings), "/data/Halvorn Report (REPORT).pdf");
+}
+
+TEST(ReportZoomTest, FitCentresThePageAt95Percent) {
+    ReportZoom z;
+    z.Fit(1000, 800);
+    const double expected = 0.95 * std::min(800.0 / 1056, 1000.0 / 816);
+    EXPECT_DOUBLE_EQ(z.Zoom(), expected);
+    EXPECT_DOUBLE_EQ(z.OffsetX(), (1000 - expected * 816) / 2);
+    EXPECT_DOUBLE_EQ(z.OffsetY(), (800 - expected * 1056) / 2);
+    z.Fit(0, 800);  // an empty area keeps the zoom
+    EXPECT_DOUBLE_EQ(z.Zoom(), expected);
+}
+
+TEST(ReportZoomTest, ZoomKeepsThePagePointUnderThePointerAndClamps) {
+    ReportZoom z;
+    z.Fit(816, 1056);
+    const double px = (300 - z.OffsetX()) / z.Zoom();
+    const double py = (200 - z.OffsetY()) / z.Zoom();
+    z.ZoomAt(z.Zoom() * ReportZoom::kWheelIn, 300, 200);
+    EXPECT_NEAR(z.OffsetX() + z.Zoom() * px, 300, 1e-9);
+    EXPECT_NEAR(z.OffsetY() + z.Zoom() * py, 200, 1e-9);
+    z.ZoomAt(1000, 300, 200);
+    EXPECT_EQ(z.Zoom(), 50.0);
+    EXPECT_NEAR(z.OffsetX() + z.Zoom() * px, 300, 1e-6);
+    z.ZoomAt(0.0001, 10, 10);
+    EXPECT_EQ(z.Zoom(), 0.01);
+    z.ZoomAt(std::nan(""), 10, 10);
+    EXPECT_EQ(z.Zoom(), 0.01);
+}
+
+TEST(ReportZoomTest, RectangleZoomFillsTheAreaAndSmallOnesDoNothing) {
+    ReportZoom z;
+    z.SetOffset(0, 0);  // zoom 1: view points are page points
+    EXPECT_FALSE(z.ZoomToRect(100, 100, 110, 300, 800, 600));  // 10 wide: too small
+    EXPECT_EQ(z.Zoom(), 1.0);
+    ASSERT_TRUE(z.ZoomToRect(300, 200, 100, 100, 800, 600));  // dragged up and left
+    EXPECT_DOUBLE_EQ(z.Zoom(), 4.0);                          // min(600 / 100, 800 / 200)
+    // The rectangle's centre (200, 150) is now in the middle of the area.
+    EXPECT_NEAR(z.OffsetX() + z.Zoom() * 200, 400, 1e-9);
+    EXPECT_NEAR(z.OffsetY() + z.Zoom() * 150, 300, 1e-9);
+    EXPECT_TRUE(ReportZoom::IsClick(10, 10, 12, 8));
+    EXPECT_FALSE(ReportZoom::IsClick(10, 10, 13, 10));
+}
+
+}  // namespace
+}  // namespace halvorn

@@ -1,0 +1,376 @@
+// The report page drawn: the zoomable page of "Display Info", the printed raster and the PDF.
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QWheelEvent>
+#include <QtTest>
+
+#include <memory>
+
+#include "session/core/session.h"
+#include "session/window/report_print.h"
+#include "session/window/report_view.h"
+
+namespace halvorn {
+
+namespace {
+
+/// Runs `action` on the first modal dialog of type T that appears, or gives up after 10 s
+/// (the test then fails instead of hanging).
+template <typename T, typename Action>
+void OnModal(Action action) {
+    auto* timer = new QTimer;
+    auto started = std::make_shared<QElapsedTimer>();
+    started->start();
+    QObject::connect(timer, &QTimer::timeout, [timer, started, action] {
+        if (auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget())) {
+            timer->stop();
+            timer->deleteLater();
+            action(dialog);
+        } else if (started->elapsed() > 10000) {
+            timer->stop();
+            timer->deleteLater();
+            if (QWidget* other = QApplication::activeModalWidget())
+                other->close();
+        }
+    });
+    timer->start(20);
+}
+
+/// Output of a poppler tool, or a null string when it is not installed.
+QString Poppler(const QString& tool, const QStringList& arguments) {
+    if (QStandardPaths::findExecutable(tool).isEmpty())
+        return {};
+    QProcess process;
+    process.start(tool, arguments);
+    if (!process.waitForFinished(30000))
+        return {};
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+QColor Pixel(const QImage& image, double x, double y) {
+    return image.pixelColor(static_cast<int>(x), static_cast<int>(y));
+}
+
+}  // namespace
+
+class ReportPageTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void initTestCase();
+    void dateAndTimeWithoutSeconds_data();
+    void dateAndTimeWithoutSeconds();
+    void viewFitsThePageOnTheDarkSurround();
+    void viewZoomsAboutThePointer();
+    void viewKeepsItsZoomWhenThePageChanges();
+    void rasterIsTheWholePageAt300Dpi();
+    void printerGetsTheRasterStretchedOverItsPrintableArea();
+    void printDialogCancelledPrintsNothing();
+    void pdfHasOneLetterPageWithSelectableText();
+    void pdfFailureLeavesNoFileAndKeepsAnOldOne();
+    void pdfDialogProposesTheReportNameAndWrites();
+
+  private:
+    std::unique_ptr<Session> NewSession();
+
+    QTemporaryDir dir_;
+    AppSettings settings_;
+    QString photo_;
+};
+
+void ReportPageTest::initTestCase() {
+    QVERIFY(dir_.isValid());
+    settings_.dataFolder = dir_.filePath(QStringLiteral("data")).toStdString() + "/";
+    settings_.machineName = "Test Make";
+    settings_.model.name = "Model 40";
+    settings_.model.power = 40;
+    settings_.model.maxSpeed = 20;
+    settings_.model.spotSize = 0.004f;
+    settings_.model.dpi = 300;
+    settings_.material.imageType = 1;  // plain white surface, no picture file
+    // A 1600 x 800 photograph: red on the left half, blue on the right, at 300 DPI.
+    QImage photo(1600, 800, QImage::Format_RGB32);
+    photo.fill(Qt::blue);
+    for (int y = 0; y < 800; ++y) {
+        for (int x = 0; x < 800; ++x)
+            photo.setPixelColor(x, y, Qt::red);
+    }
+    photo.setDotsPerMeterX(11811);
+    photo.setDotsPerMeterY(11811);
+    photo_ = dir_.filePath(QStringLiteral("dog.png"));
+    QVERIFY(photo.save(photo_));
+}
+
+std::unique_ptr<Session> ReportPageTest::NewSession() {
+    auto session = std::make_unique<Session>(settings_, HALVORN_STAGE_DIR "/");
+    session->SetSurfaceSeed(1);
+    const SessionResult opened = session->OpenImage(photo_.toStdString(), OpenMode::Fresh);
+    if (!opened.ok)
+        return nullptr;
+    session->Comments() = "Focus on the surface.";
+    return session;
+}
+
+void ReportPageTest::dateAndTimeWithoutSeconds_data() {
+    QTest::addColumn<QLocale>("locale");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("C") << QLocale::c() << QStringLiteral("Monday, 21 December 2026 (14:05)");
+    QTest::newRow("German") << QLocale(QLocale::German, QLocale::Germany)
+                            << QStringLiteral("Montag, 21. Dezember 2026 (14:05)");
+    QTest::newRow("US") << QLocale(QLocale::English, QLocale::UnitedStates) << QString();
+}
+
+void ReportPageTest::dateAndTimeWithoutSeconds() {
+    QFETCH(QLocale, locale);
+    QFETCH(QString, expected);
+    const QDateTime moment(QDate(2026, 12, 21), QTime(14, 5, 33, 250));
+    const QString text = ReportDateTimeText(moment, locale);
+    if (!expected.isEmpty())
+        QCOMPARE(text, expected);
+    QVERIFY2(text.contains(QStringLiteral(":05")) && !text.contains(QStringLiteral(":33")),
+             qPrintable(text));
+}
+
+void ReportPageTest::viewFitsThePageOnTheDarkSurround() {
+    ReportView view;
+    view.resize(1000, 700);
+    view.ZoomToFit();  // before the view is shown: fitted once it has its size
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    const double zoom = 0.95 * std::min(700.0 / 1056, 1000.0 / 816);
+    QCOMPARE(view.ViewZoom().Zoom(), zoom);
+    QCOMPARE(view.ViewZoom().OffsetX(), (1000 - zoom * 816) / 2);
+    QCOMPARE(view.ViewZoom().OffsetY(), (700 - zoom * 1056) / 2);
+
+    const QImage shot = view.grab().toImage();
+    QCOMPARE(Pixel(shot, 5, 5), QColor(82, 86, 89));
+    const double left = view.ViewZoom().OffsetX();
+    const double top = view.ViewZoom().OffsetY();
+    QCOMPARE(Pixel(shot, left + zoom * 400, top + zoom * 1000), QColor(Qt::white));
+    // The shadow to the right of the page is darker than the surround.
+    const QColor shadow = Pixel(shot, left + zoom * 820, top + zoom * 500);
+    QVERIFY(shadow.red() < 82 && shadow.red() > 30);
+    // The header line 2 units thick at y 95.
+    QVERIFY(Pixel(shot, left + zoom * 400, top + zoom * 95).lightness() < 100);
+}
+
+void ReportPageTest::viewZoomsAboutThePointer() {
+    ReportView view;
+    view.resize(800, 600);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    view.ZoomToFit();
+    QSignalSpy zoomed(&view, &ReportView::zoomChanged);
+    const auto pagePoint = [&](QPointF at) {
+        const ReportZoom& z = view.ViewZoom();
+        return QPointF((at.x() - z.OffsetX()) / z.Zoom(), (at.y() - z.OffsetY()) / z.Zoom());
+    };
+    const QPointF pointer(250, 180);
+    const QPointF before = pagePoint(pointer);
+    const double fit = view.ViewZoom().Zoom();
+
+    QWheelEvent up(pointer, view.mapToGlobal(pointer), QPoint(), QPoint(0, 120), Qt::NoButton,
+                   Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(&view, &up);
+    QCOMPARE(view.ViewZoom().Zoom(), fit * 1.15);
+    QVERIFY(std::abs(pagePoint(pointer).x() - before.x()) < 1e-9);
+    QVERIFY(std::abs(pagePoint(pointer).y() - before.y()) < 1e-9);
+    QWheelEvent down(pointer, view.mapToGlobal(pointer), QPoint(), QPoint(0, -120), Qt::NoButton,
+                     Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(&view, &down);
+    QVERIFY(std::abs(view.ViewZoom().Zoom() - fit * 1.15 * 0.86956525) < 1e-12);
+    QCOMPARE(zoomed.count(), 2);
+
+    // A left click zooms in by 1.5 about the pointer, a right click out by 1.5.
+    const double z0 = view.ViewZoom().Zoom();
+    const QPoint click(400, 300);
+    const QPointF clicked = pagePoint(click);
+    QTest::mouseClick(&view, Qt::LeftButton, Qt::NoModifier, click);
+    QCOMPARE(view.ViewZoom().Zoom(), z0 * 1.5);
+    QVERIFY(std::abs(pagePoint(click).x() - clicked.x()) < 1e-9);
+    QTest::mouseClick(&view, Qt::RightButton, Qt::NoModifier, click);
+    QVERIFY(std::abs(view.ViewZoom().Zoom() - z0) < 1e-12);
+
+    // A right drag moves the page by the drag.
+    const double x0 = view.ViewZoom().OffsetX();
+    QTest::mousePress(&view, Qt::RightButton, Qt::NoModifier, QPoint(100, 100));
+    QMouseEvent move(QEvent::MouseMove, QPointF(160, 130), view.mapToGlobal(QPointF(160, 130)),
+                     Qt::NoButton, Qt::RightButton, Qt::NoModifier);
+    QApplication::sendEvent(&view, &move);
+    QTest::mouseRelease(&view, Qt::RightButton, Qt::NoModifier, QPoint(160, 130));
+    QCOMPARE(view.ViewZoom().OffsetX(), x0 + 60);
+    QVERIFY(std::abs(view.ViewZoom().Zoom() - z0) < 1e-12);
+}
+
+void ReportPageTest::viewKeepsItsZoomWhenThePageChanges() {
+    ReportView view;
+    view.resize(800, 600);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    view.ZoomAtCentre(2.5);
+    const auto session = NewSession();
+    QVERIFY(session);
+    view.SetPage(CollectReportPage(*session, 2.0));
+    QCOMPARE(view.ViewZoom().Zoom(), 2.5);
+    QVERIFY(!view.Page().images[0].isNull());
+    // Images are reduced to what the page needs: 340 units at 2 pixels per unit.
+    QCOMPARE(view.Page().images[0].size(), QSize(680, 340));
+    view.ShowSession(*session);
+    QCOMPARE(view.Page().images[0].size(), QSize(1360, 680));
+    QCOMPARE(view.Page().images[1].format(), QImage::Format_Grayscale8);
+    QCOMPARE(view.ViewZoom().Zoom(), 2.5);
+    const auto small = CollectReportPage(*session, 1.0);
+    QCOMPARE(small.images[0].width(), 340);
+    QCOMPARE(small.images[0].height(), 170);
+    // Growing the view keeps the page point at its centre.
+    const double x0 = view.ViewZoom().OffsetX();
+    view.resize(900, 600);
+    QTRY_COMPARE(view.ViewZoom().OffsetX(), x0 + 50);
+}
+
+void ReportPageTest::rasterIsTheWholePageAt300Dpi() {
+    const auto session = NewSession();
+    QVERIFY(session);
+    session->View().splitWindow = false;
+    const QImage raster = RenderReportRaster(CollectReportPage(*session, kReportPrintScale));
+    QCOMPARE(raster.size(), QSize(2550, 3300));
+    QCOMPARE(raster.dotsPerMeterX(), 11811);
+    const double s = 300.0 / 96.0;
+    // The single image fitted at (238, 225)-(578, 395): red left, blue right.
+    QCOMPARE(Pixel(raster, 300 * s, 300 * s), QColor(Qt::red));
+    QCOMPARE(Pixel(raster, 500 * s, 300 * s), QColor(Qt::blue));
+    QCOMPARE(Pixel(raster, 300 * s, 450 * s), QColor(Qt::white));
+    // Lines at 95 (2 wide), 550 and 782; no shadow in print mode.
+    QVERIFY(Pixel(raster, 400 * s, 95 * s).lightness() < 60);
+    QVERIFY(Pixel(raster, 400 * s, 550 * s).lightness() < 60);
+    QVERIFY(Pixel(raster, 400 * s, 782 * s).lightness() < 60);
+    QCOMPARE(Pixel(raster, 2545, 3295), QColor(Qt::white));
+    QVERIFY(Pixel(raster, 2549, 3299).lightness() < 60);  // the page's frame
+    // The red label "Grayscale Mode:" starts at (50, 605).
+    bool red = false;
+    for (int x = static_cast<int>(50 * s); x < 150 * s && !red; ++x) {
+        for (int y = static_cast<int>(605 * s); y < 620 * s && !red; ++y) {
+            const QColor c = raster.pixelColor(x, y);
+            red = c.red() > 100 && c.green() < 40 && c.blue() < 40;
+        }
+    }
+    QVERIFY(red);
+}
+
+void ReportPageTest::printerGetsTheRasterStretchedOverItsPrintableArea() {
+    const auto session = NewSession();
+    QVERIFY(session);
+    const QString path = dir_.filePath(QStringLiteral("printed.pdf"));
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(path);
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    QVERIFY(PrintReportTo(printer, CollectReportPage(*session, kReportPrintScale)));
+    QVERIFY(QFileInfo(path).size() > 1000);
+    const QString info = Poppler(QStringLiteral("pdfinfo"), {path});
+    if (info.isNull())
+        QSKIP("pdfinfo is not installed");
+    QVERIFY2(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n"))), qPrintable(info));
+    QVERIFY2(info.contains(QStringLiteral("(A4)")), qPrintable(info));
+    const QString images = Poppler(QStringLiteral("pdfimages"), {QStringLiteral("-list"), path});
+    QVERIFY2(images.contains(QRegularExpression(QStringLiteral("\\s2550\\s+3300\\s"))),
+             qPrintable(images));
+    // The page is one picture: no text to select.
+    QVERIFY(!Poppler(QStringLiteral("pdftotext"), {path, QStringLiteral("-")})
+                 .contains(QStringLiteral("Process")));
+}
+
+void ReportPageTest::printDialogCancelledPrintsNothing() {
+    const auto session = NewSession();
+    QVERIFY(session);
+    bool seen = false;
+    OnModal<QPrintDialog>([&seen](QPrintDialog* dialog) {
+        seen = true;
+        dialog->reject();
+    });
+    QVERIFY(!PrintReport(nullptr, *session));
+    QVERIFY(seen);
+}
+
+void ReportPageTest::pdfHasOneLetterPageWithSelectableText() {
+    const auto session = NewSession();
+    QVERIFY(session);
+    const QString path = dir_.filePath(QStringLiteral("report.pdf"));
+    QString error;
+    QVERIFY2(ExportReportPdf(*session, path, &error), qPrintable(error));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(file.read(5) == "%PDF-");
+    // Nothing is left beside it.
+    QCOMPARE(QDir(dir_.path()).entryList({QStringLiteral("report.pdf*")}, QDir::Files).size(), 1);
+
+    const QString info = Poppler(QStringLiteral("pdfinfo"), {path});
+    if (info.isNull())
+        QSKIP("poppler-utils are not installed");
+    QVERIFY2(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n"))), qPrintable(info));
+    QVERIFY2(info.contains(QStringLiteral("612 x 792 pts (letter)")), qPrintable(info));
+    const QString text = Poppler(QStringLiteral("pdftotext"), {path, QStringLiteral("-")});
+    for (const char* expected : {"Process Parameters", "Halvorn Report", "Power: 40 Watts",
+                                 "Focus on the surface.", "Original Image", "Grayscale Image"}) {
+        QVERIFY2(text.contains(QString::fromLatin1(expected)), expected);
+    }
+    QVERIFY(text.contains(QStringLiteral("File Path: ") + photo_));
+    // Both views' images, at the page's 300 DPI: 340 units = 1063 pixels wide.
+    const QString images = Poppler(QStringLiteral("pdfimages"), {QStringLiteral("-list"), path});
+    QCOMPARE(images.count(QRegularExpression(QStringLiteral("\\s1063\\s+532\\s"))), 2);
+    const QString fonts = Poppler(QStringLiteral("pdffonts"), {path});
+    QVERIFY2(fonts.contains(QStringLiteral("LiberationSans")), qPrintable(fonts));
+}
+
+void ReportPageTest::pdfFailureLeavesNoFileAndKeepsAnOldOne() {
+    const auto session = NewSession();
+    QVERIFY(session);
+    const QString missing = dir_.filePath(QStringLiteral("no/such/folder/report.pdf"));
+    QString error;
+    QVERIFY(!ExportReportPdf(*session, missing, &error));
+    QVERIFY(!error.isEmpty());
+    QVERIFY(!QFileInfo::exists(missing));
+
+    // An existing file is replaced whole.
+    const QString path = dir_.filePath(QStringLiteral("old.pdf"));
+    {
+        QFile old(path);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("not a pdf, and longer than nothing");
+    }
+    QVERIFY(ExportReportPdf(*session, path));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(file.read(5) == "%PDF-");
+}
+
+void ReportPageTest::pdfDialogProposesTheReportNameAndWrites() {
+    const auto session = NewSession();
+    QVERIFY(session);
+    QString proposed;
+    OnModal<QFileDialog>([&proposed](QFileDialog* dialog) {
+        if (!dialog->selectedFiles().isEmpty())
+            proposed = dialog->selectedFiles().constFirst();
+        static_cast<QDialog*>(dialog)->accept();
+    });
+    QVERIFY(ExportReportPdfWithDialog(nullptr, *session));
+    QCOMPARE(QFileInfo(proposed).fileName(), QStringLiteral("dog (REPORT).pdf"));
+    QVERIFY(QFileInfo(dir_.filePath(QStringLiteral("dog (REPORT).pdf"))).size() > 1000);
+
+    OnModal<QFileDialog>([](QFileDialog* dialog) { dialog->reject(); });
+    QVERIFY(!ExportReportPdfWithDialog(nullptr, *session));
+}
+
+}  // namespace halvorn
+
+QTEST_MAIN(halvorn::ReportPageTest)
+#include "report_page_test.moc"
