@@ -13,6 +13,7 @@
 #include "session/core/session_text.h"
 #include "tests/cli/run_program.h"
 #include "tests/engine/test_files.h"
+#include "tests/session/plain_test_material.h"
 
 namespace halvorn {
 namespace {
@@ -316,23 +317,11 @@ TEST_F(BackgroundRemovalRun, FailuresLeaveThePixelsAsTheyWere) {
 // --- The session's command ------------------------------------------------------------------
 
 MaterialRecord EngravingMaterial() {
-    ProcessParameters p;
-    p.screenEnabled = 1;
-    p.thresholdEnabled = 1;
-    p.simulationEnabled = 1;
-    p.screenWeight = 100;
-    p.thresholdLevel = 128;
-    p.responseCount = 1;
-    p.responseTable[0] = 1.0f;
-    p.spotTable[0] = 1.0f;
-    p.spotCount = 1;
-    p.markModel = 1;
-    MaterialRecord m;
-    m.type = "Test";
-    m.name = "Plain test board";
-    m.imageType = 1;
-    m.data = EncodeBase64(p.ToBytes());
-    return m;
+    return testing::PlainTestMaterial("Test", "Plain test board", [](ProcessParameters& p) {
+        p.gamma = 1.0f;
+        p.powerPercent = 0;
+        p.speedPercent = 0;
+    });
 }
 
 class SessionBackgroundRemoval : public ::testing::Test {

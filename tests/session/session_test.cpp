@@ -14,6 +14,7 @@
 #include "engine/material_defaults.h"
 #include "session/core/session_text.h"
 #include "tests/engine/test_files.h"
+#include "tests/session/plain_test_material.h"
 
 namespace halvorn {
 namespace {
@@ -22,28 +23,8 @@ using testing::TempDir;
 
 /// A material whose record engraves (screen, threshold, simulation on a plain white surface).
 MaterialRecord TestMaterial() {
-    ProcessParameters p;
-    p.gamma = 1.4f;
-    p.screenEnabled = 1;
-    p.thresholdEnabled = 1;
-    p.simulationEnabled = 1;
-    p.screenWeight = 100;
-    p.thresholdLevel = 128;
-    p.powerPercent = 40;
-    p.speedPercent = 80;
-    p.responseCount = 1;
-    p.responseTable[0] = 1.0f;
-    p.spotTable[0] = 1.0f;
-    p.spotCount = 1;
-    p.markModel = 1;
-    p.imageDpiY = 123;
-    const auto bytes = p.ToBytes();
-    MaterialRecord m;
-    m.type = "Test";
-    m.name = "Plain test board";
-    m.imageType = 1;  // plain white surface: no picture file needed
-    m.data = EncodeBase64(bytes);
-    return m;
+    return testing::PlainTestMaterial("Test", "Plain test board",
+                                      [](ProcessParameters& p) { p.imageDpiY = 123; });
 }
 
 class SessionTest : public ::testing::Test {
@@ -472,8 +453,8 @@ TEST_F(SessionTest, PhotoPathsThatAreNoRegularFilesAreRefused) {
     // A device would be read until memory runs out; opening a FIFO would block for ever.
     const std::string fifo = dir.File("photo.fifo");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    for (const std::string& path : {std::string("/dev/zero"), std::string("/dev/urandom"), fifo,
-                                    dir.Path().string()}) {
+    for (const std::string& path :
+         {std::string("/dev/zero"), std::string("/dev/urandom"), fifo, dir.Path().string()}) {
         SCOPED_TRACE(path);
         ASSERT_TRUE(WriteSessionFile(dir.File("device.hvs"), path, 64, 64, settings, {}));
         Session loaded(settings, App());

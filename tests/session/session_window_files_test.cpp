@@ -36,32 +36,14 @@
 #include "session/window/session_canvas.h"
 #include "session/window/session_window.h"
 #include "session/window/ui_text.h"
+#include "tests/session/plain_test_material.h"
 
 using namespace halvorn;
 
 namespace {
 
 MaterialRecord TestMaterial() {
-    ProcessParameters p;
-    p.gamma = 1.4f;
-    p.screenEnabled = 1;
-    p.thresholdEnabled = 1;
-    p.simulationEnabled = 1;
-    p.screenWeight = 100;
-    p.thresholdLevel = 128;
-    p.powerPercent = 40;
-    p.speedPercent = 80;
-    p.responseCount = 1;
-    p.responseTable[0] = 1.0f;
-    p.spotTable[0] = 1.0f;
-    p.spotCount = 1;
-    p.markModel = 1;
-    MaterialRecord m;
-    m.type = "Wood";
-    m.name = "Test board";
-    m.imageType = 1;
-    m.data = EncodeBase64(p.ToBytes());
-    return m;
+    return halvorn::testing::PlainTestMaterial("Wood", "Test board");
 }
 
 /// What a message box said.

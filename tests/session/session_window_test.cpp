@@ -32,6 +32,7 @@
 #include "session/window/session_status_bar.h"
 #include "session/window/session_window.h"
 #include "session/window/ui_text.h"
+#include "tests/session/plain_test_material.h"
 
 using namespace halvorn;
 
@@ -39,27 +40,9 @@ namespace {
 
 /// A material that engraves and simulates on a plain white surface (no picture file).
 MaterialRecord TestMaterial(bool simulate) {
-    ProcessParameters p;
-    p.gamma = 1.4f;
-    p.screenEnabled = 1;
-    p.thresholdEnabled = 1;
-    p.simulationEnabled = simulate ? 1 : 0;
-    p.screenWeight = 100;
-    p.thresholdLevel = 128;
-    p.powerPercent = 40;
-    p.speedPercent = 80;
-    p.responseCount = 1;
-    p.responseTable[0] = 1.0f;
-    p.spotTable[0] = 1.0f;
-    p.spotCount = 1;
-    p.markModel = 1;
-    const auto bytes = p.ToBytes();
-    MaterialRecord m;
-    m.type = "Wood";
-    m.name = "Test board";
-    m.imageType = 1;
-    m.data = EncodeBase64(bytes);
-    return m;
+    return halvorn::testing::PlainTestMaterial(
+        "Wood", "Test board",
+        [simulate](ProcessParameters& p) { p.simulationEnabled = simulate ? 1 : 0; });
 }
 
 /// Receives the state reports as the frame does.
