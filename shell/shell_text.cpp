@@ -17,6 +17,12 @@ std::string ButtonCaption(std::string_view text) {
     return caption;
 }
 
+// GCC 12 at -O3 reports a false -Wrestrict inside std::string when a short literal is copied
+// into a string (an overlapping copy that cannot happen); the code here is plain and right.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
+#endif
 std::string RecentFileLabel(int index, std::string_view path) {
     const std::size_t slash = path.find_last_of("/\\");
     const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
@@ -28,6 +34,9 @@ std::string RecentFileLabel(int index, std::string_view path) {
     }
     return label;
 }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 bool IsSessionFilePath(std::string_view path) {
     const std::size_t slash = path.find_last_of('/');
