@@ -70,9 +70,16 @@ class LowerPanelArea : public QWidget {
     void resizeEvent(QResizeEvent*) override { Place(); }
 
   private:
+    /// The panel keeps its natural size where the window is wide enough; in a narrower window
+    /// it gives up what its layout can spare (down to its minimum), centred either way.
     void Place() {
-        if (shown_)
-            shown_->move(std::max(0, (width() - shown_->width()) / 2), 0);
+        if (!shown_)
+            return;
+        const int natural = shown_->sizeHint().width();
+        const int least = shown_->minimumSizeHint().width();
+        const int w = std::max(least, std::min(natural, width()));
+        shown_->resize(w, shown_->height());
+        shown_->move(std::max(0, (width() - w) / 2), 0);
     }
     QWidget* shown_ = nullptr;
 };
