@@ -151,7 +151,8 @@ class SessionWindowTest : public QObject {
         QCOMPARE(w->CommentsButton()->text(), QStringLiteral("Comments"));
         QCOMPARE(w->CommentsButton()->toolTip(), QStringLiteral("Engravers Comments"));
         QCOMPARE(w->ZoomEdit(0)->toolTip(), QStringLiteral("Zoom"));
-        // The lower panel keeps its size, centred, and never holds the window wide.
+        // The lower panel keeps its size, centred, where the window is wide enough, and never
+        // holds the window wide: in a narrow one it gives up what its layout can spare.
         QWidget* panel = w->VisibleLowerPanel();
         QCOMPARE(panel, static_cast<QWidget*>(w->InformationPanel()));
         QCOMPARE(panel->size(), panel->sizeHint());
@@ -159,8 +160,11 @@ class SessionWindowTest : public QObject {
         QVERIFY(w->minimumSizeHint().width() < 400);
         w->resize(400, 700);
         QCoreApplication::processEvents();
-        QCOMPARE(panel->x(), 0);
-        QCOMPARE(panel->size(), panel->sizeHint());
+        QCOMPARE(w->width(), 400);
+        QVERIFY(panel->x() >= 0);
+        QVERIFY(panel->width() < panel->sizeHint().width());
+        QVERIFY(panel->width() >= panel->minimumSizeHint().width());
+        QCOMPARE(panel->height(), panel->sizeHint().height());
         QCOMPARE(SessionStatusBar::PartEnds(1000), (std::array<int, 3>{250, 625, 1000}));
         // The bar tips: left slots 0 to 7, right slots 0 to 4.
         QCOMPARE(UiText(SessionCanvas::SlotTipText(false, 0)),
