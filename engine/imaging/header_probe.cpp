@@ -77,6 +77,9 @@ void ProbeBmp(const Bytes& in, HeaderFacts& facts) {
         }
         facts.width = std::max<std::int64_t>(Signed32(w), 0);  // negative: not a width
         facts.height = std::abs(Signed32(h));
+        // A width of 0 or less is no bitmap; a decoder would still make rows of it, slowly.
+        if (Signed32(w) <= 0)
+            facts.truncated = true;
         if (Signed32(xppm) > 0)
             facts.dpiX = Signed32(xppm) * kInchesPerMetre;
         if (Signed32(yppm) > 0)
@@ -85,13 +88,16 @@ void ProbeBmp(const Bytes& in, HeaderFacts& facts) {
         return;
     }
     facts.bitsPerPixel = static_cast<int>(bpp);
+    // The rows start inside the file, whatever their coding.
+    if (pixelOffset >= in.Size())
+        facts.truncated = true;
     // Uncompressed rows (plain or with bit-field masks) have a known extent.
     const bool uncompressed = compression == 0 || compression == 3 || compression == 6;
     if (uncompressed && facts.width > 0 && bpp > 0) {
         const std::uint64_t stride =
             ((static_cast<std::uint64_t>(facts.width) * bpp + 31) / 32) * 4;
         const std::uint64_t end = pixelOffset + stride * static_cast<std::uint64_t>(facts.height);
-        facts.truncated = end > in.Size();
+        facts.truncated = facts.truncated || end > in.Size();
     }
 }
 

@@ -298,6 +298,25 @@ Bytes RawTiff(std::uint32_t width, std::uint32_t rows, std::uint32_t statedRows,
     return out;
 }
 
+TEST(HeaderProbe, BitmapsWithoutWidthOrRowsAreDamaged) {
+    const Bytes good = Bmp(4, 4, 24, 96);
+    EXPECT_FALSE(ProbeHeader(good).truncated);
+    struct Case {
+        const char* what;
+        std::size_t offset;
+        std::uint32_t value;
+    };
+    for (const Case c : {Case{"negative width", 18, 0xDA006969u}, Case{"zero width", 18, 0},
+                         Case{"rows start past the end", 10, 0x10014u}}) {
+        SCOPED_TRACE(c.what);
+        Bytes bytes = good;
+        for (int i = 0; i < 4; ++i)
+            bytes[c.offset + i] = static_cast<std::uint8_t>(c.value >> (8 * i));
+        bytes[30] = 1;  // RLE8: the uncompressed extent check alone would not see it
+        EXPECT_TRUE(ProbeHeader(bytes).truncated);
+    }
+}
+
 TEST(HeaderProbe, RawTiffStripsMustHoldEveryStatedRow) {
     EXPECT_FALSE(ProbeHeader(RawTiff(400, 20, 20, 8)).truncated);
     // ImageLength raised far past the one strip the file holds.
