@@ -35,7 +35,8 @@ ls "$work/out" | grep -q '(ENGR)'
 # a fresh data folder, and a termination signal ends it in order.
 if [[ -x "$prefix/bin/halvorn" ]]; then
     export XDG_DATA_HOME="$work/window-data"
-    "$prefix/bin/halvorn" &
+    # (In a sanitizer build the leak checker's TLS scan can crash on Qt's plug-ins at exit.)
+    ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" "$prefix/bin/halvorn" &
     pid=$!
     for _ in $(seq 100); do
         [[ -f "$XDG_DATA_HOME/Halvorn32/HV_ENU.mtl" ]] && break

@@ -18,6 +18,10 @@ fi
 
 here=$(cd "$(dirname "$0")" && pwd)
 export LSAN_OPTIONS="suppressions=$here/lsan-suppressions.txt${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+# In a sanitizer build the leak checker's scan of the threads' dynamic TLS can crash once the
+# real program has loaded Qt's plug-ins (more threads on xcb), which ends the program with 1:
+# the real program is checked for memory errors here, its leaks by the in-process suites.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 # A temporary folder of our own holds the single-instance name: a program the user runs

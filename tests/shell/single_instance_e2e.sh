@@ -6,6 +6,10 @@
 # - the server name left by a killed first instance does not stop the next start.
 # Usage: single_instance_e2e.sh PROGRAM PHOTO
 set -euo pipefail
+# In a sanitizer build the leak checker's scan of the threads' dynamic TLS can crash once the
+# real program has loaded Qt's plug-ins, which ends it with 1: the real program is checked for
+# memory errors here, its leaks by the in-process suites.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 program=$(realpath "$1")
 photo=$2
 work=$(mktemp -d)
