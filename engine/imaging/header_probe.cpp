@@ -85,6 +85,9 @@ void ProbeBmp(const Bytes& in, HeaderFacts& facts) {
         if (Signed32(yppm) > 0)
             facts.dpiY = Signed32(yppm) * kInchesPerMetre;
     } else {
+        // No bitmap header is smaller than the oldest one; other sizes are left to the decoder.
+        if (infoSize < 12)
+            facts.truncated = true;
         return;
     }
     facts.bitsPerPixel = static_cast<int>(bpp);

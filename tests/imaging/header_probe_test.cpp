@@ -306,8 +306,9 @@ TEST(HeaderProbe, BitmapsWithoutWidthOrRowsAreDamaged) {
         std::size_t offset;
         std::uint32_t value;
     };
-    for (const Case c : {Case{"negative width", 18, 0xDA006969u}, Case{"zero width", 18, 0},
-                         Case{"rows start past the end", 10, 0x10014u}}) {
+    for (const Case c :
+         {Case{"negative width", 18, 0xDA006969u}, Case{"zero width", 18, 0},
+          Case{"rows start past the end", 10, 0x10014u}, Case{"no bitmap header", 14, 0}}) {
         SCOPED_TRACE(c.what);
         Bytes bytes = good;
         for (int i = 0; i < 4; ++i)
