@@ -13,7 +13,6 @@
 
 namespace halvorn {
 
-
 /// Parses a document held in memory. The encoding is taken from a byte-order mark (UTF-8,
 /// UTF-16 or UTF-32, either byte order) or, without one, from the first characters; text
 /// without a mark is UTF-8 even when its declaration names another encoding (a file saved

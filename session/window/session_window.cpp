@@ -566,13 +566,8 @@ void SessionWindow::OpenSession(const QString& path) {
     }
     const QString name = QFileInfo(path).fileName();
     setWindowTitle(UiText(texts::kSessionTitle) + name);
-    canvas_->Bars().EnableForSession(session_->HasImage(),
-                                     session_->HasImageOf(ImageKind::Engraved),
-                                     session_->HasImageOf(ImageKind::Simulated));
-    if (session_->HasImage())
-        infoPanel_->FillImageFields(session_->Facts(), session_->WorkingSettings());
-    else
-        infoPanel_->FillMachineFields(session_->WorkingSettings());
+    EnableBarsForSession();
+    RefillInfoPanel();
     savedLowerPanelVisible_ = session_->View().lowerPanelVisible;
     FollowSession(true);
     HandOverHistogram();
@@ -585,19 +580,27 @@ void SessionWindow::OpenSession(const QString& path) {
     session_->RememberSavedState();
 }
 
+void SessionWindow::EnableBarsForSession() {
+    canvas_->Bars().EnableForSession(session_->HasImage(),
+                                     session_->HasImageOf(ImageKind::Engraved),
+                                     session_->HasImageOf(ImageKind::Simulated));
+}
+
+void SessionWindow::RefillInfoPanel() {
+    if (session_->HasImage())
+        infoPanel_->FillImageFields(session_->Facts(), session_->WorkingSettings());
+    else
+        infoPanel_->FillMachineFields(session_->WorkingSettings());
+}
+
 void SessionWindow::CloneFrom(const SessionWindow& source) {
     {
         LongOperation operation(this);
         session_->CloneFrom(source.GetSession());
     }
     savedLowerPanelVisible_ = source.savedLowerPanelVisible_;
-    canvas_->Bars().EnableForSession(session_->HasImage(),
-                                     session_->HasImageOf(ImageKind::Engraved),
-                                     session_->HasImageOf(ImageKind::Simulated));
-    if (session_->HasImage())
-        infoPanel_->FillImageFields(session_->Facts(), session_->WorkingSettings());
-    else
-        infoPanel_->FillMachineFields(session_->WorkingSettings());
+    EnableBarsForSession();
+    RefillInfoPanel();
     FollowSession(true);
     HandOverHistogram();
     ApplyLowerPanel();
@@ -965,10 +968,7 @@ void SessionWindow::RetranslateUi() {
     infoPanel_->ReloadLabels();
     if (auto* panel = qobject_cast<ParameterPanel*>(parameterPanel_))
         panel->RetranslateUi();
-    if (session_->HasImage())
-        infoPanel_->FillImageFields(session_->Facts(), session_->WorkingSettings());
-    else
-        infoPanel_->FillMachineFields(session_->WorkingSettings());
+    RefillInfoPanel();
     SetTexts();
     RefreshReportPage();
     canvas_->update();

@@ -120,6 +120,10 @@ class SessionWindow : public QWidget {
     void ReportState();
     void BuildControls();
     void BuildParameterPanel();
+    /// The bars' image slots as the session's images stand.
+    void EnableBarsForSession();
+    /// The information panel's image fields, or its machine fields without an image.
+    void RefillInfoPanel();
     void SetTexts();
     void RefreshStatusTexts();
     /// Takes the images, the layout state and the bars from the session after an operation;

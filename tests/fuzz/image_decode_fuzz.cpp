@@ -7,8 +7,12 @@
 // glib's slice allocator keeps only through TLS then shows as a leak and is suppressed.
 // Clang's sanitizers (the libFuzzer build) scan TLS correctly and keep their defaults.
 #if !defined(__clang__)
-extern "C" const char* __lsan_default_options() { return "use_tls=0"; }
-extern "C" const char* __lsan_default_suppressions() { return "leak:libglib-2.0.so\n"; }
+extern "C" const char* __lsan_default_options() {
+    return "use_tls=0";
+}
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libglib-2.0.so\n";
+}
 #endif
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

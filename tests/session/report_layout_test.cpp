@@ -6,6 +6,7 @@
 #include <cmath>
 #include <optional>
 
+#include "documents/localisation/built_in_text.h"
 #include "session/core/report_zoom.h"
 
 namespace halvorn {
@@ -71,6 +72,9 @@ void ExpectRect(const ReportRect& actual, const ReportRect& expected) {
 }
 
 /// A text that must appear, with its box, format and colour.
+/// The heading of the engraver block, text 40610 of the program's own table.
+const char* const kEngraverHeading = BuiltInText(40610).data();
+
 struct PlacedText {
     const char* text;
     ReportRect box;
@@ -129,7 +133,7 @@ TEST(ReportLayout, WithoutImagesEverySectionIsPlacedAndNoPicture) {
         {"Image/Screen Mix:", {c3, 708, c3 + kThird, 958}, label, left, red},
         {"Screen Weight: 90%", {c3 + 20, 730, c3 + kThird + 20, 980}, body, left, black},
         {"Threshold: 128", {c3 + 20, 752, c3 + kThird + 20, 1002}, body, left, black},
-        {"Engraver Specifications", {50, 792, 766, 1042}, heading, centre, black},
+        {kEngraverHeading, {50, 792, 766, 1042}, heading, centre, black},
         {"Machine: Test Make / Model 40", {50, 837, c3, 1087}, label, left, red},
         {"Power: 40 Watts", {70, 859, 70 + kThird, 1109}, body, left, black},
         {"Resolution: 500 DPI", {70, 881, 70 + kThird, 1131}, body, left, black},
