@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <thread>
@@ -250,14 +251,45 @@ struct alignas(64) RowProgress {
  * are both sequentially consistent, so either the publisher sees the sleeper and wakes it, or
  * the sleeper sees the new count.
  */
-/// Sleeps within one job after which a worker leaves the wavefront.
-constexpr int kSleepsToLeave = 3;
+/// How long a worker spins on the job before it sleeps: far longer than the job before needs
+/// for its next columns and than a wake-up costs (hundreds of microseconds where an idle core
+/// of a virtual machine must be woken), shorter than a time slice of another program.
+constexpr std::chrono::microseconds kSpinTime{1000};
+
+/// Tells the processor that this is a spin loop.
+inline void Relax() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#elif defined(__aarch64__)
+    asm volatile("yield");
+#endif
+}
+
+/// A worker leaves the wavefront after a job in which it slept at this many of its waits or
+/// more (and at least three times): the machine does not run every worker at once.
+constexpr int kWaitsPerSleepToLeave = 4;
 
 /// Returns the number of times it slept.
 int WaitFor(RowProgress& before, int columns) {
     int seen = before.columns.load(std::memory_order_acquire);
-    for (int spins = 0; seen < columns && spins < 2000; ++spins)
-        seen = before.columns.load(std::memory_order_acquire);
+    if (seen < columns) {
+        const auto start = std::chrono::steady_clock::now();
+        const auto yieldFrom = start + kSpinTime / 50;
+        const auto until = start + kSpinTime;
+        for (int spins = 1; seen < columns; ++spins) {
+            Relax();
+            seen = before.columns.load(std::memory_order_acquire);
+            if (spins % 64 == 0) {
+                const auto now = std::chrono::steady_clock::now();
+                if (now > until)
+                    break;
+                // Another thread may be queued behind this one on its core (the system
+                // placed a woken worker there): let it run.
+                if (now > yieldFrom)
+                    std::this_thread::yield();
+            }
+        }
+    }
     int sleeps = 0;
     while (seen < columns) {
         ++sleeps;
@@ -336,14 +368,17 @@ void ScreenBlockParallel(std::uint8_t* base, std::size_t stride, int width, int 
             RowProgress& mine = progress[static_cast<std::size_t>(job)];
             RowProgress* before = job > 0 ? &progress[static_cast<std::size_t>(job) - 1] : nullptr;
             int sleeps = 0;
+            int waits = 0;
             ScreenJob(
                 base, stride, width, firstRow, count, job, span, shares, thresholds, ta, tb,
                 [&](int columns) {
-                    if (before)
+                    if (before) {
+                        ++waits;
                         sleeps += WaitFor(*before, std::min(columns, width));
+                    }
                 },
                 [&](int columns) { Publish(mine, columns); });
-            if (sleeps >= kSleepsToLeave) {
+            if (sleeps >= 3 && sleeps * kWaitsPerSleepToLeave >= waits) {
                 int now = active.load();
                 while (now > 1 && !active.compare_exchange_weak(now, now - 1)) {
                 }
