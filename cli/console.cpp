@@ -1,4 +1,5 @@
 #include "cli/console.h"
+#include "documents/message_value.h"
 
 #include <algorithm>
 
@@ -121,9 +122,22 @@ std::string OneLine(const std::string& text) {
     return line;
 }
 
+namespace {
+
+/// A message line stays readable whatever a file or an argument put into it.
+constexpr std::size_t kSubjectLength = 1024;
+constexpr std::size_t kTextLength = 2048;
+
+std::string Subject(const std::string& subject) {
+    return subject.empty() ? std::string() : CutForMessage(subject, kSubjectLength) + ": ";
+}
+
+}  // namespace
+
 void Console::Error(const std::string& subject, const std::string& text) {
     bar_.Clear();
-    err_ << "halvorn-cli: " << (subject.empty() ? "" : subject + ": ") << OneLine(text) << '\n';
+    err_ << "halvorn-cli: " << Subject(subject) << CutForMessage(OneLine(text), kTextLength)
+         << '\n';
     err_.flush();
 }
 
@@ -131,8 +145,8 @@ void Console::Warning(const std::string& subject, const std::string& text) {
     if (quiet_)
         return;
     bar_.Clear();
-    err_ << "halvorn-cli: warning: " << (subject.empty() ? "" : subject + ": ") << OneLine(text)
-         << '\n';
+    err_ << "halvorn-cli: warning: " << Subject(subject)
+         << CutForMessage(OneLine(text), kTextLength) << '\n';
     err_.flush();
 }
 

@@ -12,6 +12,7 @@
 #include "cli/result_writer.h"
 #include "documents/machine_library.h"
 #include "documents/material_library.h"
+#include "documents/message_value.h"
 #include "documents/parameter_file.h"
 #include "session/core/background_removal.h"
 #include "session/core/parameter_panel_logic.h"
@@ -88,13 +89,14 @@ bool ChooseMaterial(const CliOptions& o, const StartedProgram& program, AppSetti
         }
     }
     const std::string what =
-        "'" + *o.material + "'" + (o.materialType ? " of type '" + *o.materialType + "'" : "");
+        "'" + CutForMessage(*o.material) + "'" +
+        (o.materialType ? " of type '" + CutForMessage(*o.materialType) + "'" : "");
     std::vector<std::string> names;
     for (const MaterialRecord& m : materials)
         names.push_back(m.name);
     std::string closest;
     for (const std::string& name : ClosestNames(*o.material, names, 3))
-        closest += (closest.empty() ? "" : ", ") + ("'" + name + "'");
+        closest += (closest.empty() ? "" : ", ") + ("'" + CutForMessage(name) + "'");
     console.Error("--material", what + " is no material of " + program.MaterialLibrary() +
                                     (closest.empty() ? "" : "; the closest: " + closest) +
                                     " (halvorn-cli materials lists them)");

@@ -7,6 +7,7 @@
 #include "cli/commands.h"
 #include "cli/program_start.h"
 #include "cli/result_writer.h"
+#include "documents/message_value.h"
 #include "session/core/parameter_panel_logic.h"
 
 namespace halvorn::cli {
@@ -64,9 +65,9 @@ int RunSessionFile(const CliOptions& o, Console& console) {
     }
     ReloadThroughPanel(session);
     if (!session.HasImage()) {
-        console.Error(file, session.ImagePath().empty()
-                                ? "the session's photograph is missing"
-                                : session.ImagePath() + " cannot be read as an image");
+        console.Error(file, session.ImagePath().empty() ? "the session's photograph is missing"
+                                                        : CutForMessage(session.ImagePath()) +
+                                                              " cannot be read as an image");
         return 1;
     }
     WarnAboutMaterialPicture(session.WorkingSettings(), program.folders.applicationFolder, console);

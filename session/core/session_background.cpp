@@ -32,8 +32,8 @@ SessionResult Session::RemoveBackground(const std::string& modelPath,
     } else if (removal.status == BackgroundRemovalStatus::Unsupported) {
         WriteBackgroundRemovalMarker(appFolder_, working_.dataFolder, working_.markerName,
                                      SessionText(texts::kMarkerText));
-        const std::string detail =
-            removal.detailText != 0 ? SessionText(removal.detailText) : removal.detail;
+        const std::string detail = removal.detailText != 0 ? SessionText(removal.detailText)
+                                                           : CutForMessage(removal.detail);
         result.message = {texts::kUnsupportedText, texts::kUnsupportedCaption,
                           detail + SessionText(texts::kUnsupportedTrailer), true};
     }

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <string>
+#include <string_view>
+
+#include "documents/message_value.h"
 
 namespace halvorn {
 
@@ -26,8 +29,9 @@ struct [[nodiscard]] SessionResult {
 
     static SessionResult Success() { return {}; }
     static SessionResult Silent() { return {false, {}, false}; }
-    static SessionResult Error(int text, int caption, std::string detail = {}) {
-        return {false, {text, caption, std::move(detail), false}, false};
+    /// `detail` (a path or a value from a file) is cut to a sensible length for the message.
+    static SessionResult Error(int text, int caption, std::string_view detail = {}) {
+        return {false, {text, caption, CutForMessage(detail), false}, false};
     }
     static SessionResult Warning(int text, int caption) {
         return {false, {text, caption, {}, true}, false};

@@ -422,6 +422,16 @@ TEST_F(CliRun, ASessionFileIsProcessedAsSaved) {
     EXPECT_TRUE(Contains(missing.err, "work.hvs: the session's photograph is missing"));
 }
 
+TEST_F(CliRun, HugeValuesAreCutInMessages) {
+    const std::string photo = Photo("coffee.png", "coffee.png");
+    const std::string name(100000, 'm');
+    const ProgramRun run = Run({"process", photo, "--material", name, "--engraved", "e.png"});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_TRUE(Contains(run.err, "halvorn-cli: --material: 'mmm")) << run.err.substr(0, 200);
+    EXPECT_TRUE(Contains(run.err, "...")) << run.err.substr(0, 200);
+    EXPECT_LT(run.err.size(), 2100u);
+}
+
 TEST_F(CliRun, ListingsAndUnknownChoices) {
     const ProgramRun materials = Run({"materials"});
     ASSERT_EQ(materials.status, 0) << materials.err;

@@ -1,4 +1,5 @@
 #include "documents/text_values.h"
+#include "documents/message_value.h"
 
 #include <gtest/gtest.h>
 
@@ -214,6 +215,53 @@ TEST(NumberTexts, IgnoreACommaDecimalLocale) {
     ASSERT_TRUE(colour.has_value());
     EXPECT_EQ(colour->value, 0.25);
     EXPECT_EQ(colour->length, 4u);
+}
+
+bool IsWholeUtf8(const std::string& text) {
+    for (std::size_t i = 0; i < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        const std::size_t length = lead < 0x80    ? 1
+                                   : lead >= 0xF0 ? 4
+                                   : lead >= 0xE0 ? 3
+                                   : lead >= 0xC0 ? 2
+                                                  : 0;
+        if (length == 0 || i + length > text.size())
+            return false;
+        for (std::size_t k = 1; k < length; ++k)
+            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80)
+                return false;
+        i += length;
+    }
+    return true;
+}
+
+TEST(CutForMessage, KeepsShortValuesAndCutsLongOnesBetweenCharacters) {
+    EXPECT_EQ(CutForMessage("", 10), "");
+    EXPECT_EQ(CutForMessage("0123456789", 10), "0123456789");
+    EXPECT_EQ(CutForMessage("0123456789A", 10), "01234...9A");
+    EXPECT_EQ(CutForMessage("0123456789", 3), "...");
+    EXPECT_EQ(CutForMessage("0123456789", 2), "..");
+
+    // A 16 MB value from a hand-edited file becomes a line of the default length that still
+    // shows where it starts and how it ends.
+    const std::string huge = "/home/user/" + std::string(16 << 20, 'x') + "/photo.jpg";
+    const std::string cut = CutForMessage(huge);
+    EXPECT_EQ(cut.size(), kMessageValueLength);
+    EXPECT_EQ(cut.rfind("/home/user/", 0), 0u);
+    EXPECT_TRUE(cut.ends_with("x/photo.jpg"));
+    EXPECT_NE(cut.find("..."), std::string::npos);
+
+    // Two-, three- and four-byte characters at every cut position: never half a character.
+    for (const std::string character : {"\xC3\xA4", "\xE2\x82\xAC", "\xF0\x9F\x93\xB7"}) {
+        std::string text;
+        for (int i = 0; i < 100; ++i)
+            text += character;
+        for (std::size_t most = 4; most < 40; ++most) {
+            const std::string shown = CutForMessage(text, most);
+            EXPECT_LE(shown.size(), most) << most;
+            EXPECT_TRUE(IsWholeUtf8(shown)) << most;
+        }
+    }
 }
 
 }  // namespace
