@@ -19,6 +19,8 @@ inline std::uint8_t Mark(int c, int w, int m) {
     return static_cast<std::uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v));
 }
 
+static_assert((kTextureSize & (kTextureSize - 1)) == 0, "the texture side is a power of two");
+
 /// The 256 results of Mark for each (weight, mark channel) pair in use, made once per run.
 /// Tables never move once made, so taps keep pointers to them.
 class MarkTables {
@@ -102,6 +104,26 @@ class RenderPlan {
         fireOnSet = params.polarity == 1;
         grayLevels = engraved.BitsPerPixel() == 8;
         levels = LevelTaps(model, params, grayLevels, mark, tables_);
+        if (!grayLevels)
+            MakeRowTables();
+    }
+
+    /// Pixels dot row k (0 .. 2R) of a pixel's 2R + 1 rows may fire on, as a pattern of 2R + 1
+    /// bits (bit i for the dot i − R columns along).
+    int PatternCount() const { return 1 << (2 * reach + 1); }
+
+    /*
+     * A pixel receives the dots of rows y − R .. y + R in that order and, within a row, those
+     * of columns x − R .. x + R in that order; each dot maps each channel through the table of
+     * its offset from the pixel. So what one dot row does to a pixel depends only on which of
+     * its 2R + 1 dots fire: the composed table of each pattern, per row k and channel, applied
+     * row after row, gives the bytes of the dots applied one by one.
+     */
+    const std::uint8_t* RowTable(int k, int pattern) const {
+        return rowTables_.data() +
+               (static_cast<std::size_t>(k) * static_cast<std::size_t>(PatternCount()) +
+                static_cast<std::size_t>(pattern)) *
+                   768;
     }
 
     const BitmapRecord& engraved;
@@ -116,7 +138,42 @@ class RenderPlan {
     std::vector<Taps> levels;
 
   private:
+    void MakeRowTables() {
+        const int side = 2 * reach + 1;
+        // The tap of each offset (dx, dy), or none where the dot leaves the pixel unchanged.
+        std::array<const Tap*, 25> tapAt{};
+        for (const Tap& tap : levels[255])
+            tapAt[static_cast<std::size_t>((tap.dy + 2) * 5 + tap.dx + 2)] = &tap;
+        rowTables_.resize(static_cast<std::size_t>(side) *
+                          static_cast<std::size_t>(PatternCount()) * 768);
+        for (int k = 0; k < side; ++k) {
+            const int dy = reach - k;  // the pixel lies dy rows after the dots of row k
+            for (int pattern = 0; pattern < PatternCount(); ++pattern) {
+                std::uint8_t* table =
+                    rowTables_.data() +
+                    (static_cast<std::size_t>(k) * static_cast<std::size_t>(PatternCount()) +
+                     static_cast<std::size_t>(pattern)) *
+                        768;
+                for (int c = 0; c < 3; ++c) {
+                    for (int v = 0; v < 256; ++v) {
+                        int value = v;
+                        for (int i = 0; i < side; ++i) {
+                            const Tap* tap =
+                                (pattern >> i) & 1
+                                    ? tapAt[static_cast<std::size_t>((dy + 2) * 5 + reach - i + 2)]
+                                    : nullptr;
+                            if (tap)
+                                value = tap->table[c][value];
+                        }
+                        table[c * 256 + v] = static_cast<std::uint8_t>(value);
+                    }
+                }
+            }
+        }
+    }
+
     MarkTables tables_;
+    std::vector<std::uint8_t> rowTables_;
 };
 
 /// Renders one band of output rows with its own 2R + 1 working rows of surface colour.
@@ -136,6 +193,13 @@ class BandRenderer {
      * receives the same dots in the same order as in one pass over the whole image.
      */
     void Run(RowRange band) {
+        if (!plan_.grayLevels) {
+            if (plan_.reach == 1)
+                RunBits<1>(band);
+            else
+                RunBits<2>(band);
+            return;
+        }
         const int r = plan_.reach;
         int loaded = std::max(0, band.first - 2 * r);
         for (int y = band.first - r; y < band.last + r; ++y) {
@@ -150,6 +214,92 @@ class BandRenderer {
     }
 
   private:
+    /// Output rows [first, last) of a 1-bit engraving, each pixel on its own from the surface
+    /// and the patterns of the dots around it (RenderPlan::RowTable).
+    template <int r>
+    void RunBits(RowRange band) {
+        const int width = plan_.width;
+        constexpr int side = 2 * r + 1;
+        const auto w = static_cast<std::size_t>(width);
+        // patterns_[row mod side][x]: which dots of that row fire around column x, as the
+        // offset of that pattern's table within a row's tables.
+        patterns_.assign(static_cast<std::size_t>(side + 1) * w, 0);
+        const std::uint16_t* none = patterns_.data() + static_cast<std::size_t>(side) * w;
+        const bool anyTaps = !plan_.levels[255].empty();
+        // Dot rows first − R .. last − 1 + R, each loaded once, R rows ahead of its output row.
+        for (int row = band.first - 2 * r; row < band.last; ++row) {
+            const int ahead = row + r;
+            if (ahead >= 0 && ahead < plan_.height)
+                LoadPatterns(ahead);
+            if (row < band.first)
+                continue;
+            std::uint8_t* out = out_.Row(plan_.height - 1 - row);
+            const std::uint8_t* indices = plan_.texture.Row(row % kTextureSize);
+            const std::uint16_t* p[side] = {};
+            const std::uint8_t* tables[side] = {};
+            for (int k = 0; k < side; ++k) {
+                const int dotRow = row - r + k;
+                p[k] = dotRow >= 0 && dotRow < plan_.height && anyTaps ? Patterns(dotRow) : none;
+                tables[k] = plan_.RowTable(k, 0);
+            }
+            for (int x = 0; x < width; ++x, out += 3) {
+                const Bgr& c = plan_.colours[indices[x & (kTextureSize - 1)]];
+                unsigned any = 0;
+                for (int k = 0; k < side; ++k)
+                    any |= p[k][x];
+                if (any == 0) {
+                    out[0] = c.blue;
+                    out[1] = c.green;
+                    out[2] = c.red;
+                    continue;
+                }
+                unsigned b = c.blue, g = c.green, red = c.red;
+                for (int k = 0; k < side; ++k) {
+                    const std::uint8_t* t = tables[k] + p[k][x];
+                    b = t[b];
+                    g = t[256 + g];
+                    red = t[512 + red];
+                }
+                out[0] = static_cast<std::uint8_t>(b);
+                out[1] = static_cast<std::uint8_t>(g);
+                out[2] = static_cast<std::uint8_t>(red);
+            }
+        }
+    }
+
+    std::uint16_t* Patterns(int y) {
+        const int side = 2 * plan_.reach + 1;
+        return patterns_.data() +
+               static_cast<std::size_t>(y % side) * static_cast<std::size_t>(plan_.width);
+    }
+
+    /// The firing patterns of dot row y: bit i of the pattern of column x tells whether the
+    /// dot at column x − R + i fires; stored as the offset of the pattern's table. Dots fire
+    /// on rows 2 .. height − 3 and columns R .. width − 1 − R only.
+    void LoadPatterns(int y) {
+        const int r = plan_.reach;
+        const int width = plan_.width;
+        std::uint16_t* pattern = Patterns(y);
+        if (y < 2 || y > plan_.height - 3) {
+            std::fill(pattern, pattern + width, std::uint16_t{0});
+            return;
+        }
+        const std::uint8_t* row = plan_.engraved.Row(plan_.height - 1 - y);
+        const auto fires = [&](int x) -> unsigned {
+            if (x < r || x > width - 1 - r)
+                return 0;
+            const bool set = (row[x >> 3] >> (7 - (x & 7))) & 1;
+            return set == plan_.fireOnSet ? 1u : 0u;
+        };
+        unsigned bits = 0;  // bit i: the dot at x − R + i
+        for (int i = 0; i < 2 * r; ++i)
+            bits |= fires(i - r) << (i + 1);
+        for (int x = 0; x < width; ++x) {
+            bits = (bits >> 1) | (fires(x + r) << (2 * r));
+            pattern[x] = static_cast<std::uint16_t>(bits * 768);
+        }
+    }
+
     std::uint8_t* Working(int y) {
         return rows_.data() + static_cast<std::size_t>(y % rowCount_) * rowBytes_;
     }
@@ -208,6 +358,7 @@ class BandRenderer {
     const int rowCount_;
     const std::size_t rowBytes_;
     std::vector<std::uint8_t> rows_;
+    std::vector<std::uint16_t> patterns_;
 };
 
 bool UsableEngraved(const BitmapRecord& engraved) {
