@@ -7,12 +7,83 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "engine/parallel.h"
 #include "engine/rounding.h"
 
 namespace halvorn {
 
 namespace {
+
+/*
+ * The per-pixel loops, built for the baseline instruction set and again for AVX2 (chosen when
+ * the program starts, by the processor it runs on). The same operations in the same order on
+ * wider registers: the bytes do not depend on the choice (no fused multiply-add either way).
+ */
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && \
+    !defined(__SANITIZE_ADDRESS__)
+#define HALVORN_WIDE_KERNEL __attribute__((target_clones("avx2", "default")))
+#else
+#define HALVORN_WIDE_KERNEL
+#endif
+
+HALVORN_WIDE_KERNEL
+void AddRow(std::int32_t* __restrict col, const std::uint8_t* __restrict row, int width) {
+    for (int x = 0; x < width; ++x)
+        col[x] += row[x];
+}
+
+HALVORN_WIDE_KERNEL
+void AddAndSubtractRows(std::int32_t* __restrict col, const std::uint8_t* __restrict added,
+                        const std::uint8_t* __restrict removed, int width) {
+    for (int x = 0; x < width; ++x)
+        col[x] += static_cast<std::int32_t>(added[x]) - static_cast<std::int32_t>(removed[x]);
+}
+
+HALVORN_WIDE_KERNEL
+void SubtractRow(std::int32_t* __restrict col, const std::uint8_t* __restrict row, int width) {
+    for (int x = 0; x < width; ++x)
+        col[x] -= row[x];
+}
+
+/// r = (p − v ÷ a) × s + p in single precision, clamped, rounded half to even.
+HALVORN_WIDE_KERNEL
+void OutputRow32(const std::uint8_t* __restrict p, const std::int32_t* __restrict v, int width,
+                 float a, float s, std::uint8_t* __restrict out) {
+    for (int x = 0; x < width; ++x) {
+        const float pf = static_cast<float>(p[x]);
+        float r = (pf - static_cast<float>(v[x]) / a) * s + pf;
+        r = r < 0.0f ? 0.0f : r;
+        r = r > 255.0f ? 255.0f : r;
+        out[x] = static_cast<std::uint8_t>(static_cast<std::int32_t>(RoundHalfEvenSmall(r)));
+    }
+}
+
+/// box[x] = box[x − 1] + col[x + c] − col[x − c − 1] for x in (first, last]: the window moving
+/// along the row, four columns at a time where the processor has SSE2 (integer additions in
+/// any grouping give the same sums).
+void RunningWindow(std::int32_t* __restrict box, const std::int32_t* __restrict col, int c,
+                   int first, int last) {
+    int x = first + 1;
+#if defined(__SSE2__)
+    __m128i carry = _mm_set1_epi32(box[first]);
+    for (; x + 3 <= last; x += 4) {
+        __m128i v =
+            _mm_sub_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(col + x + c)),
+                          _mm_loadu_si128(reinterpret_cast<const __m128i*>(col + x - c - 1)));
+        v = _mm_add_epi32(v, _mm_slli_si128(v, 4));
+        v = _mm_add_epi32(v, _mm_slli_si128(v, 8));
+        v = _mm_add_epi32(v, carry);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(box + x), v);
+        carry = _mm_shuffle_epi32(v, _MM_SHUFFLE(3, 3, 3, 3));
+    }
+#endif
+    for (; x <= last; ++x)
+        box[x] = box[x - 1] + (col[x + c] - col[x - c - 1]);
+}
 
 /// Column sums of the band of rows feeding one output row, and the box sums taken across them.
 /*
@@ -32,20 +103,30 @@ class BandSums {
           columns_(static_cast<std::size_t>(width), 0),
           box_(static_cast<std::size_t>(width)) {}
 
+    /// Adds row `added` and removes row `removed` in one pass (the band sliding by one row).
+    bool Slide(int added, int removed) {
+        const std::uint8_t* in = in_.Fetch(added);
+        if (!in)
+            return false;
+        // A fetched row stays valid only until the next fetch: keep a copy.
+        slid_.assign(in, in + width_);
+        const std::uint8_t* out = in_.Fetch(removed);
+        if (!out)
+            return false;
+        AddAndSubtractRows(columns_.data(), slid_.data(), out, width_);
+        return true;
+    }
+
     /// Adds (sign +1) or removes (sign −1) rows [first, last) to or from the column sums.
     bool ApplyRange(int first, int last, int sign) {
         for (int r = first; r < last; ++r) {
             const std::uint8_t* row = in_.Fetch(r);
             if (!row)
                 return false;
-            std::int32_t* __restrict col = columns_.data();
-            if (sign > 0) {
-                for (int x = 0; x < width_; ++x)
-                    col[x] += row[x];
-            } else {
-                for (int x = 0; x < width_; ++x)
-                    col[x] -= row[x];
-            }
+            if (sign > 0)
+                AddRow(columns_.data(), row, width_);
+            else
+                SubtractRow(columns_.data(), row, width_);
         }
         return true;
     }
@@ -70,29 +151,37 @@ class BandSums {
         };
         const int first = c;
         const int last = width_ - c - 1;  // inclusive
-        for (int x = first + 1; x <= last; ++x)
-            box[x] = static_cast<Sum>(col[x + c]) - static_cast<Sum>(col[x - c - 1]);
+        if constexpr (sizeof(Sum) == sizeof(std::int32_t)) {
+            // Taken with the running sum below.
+        } else {
+            for (int x = first + 1; x <= last; ++x)
+                box[x] = static_cast<Sum>(col[x + c]) - static_cast<Sum>(col[x - c - 1]);
+        }
         box[first] = window(first);
-        const int count = last - first + 1;
-        if (count > 1) {
-            const int mid = first + count / 2;  // where the second half starts, after first
-            box[mid] = window(mid);
-            Sum a = box[first];
-            Sum b = box[mid];
-            const int both = std::min(mid - first - 1, last - mid);
-            for (int i = 1; i <= both; ++i) {
-                a += box[first + i];
-                box[first + i] = a;
-                b += box[mid + i];
-                box[mid + i] = b;
-            }
-            for (int x = first + both + 1; x < mid; ++x) {
-                a += box[x];
-                box[x] = a;
-            }
-            for (int x = mid + both + 1; x <= last; ++x) {
-                b += box[x];
-                box[x] = b;
+        if constexpr (sizeof(Sum) == sizeof(std::int32_t)) {
+            RunningWindow(box, col, c, first, last);
+        } else {
+            const int count = last - first + 1;
+            if (count > 1) {
+                const int mid = first + count / 2;  // where the second half starts, after first
+                box[mid] = window(mid);
+                Sum a = box[first];
+                Sum b = box[mid];
+                const int both = std::min(mid - first - 1, last - mid);
+                for (int i = 1; i <= both; ++i) {
+                    a += box[first + i];
+                    box[first + i] = a;
+                    b += box[mid + i];
+                    box[mid + i] = b;
+                }
+                for (int x = first + both + 1; x < mid; ++x) {
+                    a += box[x];
+                    box[x] = a;
+                }
+                for (int x = mid + both + 1; x <= last; ++x) {
+                    b += box[x];
+                    box[x] = b;
+                }
             }
         }
         std::fill(box, box + c, box[c]);
@@ -105,6 +194,7 @@ class BandSums {
     int width_;
     int n_;
     std::vector<std::int32_t> columns_;  ///< at most height × 255 each
+    std::vector<std::uint8_t> slid_;
     std::vector<Sum> box_;
 };
 
@@ -113,6 +203,10 @@ template <typename Sum>
 void OutputRow(const std::uint8_t* __restrict p, const Sum* __restrict v, int width,
                std::int64_t area, float s, std::uint8_t* __restrict out) {
     const float a = static_cast<float>(area);
+    if constexpr (sizeof(Sum) == sizeof(std::int32_t)) {
+        OutputRow32(p, v, width, a, s, out);
+        return;
+    }
     for (int x = 0; x < width; ++x) {
         const float pf = static_cast<float>(p[x]);
         float r = (pf - static_cast<float>(v[x]) / a) * s + pf;
@@ -150,8 +244,12 @@ bool FilterRows(RowSource& in, RowSink& out, int width, int height, int n, float
             k = EdgeBandHalf(y, height, n);
             const int newLo = y - k;
             const int newHi = y + k + 1;
-            if (!band.ApplyRange(hi, newHi, +1) || !band.ApplyRange(lo, newLo, -1))
+            if (newHi == hi + 1 && newLo == lo + 1) {
+                if (!band.Slide(hi, lo))
+                    return false;
+            } else if (!band.ApplyRange(hi, newHi, +1) || !band.ApplyRange(lo, newLo, -1)) {
                 return false;
+            }
             lo = newLo;
             hi = newHi;
         }
