@@ -12,6 +12,7 @@
 #include "bench_image.h"
 #include "engine/file_pipeline.h"
 #include "engine/memory_pipeline.h"
+#include "engine/memory_reuse.h"
 
 namespace halvorn::bench {
 namespace {
@@ -100,6 +101,7 @@ BENCHMARK(BM_MemoryPipelineSameStages)
 }  // namespace halvorn::bench
 
 int main(int argc, char** argv) {
+    halvorn::KeepLargeBuffersForReuse();
     benchmark::AddCustomContext("engine threads",
                                 std::to_string(halvorn::bench::UseBenchThreads()));
     benchmark::AddCustomContext("engine threads",

@@ -10,6 +10,7 @@
 #include "bench_image.h"
 #include "engine/bitmap_record.h"
 #include "engine/memory_pipeline.h"
+#include "engine/memory_reuse.h"
 #include "engine/simulation.h"
 #include "engine/threshold.h"
 
@@ -162,6 +163,7 @@ BENCHMARK(BM_MemoryPipelineWithSimulation)->Unit(benchmark::kMillisecond)->UseRe
 }  // namespace halvorn
 
 int main(int argc, char** argv) {
+    halvorn::KeepLargeBuffersForReuse();
     benchmark::AddCustomContext("engine threads",
                                 std::to_string(halvorn::bench::UseBenchThreads()));
     benchmark::Initialize(&argc, argv);

@@ -7,6 +7,7 @@
 #include "bench_image.h"
 #include "engine/edges.h"
 #include "engine/memory_pipeline.h"
+#include "engine/memory_reuse.h"
 #include "engine/pipeline_input.h"
 #include "engine/screen.h"
 #include "engine/threshold.h"
@@ -136,6 +137,7 @@ BENCHMARK(BM_MemoryPipeline)->Unit(benchmark::kMillisecond)->UseRealTime();
 }  // namespace halvorn::bench
 
 int main(int argc, char** argv) {
+    halvorn::KeepLargeBuffersForReuse();
     benchmark::AddCustomContext("engine threads",
                                 std::to_string(halvorn::bench::UseBenchThreads()));
     benchmark::Initialize(&argc, argv);

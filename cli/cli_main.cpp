@@ -12,6 +12,7 @@
 #include <QtGlobal>
 
 #include "cli/cli_app.h"
+#include "engine/memory_reuse.h"
 
 namespace {
 
@@ -32,6 +33,7 @@ int TerminalColumns() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    halvorn::KeepLargeBuffersForReuse();
     qInstallMessageHandler(DropLibraryMessage);
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     const int status = halvorn::cli::RunCli(arguments, std::cout, std::cerr,

@@ -12,6 +12,7 @@
 #include "documents/initialise_settings.h"
 #include "documents/localisation/text_by_number.h"
 #include "documents/process_temp_folder.h"
+#include "engine/memory_reuse.h"
 #include "resources/icons/artwork.h"
 #include "session/window/ui_text.h"
 #include "shell/frame_window.h"
@@ -22,6 +23,7 @@
 namespace halvorn {
 
 int RunProgram(int argc, char** argv) {
+    KeepLargeBuffersForReuse();
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("halvorn"));
     QApplication::setDesktopFileName(QStringLiteral("halvorn"));
