@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -51,14 +52,18 @@ void SubtractRow(std::int32_t* __restrict col, const std::uint8_t* __restrict ro
 
 /// r = (p − v ÷ a) × s + p in single precision, clamped, rounded half to even.
 HALVORN_WIDE_KERNEL
+/*
+ * The clamp as a minimum and a maximum (a −0 left by it rounds to 0 all the same), and the
+ * rounding read straight from the bits: r + 1.5 × 2^23 rounds r half to even to an integer k,
+ * and for 0 ≤ k < 2^22 that float's low mantissa bits are k itself.
+ */
 void OutputRow32(const std::uint8_t* __restrict p, const std::int32_t* __restrict v, int width,
                  float a, float s, std::uint8_t* __restrict out) {
     for (int x = 0; x < width; ++x) {
         const float pf = static_cast<float>(p[x]);
-        float r = (pf - static_cast<float>(v[x]) / a) * s + pf;
-        r = r < 0.0f ? 0.0f : r;
-        r = r > 255.0f ? 255.0f : r;
-        out[x] = static_cast<std::uint8_t>(static_cast<std::int32_t>(RoundHalfEvenSmall(r)));
+        const float r = (pf - static_cast<float>(v[x]) / a) * s + pf;
+        const float shifted = std::min(std::max(r, 0.0f), 255.0f) + 12582912.0f;
+        out[x] = static_cast<std::uint8_t>(std::bit_cast<std::uint32_t>(shifted));
     }
 }
 
