@@ -142,9 +142,9 @@ struct SpanState {
  * this row can reach it: after pixel x, positions 0 .. x − 1 of the row below are final. `out`
  * may be `current` itself (the screen in place).
  */
-template <typename T>
-inline void DiffuseStep(T* current, T* below, const std::int32_t* thresholds, int x,
-                        const ShareTable& shares, std::uint8_t* out, SpanState& state) noexcept {
+template <typename T, typename Th>
+inline void DiffuseStep(T* current, T* below, const Th& thresholds, int x, const ShareTable& shares,
+                        std::uint8_t* out, SpanState& state) noexcept {
     const std::int32_t o = -static_cast<std::int32_t>(thresholds[x] < state.value) & 255;
     const ShareEntry& e = shares.Of(state.value, o);
     const std::int32_t next = current[x + 1];
@@ -157,8 +157,8 @@ inline void DiffuseStep(T* current, T* below, const std::int32_t* thresholds, in
     current[x + 1] = static_cast<T>(state.value);
 }
 
-template <typename T>
-void DiffuseSpan(T* current, T* below, const std::int32_t* thresholds, int x0, int x1,
+template <typename T, typename Th>
+void DiffuseSpan(T* current, T* below, const Th& thresholds, int x0, int x1,
                  const ShareTable& shares, std::uint8_t* out, SpanState& state) noexcept {
     SpanState s = state;
     for (int x = x0; x < x1; ++x)
@@ -167,16 +167,16 @@ void DiffuseSpan(T* current, T* below, const std::int32_t* thresholds, int x0, i
 }
 
 /// Thresholds pixel 0 and loads the state for pixel 1 (width ≥ 3).
-template <typename T>
-SpanState BeginRow(const T* current, const T* below, const std::int32_t* thresholds,
+template <typename T, typename Th>
+SpanState BeginRow(const T* current, const T* below, const Th& thresholds,
                    std::uint8_t* out) noexcept {
     out[0] = thresholds[0] < current[0] ? 255 : 0;
     return SpanState{current[1], below[0], below[1]};
 }
 
 /// Stores the pending values and thresholds the last pixel (width ≥ 3).
-template <typename T>
-void EndRow(T* current, T* below, const std::int32_t* thresholds, int width, const SpanState& state,
+template <typename T, typename Th>
+void EndRow(T* current, T* below, const Th& thresholds, int width, const SpanState& state,
             std::uint8_t* out) noexcept {
     below[width - 2] = static_cast<T>(state.lowerLeft);
     below[width - 1] = static_cast<T>(state.lower);
@@ -184,8 +184,8 @@ void EndRow(T* current, T* below, const std::int32_t* thresholds, int width, con
 }
 
 /// A whole row; widths 1 and 2 are only thresholded.
-template <typename T>
-void DiffuseWholeRow(T* current, T* below, const std::int32_t* thresholds, int width,
+template <typename T, typename Th>
+void DiffuseWholeRow(T* current, T* below, const Th& thresholds, int width,
                      const ShareTable& shares, std::uint8_t* out) noexcept {
     if (width < 3) {
         for (int x = 0; x < width; ++x)
@@ -206,10 +206,9 @@ void DiffuseWholeRow(T* current, T* below, const std::int32_t* thresholds, int w
  * `columns` positions; `publish(columns)` tells how many positions of the row below b are
  * final.
  */
-template <typename Wait, typename Publish>
-void DiffusePair(std::uint8_t* a, std::uint8_t* b, std::uint8_t* c, const std::int32_t* ta,
-                 const std::int32_t* tb, int width, int span, const ShareTable& shares, Wait wait,
-                 Publish publish) {
+template <typename Th, typename Wait, typename Publish>
+void DiffusePair(std::uint8_t* a, std::uint8_t* b, std::uint8_t* c, const Th& ta, const Th& tb,
+                 int width, int span, const ShareTable& shares, Wait wait, Publish publish) {
     wait(2);
     SpanState sa = BeginRow(a, b, ta, a);
     SpanState sb;
@@ -235,6 +234,19 @@ void DiffusePair(std::uint8_t* a, std::uint8_t* b, std::uint8_t* c, const std::i
     EndRow(b, c, tb, width, sb, b);
     publish(width);
 }
+
+/// The thresholds of one row, read where the screen needs them: the plain threshold, or the
+/// pattern's bytes through the table of thresholds (no row of thresholds is written out).
+struct PlainRow {
+    std::int32_t operator[](int) const { return kPlainThreshold; }
+};
+struct PatternRow {
+    const std::uint8_t* bytes;  ///< a row of the pattern
+    const std::int32_t* table;  ///< the threshold of each pattern byte
+    std::int32_t operator[](int x) const {
+        return table[bytes[static_cast<unsigned>(x) % kNoisePatternSize]];
+    }
+};
 
 /// How far a job has come: positions 0 .. columns − 1 of the row after it hold their final
 /// values. `sleepers` counts the workers asleep on it, so that publishing makes no system call
@@ -321,25 +333,27 @@ int JobCount(int count) {
 
 template <typename Wait, typename Publish>
 void ScreenJob(std::uint8_t* base, std::size_t stride, int width, int firstRow, int count, int job,
-               int span, const ShareTable& shares, const ScreenThresholds& thresholds,
-               std::vector<std::int32_t>& ta, std::vector<std::int32_t>& tb, Wait wait,
+               int span, const ShareTable& shares, const ScreenThresholds& thresholds, Wait wait,
                Publish publish) {
     const int i = 2 * job;
     std::uint8_t* a = base + static_cast<std::size_t>(i) * stride;
-    thresholds.FillRow(firstRow + i, width, ta.data());
-    if (i + 1 < count && width >= 5) {
-        thresholds.FillRow(firstRow + i + 1, width, tb.data());
-        DiffusePair(a, a + stride, a + 2 * stride, ta.data(), tb.data(), width, span, shares, wait,
-                    publish);
-        return;
+    auto run = [&](const auto& ta, const auto& tb) {
+        if (i + 1 < count && width >= 5) {
+            DiffusePair(a, a + stride, a + 2 * stride, ta, tb, width, span, shares, wait, publish);
+            return;
+        }
+        wait(width);
+        DiffuseWholeRow(a, a + stride, ta, width, shares, a);
+        if (i + 1 < count)
+            DiffuseWholeRow(a + stride, a + 2 * stride, tb, width, shares, a + stride);
+        publish(width);
+    };
+    if (thresholds.Modulated()) {
+        run(PatternRow{thresholds.PatternBytes(firstRow + i), thresholds.Table()},
+            PatternRow{thresholds.PatternBytes(firstRow + i + 1), thresholds.Table()});
+    } else {
+        run(PlainRow{}, PlainRow{});
     }
-    wait(width);
-    DiffuseWholeRow(a, a + stride, ta.data(), width, shares, a);
-    if (i + 1 < count) {
-        thresholds.FillRow(firstRow + i + 1, width, tb.data());
-        DiffuseWholeRow(a + stride, a + 2 * stride, tb.data(), width, shares, a + stride);
-    }
-    publish(width);
 }
 
 /*
@@ -362,15 +376,13 @@ void ScreenBlockParallel(std::uint8_t* base, std::size_t stride, int width, int 
     // narrows to what the machine runs; the last worker never leaves.
     std::atomic<int> active{workers};
     RunWorkers(workers, [&](int) {
-        std::vector<std::int32_t> ta(static_cast<std::size_t>(width));
-        std::vector<std::int32_t> tb(static_cast<std::size_t>(width));
         for (int job = nextJob.fetch_add(1); job < jobs; job = nextJob.fetch_add(1)) {
             RowProgress& mine = progress[static_cast<std::size_t>(job)];
             RowProgress* before = job > 0 ? &progress[static_cast<std::size_t>(job) - 1] : nullptr;
             int sleeps = 0;
             int waits = 0;
             ScreenJob(
-                base, stride, width, firstRow, count, job, span, shares, thresholds, ta, tb,
+                base, stride, width, firstRow, count, job, span, shares, thresholds,
                 [&](int columns) {
                     if (before) {
                         ++waits;
@@ -403,12 +415,10 @@ void ScreenBlock(std::uint8_t* base, std::size_t stride, int width, int firstRow
         ScreenBlockParallel(base, stride, width, firstRow, count, shares, thresholds, workers);
         return;
     }
-    std::vector<std::int32_t> ta(static_cast<std::size_t>(width));
-    std::vector<std::int32_t> tb(static_cast<std::size_t>(width));
     for (int job = 0; job < JobCount(count); ++job) {
         ScreenJob(
-            base, stride, width, firstRow, count, job, width, shares, thresholds, ta, tb,
-            [](int) {}, [](int) {});
+            base, stride, width, firstRow, count, job, width, shares, thresholds, [](int) {},
+            [](int) {});
     }
 }
 

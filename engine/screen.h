@@ -33,6 +33,10 @@ class ScreenThresholds {
     bool Modulated() const { return pattern_.has_value(); }
     /// Fills thresholds[0 .. width) for stored row y.
     void FillRow(int y, int width, std::int32_t* thresholds) const;
+    /// With a pattern: the pattern's bytes for stored row y and the threshold of each byte
+    /// value (the threshold of pixel x is Table()[PatternBytes(y)[x mod 256]]).
+    const std::uint8_t* PatternBytes(int y) const { return pattern_->Row(y % kNoisePatternSize); }
+    const std::int32_t* Table() const { return table_.data(); }
 
   private:
     std::optional<NoisePattern> pattern_;
