@@ -59,6 +59,17 @@ void ProbeBmp(const Bytes& in, HeaderFacts& facts) {
         facts.truncated = true;
         return;
     }
+    // The bitmap header sizes there are; decoders read others in ways of their own, making
+    // huge images of a few bytes.
+    constexpr std::uint32_t kHeaderSizes[] = {12, 16, 40, 52, 56, 64, 108, 124};
+    if (std::find(std::begin(kHeaderSizes), std::end(kHeaderSizes), infoSize) ==
+        std::end(kHeaderSizes)) {
+        facts.truncated = true;
+        return;
+    }
+    // The rows follow the headers.
+    if (pixelOffset < 14 + infoSize)
+        facts.truncated = true;
     std::uint32_t bpp = 0, compression = 0;
     if (infoSize == 12) {
         std::uint32_t w = 0, h = 0;
@@ -68,7 +79,18 @@ void ProbeBmp(const Bytes& in, HeaderFacts& facts) {
         }
         facts.width = w;
         facts.height = h;
-    } else if (infoSize >= 40) {
+    } else if (infoSize == 16) {
+        // The short form of the second OS/2 header: no compression field, rows uncompressed.
+        std::uint32_t w = 0, h = 0;
+        if (!in.U32(18, w) || !in.U32(22, h) || !in.U16(28, bpp)) {
+            facts.truncated = true;
+            return;
+        }
+        facts.width = std::max<std::int64_t>(Signed32(w), 0);
+        facts.height = std::abs(Signed32(h));
+        if (Signed32(w) <= 0)
+            facts.truncated = true;
+    } else {
         std::uint32_t w = 0, h = 0, xppm = 0, yppm = 0;
         if (!in.U32(18, w) || !in.U32(22, h) || !in.U16(28, bpp) || !in.U32(30, compression) ||
             !in.U32(38, xppm) || !in.U32(42, yppm)) {
@@ -84,13 +106,12 @@ void ProbeBmp(const Bytes& in, HeaderFacts& facts) {
             facts.dpiX = Signed32(xppm) * kInchesPerMetre;
         if (Signed32(yppm) > 0)
             facts.dpiY = Signed32(yppm) * kInchesPerMetre;
-    } else {
-        // No bitmap header is smaller than the oldest one; other sizes are left to the decoder.
-        if (infoSize < 12)
-            facts.truncated = true;
-        return;
     }
     facts.bitsPerPixel = static_cast<int>(bpp);
+    // Plain, run-length (8 and 4 bits), bit fields, embedded JPEG or PNG, bit fields with
+    // alpha: there are no other codings.
+    if (compression > 6)
+        facts.truncated = true;
     // The rows start inside the file, whatever their coding.
     if (pixelOffset >= in.Size())
         facts.truncated = true;
@@ -212,9 +233,45 @@ void ReadJfifDensity(const Bytes& in, std::uint64_t segment, std::uint32_t lengt
     facts.dpiY = y * scale;
 }
 
+/// Frames whose scans are Huffman coded: baseline, extended and progressive.
+bool HuffmanFrame(std::uint32_t marker) {
+    return marker == 0xC0 || marker == 0xC1 || marker == 0xC2;
+}
+
+/*
+ * A lower bound on the bits a Huffman-coded frame's scans hold: every 8 × 8 block of every
+ * component gets its DC coefficient coded once (in the first DC scan when progressive), with a
+ * code of at least one bit. So the blocks of the component with the most of them, at a bit
+ * each, must fit in the file. A real photograph holds hundreds of times more; a file of a few
+ * hundred bytes claiming tens of thousands of pixels a side does not, and a decoder would make
+ * that whole image of nothing, slowly.
+ */
+std::uint64_t FewestCodedBlocks(const Bytes& in, std::uint64_t segment, std::uint32_t length,
+                                std::uint32_t width, std::uint32_t height,
+                                std::uint32_t components) {
+    std::uint32_t hMax = 1, vMax = 1;
+    std::uint32_t sampling[256] = {};
+    const std::uint32_t listed = std::min<std::uint32_t>(components, (length - 8) / 3);
+    for (std::uint32_t c = 0; c < listed; ++c) {
+        in.U8(segment + 6 + 3 * static_cast<std::uint64_t>(c) + 1, sampling[c]);
+        hMax = std::max(hMax, sampling[c] >> 4);
+        vMax = std::max(vMax, sampling[c] & 15);
+    }
+    std::uint64_t most = 0;
+    for (std::uint32_t c = 0; c < listed; ++c) {
+        const std::uint64_t h = std::max(1u, sampling[c] >> 4);
+        const std::uint64_t v = std::max(1u, sampling[c] & 15);
+        const std::uint64_t columns = (std::uint64_t{width} * h + hMax - 1) / hMax;
+        const std::uint64_t rows = (std::uint64_t{height} * v + vMax - 1) / vMax;
+        most = std::max(most, ((columns + 7) / 8) * ((rows + 7) / 8));
+    }
+    return most;
+}
+
 void ProbeJpeg(std::span<const std::uint8_t> data, const Bytes& in, HeaderFacts& facts) {
     std::uint64_t pos = 2;
     bool sawFrame = false;
+    bool tooLittleData = false;
     while (true) {
         // Find the next marker; stray bytes between segments are skipped as decoders do.
         while (pos < data.size() && data[pos] != 0xFF)
@@ -224,8 +281,10 @@ void ProbeJpeg(std::span<const std::uint8_t> data, const Bytes& in, HeaderFacts&
         if (pos >= data.size())
             break;
         const std::uint32_t marker = data[pos++];
-        if (marker == 0xD9)
-            return;  // end of image: complete
+        if (marker == 0xD9) {
+            facts.truncated = tooLittleData;  // complete unless too short for its blocks
+            return;
+        }
         if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8))
             continue;
         std::uint32_t length = 0;
@@ -244,6 +303,9 @@ void ProbeJpeg(std::span<const std::uint8_t> data, const Bytes& in, HeaderFacts&
             facts.height = h;
             facts.bitsPerPixel = static_cast<int>(precision * components);
             sawFrame = true;
+            if (HuffmanFrame(marker) &&
+                FewestCodedBlocks(in, segment, length, w, h, components) > 8 * in.Size())
+                tooLittleData = true;
         }
         pos += length;
         if (marker == 0xDA)

@@ -71,6 +71,7 @@ Bytes Jpeg(int unit, int xDensity, int yDensity, int components, bool eoi) {
         Append(out, {std::uint8_t(c + 1), 0x11, 0});
     Append(out, {0xFF, 0xDA, 0x00, 0x08, 1, 1, 0, 0, 63, 0});
     Append(out, {0x12, 0xFF, 0x00, 0x34, 0xFF, 0xD0, 0x56, 0xFF, 0xFF, 0x00, 0x78});
+    out.resize(out.size() + 300, 0x55);  // enough coded data for the 50 x 38 blocks
     if (eoi)
         Append(out, {0xFF, 0xD9});
     return out;
@@ -316,6 +317,45 @@ TEST(HeaderProbe, BitmapsWithoutWidthOrRowsAreDamaged) {
         bytes[30] = 1;  // RLE8: the uncompressed extent check alone would not see it
         EXPECT_TRUE(ProbeHeader(bytes).truncated);
     }
+}
+
+TEST(HeaderProbe, BitmapHeadersOfNoKnownSizeCodingOrPlaceAreDamaged) {
+    const Bytes good = Bmp(4, 4, 24, 96);
+    struct Case {
+        const char* what;
+        std::size_t offset;
+        std::uint32_t value;
+        bool damaged;
+    };
+    for (const Case c :
+         {Case{"header of 41 bytes", 14, 41, true}, Case{"header of 1000 bytes", 14, 1000, true},
+          Case{"header size of junk", 14, 0x1F7F0001u, true},
+          Case{"version 5 header before the rows", 14, 124, true},
+          Case{"rows inside the headers", 10, 1, true},
+          Case{"rows right after the headers", 10, 54, false}, Case{"coding 7", 30, 7, true},
+          Case{"bit fields", 30, 3, false}}) {
+        SCOPED_TRACE(c.what);
+        Bytes bytes = good;
+        for (int i = 0; i < 4; ++i)
+            bytes[c.offset + i] = static_cast<std::uint8_t>(c.value >> (8 * i));
+        EXPECT_EQ(ProbeHeader(bytes).truncated, c.damaged);
+    }
+}
+
+TEST(HeaderProbe, JpegFramesMustHoldABitPerBlock) {
+    // 400 x 300 with 3 components, each sampled fully: 50 x 38 blocks need 1900 bits.
+    Bytes bytes = Jpeg(1, 300, 300, 3, true);
+    EXPECT_FALSE(ProbeHeader(bytes).truncated);
+    // The same few hundred bytes claiming 40000 x 10000 pixels (the size fuzzing found).
+    const std::size_t frame = 2 + 18 + 5;  // SOI, JFIF segment, frame marker and length, precision
+    bytes[frame] = 10000 >> 8;
+    bytes[frame + 1] = 10000 & 255;
+    bytes[frame + 2] = 40000 >> 8;
+    bytes[frame + 3] = 40000 & 255;
+    const HeaderFacts facts = ProbeHeader(bytes);
+    EXPECT_EQ(facts.width, 40000);
+    EXPECT_EQ(facts.height, 10000);
+    EXPECT_TRUE(facts.truncated);
 }
 
 TEST(HeaderProbe, RawTiffStripsMustHoldEveryStatedRow) {
