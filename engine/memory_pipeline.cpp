@@ -1,5 +1,6 @@
 #include "engine/memory_pipeline.h"
 
+#include <array>
 #include <cstring>
 #include <optional>
 
@@ -43,11 +44,23 @@ void EngravedRowsTopDown(const BitmapRecord& engraved, std::vector<std::uint8_t>
     const int height = engraved.Height();
     const std::size_t stride = BmpStride(static_cast<std::uint32_t>(width), 8);
     out.assign(stride * static_cast<std::size_t>(height), 0);
+    // The eight pixels of each byte of bits at once.
+    static const std::array<std::array<std::uint8_t, 8>, 256> kExpanded = [] {
+        std::array<std::array<std::uint8_t, 8>, 256> table{};
+        for (int byte = 0; byte < 256; ++byte)
+            for (int bit = 0; bit < 8; ++bit)
+                table[static_cast<std::size_t>(byte)][static_cast<std::size_t>(bit)] =
+                    ((byte >> (7 - bit)) & 1) ? 255 : 0;
+        return table;
+    }();
+    const int wholeBytes = width / 8;
     ForEachBand(height, 1, [&](RowRange band) {
         for (int i = band.first; i < band.last; ++i) {
             const std::uint8_t* bits = engraved.Row(height - 1 - i);
             std::uint8_t* row = out.data() + static_cast<std::size_t>(i) * stride;
-            for (int x = 0; x < width; ++x)
+            for (int b = 0; b < wholeBytes; ++b)
+                std::memcpy(row + 8 * b, kExpanded[bits[b]].data(), 8);
+            for (int x = 8 * wholeBytes; x < width; ++x)
                 row[x] = ((bits[x >> 3] >> (7 - (x & 7))) & 1) ? 255 : 0;
         }
     });
@@ -57,9 +70,8 @@ void SimulateInto(const PipelineSettings& settings, const ProcessParameters& par
                   const BitmapRecord& engraved, std::vector<std::uint8_t>& out) {
     const SurfaceSources sources{settings.MaterialImagePath(), settings.NoisePatternPath(),
                                  settings.materialImageType, settings.surfaceSeed};
-    BitmapRecord simulated;
-    if (Simulate(engraved, params, sources, simulated))
-        CopyRowsTopDown(simulated, out);
+    if (!SimulateTopDown(engraved, params, sources, out))
+        out.clear();
 }
 
 }  // namespace

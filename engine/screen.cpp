@@ -498,8 +498,10 @@ bool Screen(const BitmapRecord& input, BitmapRecord& output, float posFactor, fl
     // screen passes; the padding bytes stay zero.
     const int width = input.Width();
     const int height = input.Height();
-    for (int r = 0; r < height; ++r)
-        std::memcpy(output.Row(r), input.Row(r), static_cast<std::size_t>(width));
+    ForEachBand(height, 1, [&](RowRange band) {
+        for (int r = band.first; r < band.last; ++r)
+            std::memcpy(output.Row(r), input.Row(r), static_cast<std::size_t>(width));
+    });
     const ShareTable shares{ErrorScale(DiffusionFactors{posFactor, negFactor})};
     ScreenBlock(output.pixels.data(), output.stride, width, 0, height - 1, shares, thresholds);
     ThresholdBytes(output.Row(height - 1), width, LastRowThreshold(thresholds, width, height));

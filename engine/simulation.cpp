@@ -176,10 +176,22 @@ class RenderPlan {
     std::vector<std::uint8_t> rowTables_;
 };
 
+/// Where the rendered rows go: a record's rows (stored bottom row first) or a buffer of rows
+/// top row first; Row(y) takes y from the top of the picture.
+struct OutputRows {
+    std::uint8_t* base = nullptr;
+    std::size_t stride = 0;
+    int height = 0;
+    bool topDown = false;
+    std::uint8_t* Row(int y) const {
+        return base + static_cast<std::size_t>(topDown ? y : height - 1 - y) * stride;
+    }
+};
+
 /// Renders one band of output rows with its own 2R + 1 working rows of surface colour.
 class BandRenderer {
   public:
-    BandRenderer(const RenderPlan& plan, BitmapRecord& out)
+    BandRenderer(const RenderPlan& plan, const OutputRows& out)
         : plan_(plan),
           out_(out),
           rowCount_(2 * plan.reach + 1),
@@ -233,7 +245,7 @@ class BandRenderer {
                 LoadPatterns(ahead);
             if (row < band.first)
                 continue;
-            std::uint8_t* out = out_.Row(plan_.height - 1 - row);
+            std::uint8_t* out = out_.Row(row);
             const std::uint8_t* indices = plan_.texture.Row(row % kTextureSize);
             const std::uint16_t* p[side] = {};
             const std::uint8_t* tables[side] = {};
@@ -351,10 +363,10 @@ class BandRenderer {
 
     /// Every row is written as it stands, the last ones included: a surface where no dot
     /// reaches, and the marks of the dots that do.
-    void Emit(int y) { std::memcpy(out_.Row(plan_.height - 1 - y), Working(y), rowBytes_); }
+    void Emit(int y) { std::memcpy(out_.Row(y), Working(y), rowBytes_); }
 
     const RenderPlan& plan_;
-    BitmapRecord& out_;
+    const OutputRows& out_;
     const int rowCount_;
     const std::size_t rowBytes_;
     std::vector<std::uint8_t> rows_;
@@ -369,6 +381,13 @@ bool UsableEngraved(const BitmapRecord& engraved) {
            engraved.pixels.size() >= engraved.ImageBytes();
 }
 
+void RenderRows(const BitmapRecord& engraved, const SurfaceTexture& texture,
+                const ProcessParameters& params, const DotModel& model, const OutputRows& rows) {
+    const RenderPlan plan(engraved, texture, params, model);
+    // Bands overlap by 2R rows of surface work; each writes only its own output rows.
+    ForEachBand(engraved.Height(), 16, [&](RowRange band) { BandRenderer(plan, rows).Run(band); });
+}
+
 }  // namespace
 
 bool RenderSimulation(const BitmapRecord& engraved, const SurfaceTexture& texture,
@@ -379,10 +398,8 @@ bool RenderSimulation(const BitmapRecord& engraved, const SurfaceTexture& textur
     const float dpi = static_cast<float>(engraved.DpiX());
     if (!result.Init(engraved.Width(), engraved.Height(), 24, dpi, dpi) || !result.AllocatePixels())
         return false;
-    const RenderPlan plan(engraved, texture, params, model);
-    // Bands overlap by 2R rows of surface work; each writes only its own output rows.
-    ForEachBand(engraved.Height(), 16,
-                [&](RowRange band) { BandRenderer(plan, result).Run(band); });
+    RenderRows(engraved, texture, params, model,
+               OutputRows{result.pixels.data(), result.stride, engraved.Height(), false});
     out = std::move(result);
     return true;
 }
@@ -394,6 +411,24 @@ bool Simulate(const BitmapRecord& engraved, const ProcessParameters& params,
     const SurfaceTexture texture = MakeSurface(params, sources);
     const DotModel model = ComputeDotModel(params, AverageSurfaceColour(texture));
     return RenderSimulation(engraved, texture, params, model, out);
+}
+
+bool SimulateTopDown(const BitmapRecord& engraved, const ProcessParameters& params,
+                     const SurfaceSources& sources, std::vector<std::uint8_t>& out) {
+    if (!UsableEngraved(engraved))
+        return false;
+    const SurfaceTexture texture = MakeSurface(params, sources);
+    const DotModel model = ComputeDotModel(params, AverageSurfaceColour(texture));
+    if (model.reach != 1 && model.reach != 2)
+        return false;
+    BitmapRecord layout;
+    const float dpi = static_cast<float>(engraved.DpiX());
+    if (!layout.Init(engraved.Width(), engraved.Height(), 24, dpi, dpi))
+        return false;
+    out.assign(layout.ImageBytes(), 0);
+    RenderRows(engraved, texture, params, model,
+               OutputRows{out.data(), layout.stride, engraved.Height(), true});
+    return true;
 }
 
 }  // namespace halvorn

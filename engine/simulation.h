@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 #include "engine/bitmap_record.h"
 #include "engine/dot_model.h"
 #include "engine/process_parameters.h"
@@ -39,5 +42,11 @@ bool RenderSimulation(const BitmapRecord& engraved, const SurfaceTexture& textur
 /// its average colour, then RenderSimulation.
 bool Simulate(const BitmapRecord& engraved, const ProcessParameters& params,
               const SurfaceSources& sources, BitmapRecord& out);
+
+/// Simulate, with the rendered rows written straight into `out` top row first, each of the
+/// 24-bit record's stride (padding zero): the pixels Simulate's record holds, rows reversed.
+/// False, with `out` unchanged, where Simulate gives false.
+bool SimulateTopDown(const BitmapRecord& engraved, const ProcessParameters& params,
+                     const SurfaceSources& sources, std::vector<std::uint8_t>& out);
 
 }  // namespace halvorn
