@@ -28,6 +28,13 @@ ScreenThresholds::ScreenThresholds(const NoisePattern& pattern, float gain) : pa
         table_[static_cast<std::size_t>(g)] =
             static_cast<std::int32_t>(std::clamp<std::int64_t>(o + whole(scaled), -1, 255));
     }
+    rows_.resize(static_cast<std::size_t>(kNoisePatternSize) * kNoisePatternSize);
+    for (int y = 0; y < kNoisePatternSize; ++y) {
+        const std::uint8_t* row = pattern_->Row(y);
+        for (int x = 0; x < kNoisePatternSize; ++x)
+            rows_[static_cast<std::size_t>(y) * kNoisePatternSize + static_cast<std::size_t>(x)] =
+                static_cast<std::int16_t>(table_[row[x]]);
+    }
 }
 
 void ScreenThresholds::FillRow(int y, int width, std::int32_t* thresholds) const {
@@ -241,10 +248,9 @@ struct PlainRow {
     std::int32_t operator[](int) const { return kPlainThreshold; }
 };
 struct PatternRow {
-    const std::uint8_t* bytes;  ///< a row of the pattern
-    const std::int32_t* table;  ///< the threshold of each pattern byte
+    const std::int16_t* thresholds;  ///< the 256 thresholds of a pattern row
     std::int32_t operator[](int x) const {
-        return table[bytes[static_cast<unsigned>(x) % kNoisePatternSize]];
+        return thresholds[static_cast<unsigned>(x) % kNoisePatternSize];
     }
 };
 
@@ -349,8 +355,8 @@ void ScreenJob(std::uint8_t* base, std::size_t stride, int width, int firstRow, 
         publish(width);
     };
     if (thresholds.Modulated()) {
-        run(PatternRow{thresholds.PatternBytes(firstRow + i), thresholds.Table()},
-            PatternRow{thresholds.PatternBytes(firstRow + i + 1), thresholds.Table()});
+        run(PatternRow{thresholds.PatternThresholds(firstRow + i)},
+            PatternRow{thresholds.PatternThresholds(firstRow + i + 1)});
     } else {
         run(PlainRow{}, PlainRow{});
     }

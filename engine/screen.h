@@ -33,14 +33,16 @@ class ScreenThresholds {
     bool Modulated() const { return pattern_.has_value(); }
     /// Fills thresholds[0 .. width) for stored row y.
     void FillRow(int y, int width, std::int32_t* thresholds) const;
-    /// With a pattern: the pattern's bytes for stored row y and the threshold of each byte
-    /// value (the threshold of pixel x is Table()[PatternBytes(y)[x mod 256]]).
-    const std::uint8_t* PatternBytes(int y) const { return pattern_->Row(y % kNoisePatternSize); }
-    const std::int32_t* Table() const { return table_.data(); }
+    /// With a pattern: the thresholds of the 256 pixels of pattern row y mod 256; pixel x of
+    /// stored row y has threshold PatternThresholds(y)[x mod 256].
+    const std::int16_t* PatternThresholds(int y) const {
+        return rows_.data() + static_cast<std::size_t>(y % kNoisePatternSize) * kNoisePatternSize;
+    }
 
   private:
     std::optional<NoisePattern> pattern_;
     std::array<std::int32_t, 256> table_{};  ///< threshold of each pattern byte
+    std::vector<std::int16_t> rows_;         ///< the threshold of every pattern position
 };
 
 /// The thresholds a run uses: the pattern at patternPath when ScreenUsesNoise(gain) and the
