@@ -105,7 +105,7 @@ class ShareTable {
         }
     }
     /// The shares of a pixel with working value `value` whose output is `out` (0 or 255).
-    const ShareEntry& Of(std::int32_t value, std::int32_t out) const {
+    const ShareEntry& Of(std::ptrdiff_t value, std::ptrdiff_t out) const {
         return entries_[static_cast<std::size_t>(value - out + 255)];
     }
 
@@ -130,16 +130,19 @@ struct ClampTable {
 inline constexpr ClampTable kClamp{};
 
 /// Neighbour n (0..255) after receiving its share of an error.
-inline std::int32_t Receive(std::int32_t n, const std::int16_t (&share)[2]) {
+/// In the machine's word width throughout, so that no index needs widening on the way.
+using Word = std::ptrdiff_t;
+
+inline Word Receive(Word n, const std::int16_t (&share)[2]) {
     return kClamp.values[static_cast<std::size_t>(n + share[n & 1] + 256)];
 }
 
 /// Where a row stands between two column spans: the value of the next pixel and the two
 /// pending values of the row below that later pixels of this row still change.
 struct SpanState {
-    std::int32_t value = 0;
-    std::int32_t lowerLeft = 0;
-    std::int32_t lower = 0;
+    Word value = 0;
+    Word lowerLeft = 0;
+    Word lower = 0;
 };
 
 /*
@@ -152,11 +155,11 @@ struct SpanState {
 template <typename T, typename Th>
 inline void DiffuseStep(T* current, T* below, const Th& thresholds, int x, const ShareTable& shares,
                         std::uint8_t* out, SpanState& state) noexcept {
-    const std::int32_t o = -static_cast<std::int32_t>(thresholds[x] < state.value) & 255;
+    const Word o = -static_cast<Word>(thresholds[x] < state.value) & 255;
     const ShareEntry& e = shares.Of(state.value, o);
-    const std::int32_t next = current[x + 1];
+    const Word next = current[x + 1];
     out[x] = static_cast<std::uint8_t>(o);
-    const std::int32_t lowerRight = Receive(below[x + 1], e.lowerRight);
+    const Word lowerRight = Receive(below[x + 1], e.lowerRight);
     below[x - 1] = static_cast<T>(Receive(state.lowerLeft, e.lowerLeft));
     state.lowerLeft = Receive(state.lower, e.lower);
     state.lower = lowerRight;
@@ -245,11 +248,11 @@ void DiffusePair(std::uint8_t* a, std::uint8_t* b, std::uint8_t* c, const Th& ta
 /// The thresholds of one row, read where the screen needs them: the plain threshold, or the
 /// pattern's bytes through the table of thresholds (no row of thresholds is written out).
 struct PlainRow {
-    std::int32_t operator[](int) const { return kPlainThreshold; }
+    std::ptrdiff_t operator[](int) const { return kPlainThreshold; }
 };
 struct PatternRow {
     const std::int16_t* thresholds;  ///< the 256 thresholds of a pattern row
-    std::int32_t operator[](int x) const {
+    std::ptrdiff_t operator[](int x) const {
         return thresholds[static_cast<unsigned>(x) % kNoisePatternSize];
     }
 };
