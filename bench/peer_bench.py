@@ -53,18 +53,23 @@ def best_of(repeat, run):
     return best
 
 
-def our_benchmark(program, pattern, threads, picture, cpus=None):
-    """Real times (seconds) of the benchmarks matching `pattern` at `threads` engine threads."""
+def our_benchmark(program, pattern, threads, picture, cpus=None, repeat=5):
+    """Real times (seconds) of the benchmarks matching `pattern` at `threads` engine threads:
+    the best of `repeat` repetitions, as for the peers."""
     env = dict(os.environ, HALVORN_BENCH_THREADS=str(threads), HALVORN_BENCH_IMAGE=picture)
     command = [program, "--benchmark_filter=" + pattern, "--benchmark_format=json",
-               "--benchmark_min_time=1"]
+               "--benchmark_min_time=0.5", f"--benchmark_repetitions={repeat}"]
     if cpus:
         command = ["taskset", "-c", cpus] + command
     out = subprocess.run(command, env=env, check=True, capture_output=True, text=True).stdout
     times = {}
     for b in json.loads(out)["benchmarks"]:
+        if b.get("run_type") == "aggregate":
+            continue
         scale = {"ms": 1e-3, "us": 1e-6, "ns": 1e-9, "s": 1.0}[b["time_unit"]]
-        times[b["name"].replace("/real_time", "")] = b["real_time"] * scale
+        name = b["run_name"].replace("/real_time", "") if "run_name" in b else b["name"]
+        seconds = b["real_time"] * scale
+        times[name] = min(times.get(name, seconds), seconds)
     return times
 
 
@@ -83,7 +88,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--build", default="build", help="the build folder (default: build)")
     parser.add_argument("--photo", help="a photograph to use (made gray, 6000 x 4000)")
-    parser.add_argument("--repeat", type=int, default=5, help="runs per peer figure")
+    parser.add_argument("--repeat", type=int, default=5, help="runs per figure (the best counts)")
     args = parser.parse_args()
     cores = os.cpu_count() or 1
     stages = os.path.join(args.build, "bench", "halvorn_bench_stages")
@@ -105,7 +110,7 @@ def main():
         Image.fromarray(gray).convert("RGB").save(photo, quality=92)
         pil = Image.fromarray(gray)
 
-        print(f"{WIDTH} x {HEIGHT} picture, {cores} cores, best of {args.repeat} for the peers")
+        print(f"{WIDTH} x {HEIGHT} picture, {cores} cores, best of {args.repeat} runs each")
         rows = []
         for threads in (1, cores):
             cv2.setNumThreads(threads)
@@ -115,7 +120,7 @@ def main():
             ocv = best_of(args.repeat, blur)
             pillow = best_of(args.repeat, lambda: pil.convert("1"))
             ours = our_benchmark(stages, "BM_Screen/noise:1|BM_EnhanceEdges/127", threads,
-                                 picture)
+                                 picture, repeat=args.repeat)
             rows.append(("screen", threads, ours["BM_Screen/noise:1"], "Pillow convert('1')",
                          pillow))
             rows.append(("edges n=127", threads, ours["BM_EnhanceEdges/127"],
@@ -130,15 +135,19 @@ def main():
             if threads != 1:
                 print(f"{stage}: {single[stage] / ours:.1f}x our one-thread figure on {threads}")
 
-        whole = our_benchmark(simulation, "BM_WholePreview", cores, picture)["BM_WholePreview"]
-        two = our_benchmark(simulation, "BM_WholePreview", 2, picture, cpus="0,1")
+        whole = our_benchmark(simulation, "BM_WholePreview", cores, picture,
+                              repeat=args.repeat)["BM_WholePreview"]
+        two = our_benchmark(simulation, "BM_WholePreview", 2, picture, cpus="0,1",
+                            repeat=args.repeat)
         print(f"whole preview (edges 127, screen with noise, mix + threshold, 5 x 5 simulation):"
               f" {whole * 1e3:.0f} ms on {cores} cores,"
               f" {two['BM_WholePreview'] * 1e3:.0f} ms on 2 cores (taskset)")
         for threads in (cores, 1):
-            seconds, megabytes = run_cli(cli, photo, folder, threads)
+            runs = [run_cli(cli, photo, folder, threads) for _ in range(args.repeat)]
+            seconds = min(r[0] for r in runs)
+            megabytes = max(r[1] for r in runs)
             print(f"halvorn-cli process JPEG -> engraved PNG, {threads} threads:"
-                  f" {seconds:.2f} s, {megabytes:.0f} MB peak")
+                  f" {seconds:.2f} s (best), {megabytes:.0f} MB peak (highest)")
     finally:
         shutil.rmtree(folder, ignore_errors=True)
 
