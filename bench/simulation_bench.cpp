@@ -143,8 +143,9 @@ void BM_WholePreview(benchmark::State& state) {
     settings.dataFolder = picture.parent_path().string() + "/";
     settings.tempFolder = "";
     settings.adjustedPicture = picture.filename().string();
+    // As in a session, which keeps its previews from one gesture to the next.
+    MemoryPipelineOutput output;
     for (auto _ : state) {
-        MemoryPipelineOutput output;
         RunMemoryPipeline(settings, ResolutionSource{kWidth, kHeight, 300}, gray, output, {});
         if (output.simulated.empty())
             state.SkipWithError("no simulated image");

@@ -92,14 +92,22 @@ bool SimulateEngravedFile(const PipelineSettings& settings, const BitmapRecord& 
 void RunMemoryPipeline(const PipelineSettings& settings, const ResolutionSource& source,
                        std::span<const std::uint8_t> gray, MemoryPipelineOutput& output,
                        const ProgressCallback& progress) {
-    output = MemoryPipelineOutput{};
+    // The buffers of an earlier run are filled again where they are large enough: a window
+    // that regenerates its previews after every gesture then maps and clears no fresh pages.
+    // The simulated buffer keeps its size too, for the simulation writes over all of it.
+    output.engraved.clear();
+    output.width = 0;
+    output.height = 0;
     ProcessParameters params = settings.params;
     const ProgressPlan plan = PlanProgress(params, true);
     float done = 0.0f;
 
     std::optional<BitmapRecord> image = MakeGrayRecord(source, gray);
-    if (!image)
+    if (!image) {
+        output.simulated.clear();
+        output.simulated.shrink_to_fit();
         return;
+    }
     output.width = image->Width();
     output.height = image->Height();
 
@@ -145,8 +153,15 @@ void RunMemoryPipeline(const PipelineSettings& settings, const ResolutionSource&
         SimulateInto(settings, params, engraved, output.simulated);
         done += plan.step;
         Report(progress, done);
+    } else {
+        output.simulated.clear();
     }
 
+    // A preview that no longer exists gives its memory back.
+    if (output.engraved.empty())
+        output.engraved.shrink_to_fit();
+    if (output.simulated.empty())
+        output.simulated.shrink_to_fit();
     Report(progress, done + plan.step);
 }
 

@@ -21,7 +21,8 @@ struct MemoryPipelineOutput {
 };
 
 /// Runs the enabled stages on `gray` (width × height bytes, top row first, unpadded) in memory.
-/// Reports cumulative percentages through `progress` (may be empty). Keeps no state.
+/// Reports cumulative percentages through `progress` (may be empty). Keeps no state; the
+/// buffers `output` already holds are reused.
 void RunMemoryPipeline(const PipelineSettings& settings, const ResolutionSource& source,
                        std::span<const std::uint8_t> gray, MemoryPipelineOutput& output,
                        const ProgressCallback& progress);

@@ -425,9 +425,18 @@ bool SimulateTopDown(const BitmapRecord& engraved, const ProcessParameters& para
     const float dpi = static_cast<float>(engraved.DpiX());
     if (!layout.Init(engraved.Width(), engraved.Height(), 24, dpi, dpi))
         return false;
-    out.assign(layout.ImageBytes(), 0);
+    // Rendering writes every pixel of every row: a buffer of the right size is not cleared
+    // first, only its row padding is set to zero.
+    const auto bytes = static_cast<std::size_t>(layout.ImageBytes());
+    if (out.size() != bytes)
+        out.assign(bytes, 0);
     RenderRows(engraved, texture, params, model,
                OutputRows{out.data(), layout.stride, engraved.Height(), true});
+    const std::size_t used = static_cast<std::size_t>(engraved.Width()) * 3;
+    for (int y = 0; y < engraved.Height(); ++y) {
+        std::uint8_t* row = out.data() + static_cast<std::size_t>(y) * layout.stride;
+        std::fill(row + used, row + layout.stride, std::uint8_t{0});
+    }
     return true;
 }
 

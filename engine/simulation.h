@@ -45,7 +45,8 @@ bool Simulate(const BitmapRecord& engraved, const ProcessParameters& params,
 
 /// Simulate, with the rendered rows written straight into `out` top row first, each of the
 /// 24-bit record's stride (padding zero): the pixels Simulate's record holds, rows reversed.
-/// False, with `out` unchanged, where Simulate gives false.
+/// A buffer of the right size is written over without being cleared first. False, with `out`
+/// unchanged, where Simulate gives false.
 bool SimulateTopDown(const BitmapRecord& engraved, const ProcessParameters& params,
                      const SurfaceSources& sources, std::vector<std::uint8_t>& out);
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <span>
 #include <vector>
 
 #include "engine/memory_pipeline.h"
@@ -85,6 +86,41 @@ TEST_F(PipelineSimulationTest, SimulatesTheThresholdedImageTopRowFirst) {
         const std::uint8_t* row = out.simulated.data() + i * stride;
         ASSERT_TRUE(std::equal(row, row + stride, simulated.Row(kHeight - 1 - i)));
     }
+}
+
+TEST_F(PipelineSimulationTest, AnOutputUsedAgainHoldsWhatAFreshOneWould) {
+    // A session hands the same output to every run: what an earlier run left in it must not
+    // show, neither in the pixels nor in the row padding, whatever the new size.
+    MemoryPipelineOutput reused;
+    const auto run = [&](int width, int height) {
+        std::vector<std::uint8_t> pixels;
+        for (int i = 0; i < width * height; ++i)
+            pixels.push_back(std::uint8_t((i * 37 + width) % 256));
+        const ResolutionSource source{width, height, 300.7f};
+        RunMemoryPipeline(settings, source, pixels, reused, {});
+        MemoryPipelineOutput fresh;
+        RunMemoryPipeline(settings, source, pixels, fresh, {});
+        EXPECT_EQ(reused.width, fresh.width);
+        EXPECT_EQ(reused.height, fresh.height);
+        EXPECT_EQ(reused.engraved, fresh.engraved);
+        EXPECT_EQ(reused.simulated, fresh.simulated);
+    };
+    // 36 × 28 and 37 × 27 simulate to 108 × 28 and 112 × 27 bytes, the same buffer size: the
+    // first has no row padding, the second a byte of it in each row.
+    ASSERT_EQ(BmpStride(36, 24) * 28, BmpStride(37, 24) * 27);
+    run(36, 28);
+    run(37, 27);
+    run(kWidth, kHeight);
+    // A run without the simulation leaves none, and a run that cannot start leaves nothing.
+    settings.params.simulationEnabled = 0;
+    run(kWidth, kHeight);
+    EXPECT_TRUE(reused.simulated.empty());
+    settings.params.simulationEnabled = 1;
+    run(kWidth, kHeight);
+    EXPECT_FALSE(reused.simulated.empty());
+    RunMemoryPipeline(settings, ResolutionSource{kWidth, kHeight, 300.7f}, {}, reused, {});
+    EXPECT_TRUE(reused.simulated.empty());
+    EXPECT_TRUE(reused.engraved.empty());
 }
 
 TEST_F(PipelineSimulationTest, StagesThatLeaveNoSimulatedImage) {
