@@ -129,10 +129,11 @@ struct ClampTable {
 };
 inline constexpr ClampTable kClamp{};
 
-/// Neighbour n (0..255) after receiving its share of an error.
-/// In the machine's word width throughout, so that no index needs widening on the way.
+/// Working values, shares and indexes in the machine's word width, so that no index needs
+/// widening on the way to a lookup.
 using Word = std::ptrdiff_t;
 
+/// Neighbour n (0..255) after receiving its share of an error.
 inline Word Receive(Word n, const std::int16_t (&share)[2]) {
     return kClamp.values[static_cast<std::size_t>(n + share[n & 1] + 256)];
 }
@@ -245,8 +246,8 @@ void DiffusePair(std::uint8_t* a, std::uint8_t* b, std::uint8_t* c, const Th& ta
     publish(width);
 }
 
-/// The thresholds of one row, read where the screen needs them: the plain threshold, or the
-/// pattern's bytes through the table of thresholds (no row of thresholds is written out).
+/// The thresholds of one row, read where the screen needs them (no row of thresholds is
+/// written out first): the plain threshold, or those of the row's pattern row.
 struct PlainRow {
     std::ptrdiff_t operator[](int) const { return kPlainThreshold; }
 };
