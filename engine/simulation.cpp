@@ -108,8 +108,8 @@ class RenderPlan {
             MakeRowTables();
     }
 
-    /// Pixels dot row k (0 .. 2R) of a pixel's 2R + 1 rows may fire on, as a pattern of 2R + 1
-    /// bits (bit i for the dot i − R columns along).
+    /// How many firing patterns the 2R + 1 dots of one row around a pixel have: bit i of a
+    /// pattern tells whether the dot i − R columns along fires.
     int PatternCount() const { return 1 << (2 * reach + 1); }
 
     /*
