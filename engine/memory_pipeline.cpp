@@ -43,7 +43,10 @@ void EngravedRowsTopDown(const BitmapRecord& engraved, std::vector<std::uint8_t>
     const int width = engraved.Width();
     const int height = engraved.Height();
     const std::size_t stride = BmpStride(static_cast<std::uint32_t>(width), 8);
-    out.assign(stride * static_cast<std::size_t>(height), 0);
+    // Every pixel is written below: a buffer of the right size is not cleared first, only its
+    // row padding is set to zero.
+    if (out.size() != stride * static_cast<std::size_t>(height))
+        out.assign(stride * static_cast<std::size_t>(height), 0);
     // The eight pixels of each byte of bits at once.
     static const std::array<std::array<std::uint8_t, 8>, 256> kExpanded = [] {
         std::array<std::array<std::uint8_t, 8>, 256> table{};
@@ -62,6 +65,7 @@ void EngravedRowsTopDown(const BitmapRecord& engraved, std::vector<std::uint8_t>
                 std::memcpy(row + 8 * b, kExpanded[bits[b]].data(), 8);
             for (int x = 8 * wholeBytes; x < width; ++x)
                 row[x] = ((bits[x >> 3] >> (7 - (x & 7))) & 1) ? 255 : 0;
+            std::fill(row + width, row + stride, std::uint8_t{0});
         }
     });
 }
@@ -92,10 +96,9 @@ bool SimulateEngravedFile(const PipelineSettings& settings, const BitmapRecord& 
 void RunMemoryPipeline(const PipelineSettings& settings, const ResolutionSource& source,
                        std::span<const std::uint8_t> gray, MemoryPipelineOutput& output,
                        const ProgressCallback& progress) {
-    // The buffers of an earlier run are filled again where they are large enough: a window
-    // that regenerates its previews after every gesture then maps and clears no fresh pages.
-    // The simulated buffer keeps its size too, for the simulation writes over all of it.
-    output.engraved.clear();
+    // The buffers of an earlier run are filled again: a window that regenerates its previews
+    // after every gesture then maps and clears no fresh pages. They keep their sizes, for the
+    // stages write over all of them; what a run does not make is emptied at its end.
     output.width = 0;
     output.height = 0;
     ProcessParameters params = settings.params;
@@ -104,8 +107,7 @@ void RunMemoryPipeline(const PipelineSettings& settings, const ResolutionSource&
 
     std::optional<BitmapRecord> image = MakeGrayRecord(source, gray);
     if (!image) {
-        output.simulated.clear();
-        output.simulated.shrink_to_fit();
+        output = MemoryPipelineOutput{};
         return;
     }
     output.width = image->Width();
@@ -148,6 +150,8 @@ void RunMemoryPipeline(const PipelineSettings& settings, const ResolutionSource&
 
     if (haveEngraved && (engraved.BitsPerPixel() == 1 || engraved.BitsPerPixel() == 8))
         EngravedRowsTopDown(engraved, output.engraved);
+    else
+        output.engraved.clear();
 
     if (haveEngraved && params.simulationEnabled) {
         SimulateInto(settings, params, engraved, output.simulated);

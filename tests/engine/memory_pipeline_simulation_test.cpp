@@ -106,9 +106,12 @@ TEST_F(PipelineSimulationTest, AnOutputUsedAgainHoldsWhatAFreshOneWould) {
         EXPECT_EQ(reused.simulated, fresh.simulated);
     };
     // 36 × 28 and 37 × 27 simulate to 108 × 28 and 112 × 27 bytes, the same buffer size: the
-    // first has no row padding, the second a byte of it in each row.
+    // first has no row padding, the second a byte of it in each row. 40 × 27 and 37 × 27 do
+    // the same to the engraved rows (40 bytes a row, 3 of them padding in the second).
     ASSERT_EQ(BmpStride(36, 24) * 28, BmpStride(37, 24) * 27);
     run(36, 28);
+    run(37, 27);
+    run(40, 27);
     run(37, 27);
     run(kWidth, kHeight);
     // A run without the simulation leaves none, and a run that cannot start leaves nothing.
