@@ -13,4 +13,10 @@ void KeepLargeBuffersForReuse() {
 #endif
 }
 
+void ReturnFreedBuffers() {
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
+
 }  // namespace halvorn

@@ -13,4 +13,8 @@ namespace halvorn {
  */
 void KeepLargeBuffersForReuse();
 
+/// Gives the freed memory the heap keeps back to the system, for when a large piece of work is
+/// over for good (a session window closed).
+void ReturnFreedBuffers();
+
 }  // namespace halvorn

@@ -21,6 +21,7 @@
 #include "documents/localisation/text_by_number.h"
 #include "documents/preferences_file.h"
 #include "documents/user_libraries.h"
+#include "engine/memory_reuse.h"
 #include "resources/icons/artwork.h"
 #include "session/window/session_window.h"
 #include "session/window/ui_text.h"
@@ -174,6 +175,10 @@ SessionWindow* FrameWindow::NewSession(const AppSettings* settings) {
     // A session that is gone leaves the frame to update its commands once it is out of the
     // MDI area's list.
     connect(sub, &QObject::destroyed, this, &FrameWindow::SessionsChanged, Qt::QueuedConnection);
+    // A closed session's images are freed: the memory the heap kept for the next preview goes
+    // back to the system.
+    connect(
+        sub, &QObject::destroyed, this, [] { ReturnFreedBuffers(); }, Qt::QueuedConnection);
 
     sub->showMaximized();
     mdi_->setActiveSubWindow(sub);
