@@ -108,6 +108,10 @@ class ShareTable {
     const ShareEntry& Of(std::ptrdiff_t value, std::ptrdiff_t out) const {
         return entries_[static_cast<std::size_t>(value - out + 255)];
     }
+    /// The entries of a white or a black output by working value: Of(value, 255) is
+    /// Entries(true)[value], Of(value, 0) is Entries(false)[value]. Picking one of the two
+    /// tables by the comparison keeps the chain from one pixel to the next short.
+    const ShareEntry* Entries(bool white) const { return entries_.data() + (white ? 0 : 255); }
 
   private:
     static std::int16_t Share(std::int32_t j, std::int32_t k, int parity) {
@@ -156,8 +160,11 @@ struct SpanState {
 template <typename T, typename Th>
 inline void DiffuseStep(T* current, T* below, const Th& thresholds, int x, const ShareTable& shares,
                         std::uint8_t* out, SpanState& state) noexcept {
-    const Word o = -static_cast<Word>(thresholds[x] < state.value) & 255;
-    const ShareEntry& e = shares.Of(state.value, o);
+    const bool white = thresholds[x] < state.value;
+    const ShareEntry* whites = shares.Entries(true);
+    const ShareEntry* blacks = shares.Entries(false);
+    const ShareEntry& e = (white ? whites : blacks)[state.value];
+    const Word o = -static_cast<Word>(white) & 255;
     const Word next = current[x + 1];
     out[x] = static_cast<std::uint8_t>(o);
     const Word lowerRight = Receive(below[x + 1], e.lowerRight);
