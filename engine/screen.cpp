@@ -274,8 +274,8 @@ struct alignas(64) RowProgress {
 };
 
 /*
- * Waiting for the job before: spin briefly (it is usually only a span ahead), then sleep on
- * its counter. A sleeping worker leaves its core to the worker it waits for, which matters
+ * Waiting for the job before: spin (it is usually only a span ahead), then sleep on its
+ * counter. A sleeping worker leaves its core to the worker it waits for, which matters
  * when the machine has more runnable threads than cores. Announcing the sleep and publishing
  * are both sequentially consistent, so either the publisher sees the sleeper and wakes it, or
  * the sleeper sees the new count.
@@ -294,13 +294,20 @@ inline void Relax() {
 #endif
 }
 
-/// A worker leaves the wavefront after a job in which it slept at this many of its waits or
-/// more (and at least three times): the machine does not run every worker at once.
-constexpr int kWaitsPerSleepToLeave = 4;
+/// A wait on the job before that lasts this long is not the job before's next columns (a
+/// microsecond or so) but the job before standing still: its worker got no core for a while.
+constexpr std::chrono::microseconds kLongWait{50};
 
-/// Returns the number of times it slept.
-int WaitFor(RowProgress& before, int columns) {
+/// A worker leaves the wavefront after a job in which at least three of its waits, and one in
+/// this many or more, were long: the machine does not run every worker at once (more runnable
+/// threads than cores, or a virtual machine whose cores are lent elsewhere), and a narrower
+/// wavefront stands still less often.
+constexpr int kWaitsPerLongWaitToLeave = 4;
+
+/// True when the wait was a long one: longer than kLongWait, or ended asleep.
+bool WaitFor(RowProgress& before, int columns) {
     int seen = before.columns.load(std::memory_order_acquire);
+    bool long_ = false;
     if (seen < columns) {
         const auto start = std::chrono::steady_clock::now();
         const auto yieldFrom = start + kSpinTime / 50;
@@ -312,6 +319,7 @@ int WaitFor(RowProgress& before, int columns) {
                 const auto now = std::chrono::steady_clock::now();
                 if (now > until)
                     break;
+                long_ = long_ || now > start + kLongWait;
                 // Another thread may be queued behind this one on its core (the system
                 // placed a woken worker there): let it run.
                 if (now > yieldFrom)
@@ -321,6 +329,7 @@ int WaitFor(RowProgress& before, int columns) {
     }
     int sleeps = 0;
     while (seen < columns) {
+        long_ = true;
         ++sleeps;
         before.sleepers.fetch_add(1);
         seen = before.columns.load();
@@ -329,7 +338,7 @@ int WaitFor(RowProgress& before, int columns) {
         before.sleepers.fetch_sub(1);
         seen = before.columns.load(std::memory_order_acquire);
     }
-    return sleeps;
+    return long_;
 }
 
 void Publish(RowProgress& mine, int columns) {
@@ -388,26 +397,26 @@ void ScreenBlockParallel(std::uint8_t* base, std::size_t stride, int width, int 
     std::vector<RowProgress> progress(static_cast<std::size_t>(jobs));
     std::atomic<int> nextJob{0};
     const int span = WavefrontColumns();
-    // Workers that keep falling asleep within a job (the one before them is starved of a core,
-    // as on a machine with more runnable threads than cores) leave the wavefront, so that it
-    // narrows to what the machine runs; the last worker never leaves.
+    // Workers that keep waiting long within a job (the one before them is starved of a core)
+    // leave the wavefront, so that it narrows to what the machine runs; the last worker never
+    // leaves.
     std::atomic<int> active{workers};
     RunWorkers(workers, [&](int) {
         for (int job = nextJob.fetch_add(1); job < jobs; job = nextJob.fetch_add(1)) {
             RowProgress& mine = progress[static_cast<std::size_t>(job)];
             RowProgress* before = job > 0 ? &progress[static_cast<std::size_t>(job) - 1] : nullptr;
-            int sleeps = 0;
+            int longWaits = 0;
             int waits = 0;
             ScreenJob(
                 base, stride, width, firstRow, count, job, span, shares, thresholds,
                 [&](int columns) {
                     if (before) {
                         ++waits;
-                        sleeps += WaitFor(*before, std::min(columns, width));
+                        longWaits += WaitFor(*before, std::min(columns, width)) ? 1 : 0;
                     }
                 },
                 [&](int columns) { Publish(mine, columns); });
-            if (sleeps >= 3 && sleeps * kWaitsPerSleepToLeave >= waits) {
+            if (longWaits >= 3 && longWaits * kWaitsPerLongWaitToLeave >= waits) {
                 int now = active.load();
                 while (now > 1 && !active.compare_exchange_weak(now, now - 1)) {
                 }
