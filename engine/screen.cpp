@@ -327,10 +327,8 @@ bool WaitFor(RowProgress& before, int columns) {
             }
         }
     }
-    int sleeps = 0;
     while (seen < columns) {
         long_ = true;
-        ++sleeps;
         before.sleepers.fetch_add(1);
         seen = before.columns.load();
         if (seen < columns)
