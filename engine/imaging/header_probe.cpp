@@ -281,6 +281,10 @@ void ProbeJpeg(std::span<const std::uint8_t> data, const Bytes& in, HeaderFacts&
         if (pos >= data.size())
             break;
         const std::uint32_t marker = data[pos++];
+        // 0xFF 0x00 between segments is no marker: decoders skip it as stray bytes and go on
+        // looking, and so must the probe, or it steps over the frame they read.
+        if (marker == 0x00)
+            continue;
         if (marker == 0xD9) {
             facts.truncated = tooLittleData;  // complete unless too short for its blocks
             return;

@@ -356,6 +356,12 @@ TEST(HeaderProbe, JpegFramesMustHoldABitPerBlock) {
     EXPECT_EQ(facts.width, 40000);
     EXPECT_EQ(facts.height, 10000);
     EXPECT_TRUE(facts.truncated);
+    // Stray 0xFF 0x00 bytes before the frame, skipped by decoders, must not hide it.
+    Bytes stray = bytes;
+    stray.insert(stray.begin() + 2, {0xFF, 0x00, 0x00, 0x20});
+    const HeaderFacts hidden = ProbeHeader(stray);
+    EXPECT_EQ(hidden.width, 40000);
+    EXPECT_TRUE(hidden.truncated);
 }
 
 TEST(HeaderProbe, RawTiffStripsMustHoldEveryStatedRow) {
