@@ -104,13 +104,9 @@ class ShareTable {
             }
         }
     }
-    /// The shares of a pixel with working value `value` whose output is `out` (0 or 255).
-    const ShareEntry& Of(std::ptrdiff_t value, std::ptrdiff_t out) const {
-        return entries_[static_cast<std::size_t>(value - out + 255)];
-    }
-    /// The entries of a white or a black output by working value: Of(value, 255) is
-    /// Entries(true)[value], Of(value, 0) is Entries(false)[value]. Picking one of the two
-    /// tables by the comparison keeps the chain from one pixel to the next short.
+    /// The shares of a pixel by working value, for a white or a black output: the entry of
+    /// error value − 255 + value or of error value value. Picking one of the two tables by
+    /// the comparison keeps the chain from one pixel to the next short.
     const ShareEntry* Entries(bool white) const { return entries_.data() + (white ? 0 : 255); }
 
   private:
@@ -307,7 +303,7 @@ constexpr int kWaitsPerLongWaitToLeave = 4;
 /// True when the wait was a long one: longer than kLongWait, or ended asleep.
 bool WaitFor(RowProgress& before, int columns) {
     int seen = before.columns.load(std::memory_order_acquire);
-    bool long_ = false;
+    bool wasLong = false;
     if (seen < columns) {
         const auto start = std::chrono::steady_clock::now();
         const auto yieldFrom = start + kSpinTime / 50;
@@ -319,7 +315,7 @@ bool WaitFor(RowProgress& before, int columns) {
                 const auto now = std::chrono::steady_clock::now();
                 if (now > until)
                     break;
-                long_ = long_ || now > start + kLongWait;
+                wasLong = wasLong || now > start + kLongWait;
                 // Another thread may be queued behind this one on its core (the system
                 // placed a woken worker there): let it run.
                 if (now > yieldFrom)
@@ -328,7 +324,7 @@ bool WaitFor(RowProgress& before, int columns) {
         }
     }
     while (seen < columns) {
-        long_ = true;
+        wasLong = true;
         before.sleepers.fetch_add(1);
         seen = before.columns.load();
         if (seen < columns)
@@ -336,7 +332,7 @@ bool WaitFor(RowProgress& before, int columns) {
         before.sleepers.fetch_sub(1);
         seen = before.columns.load(std::memory_order_acquire);
     }
-    return long_;
+    return wasLong;
 }
 
 void Publish(RowProgress& mine, int columns) {

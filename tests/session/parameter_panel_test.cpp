@@ -23,6 +23,7 @@
 #include "session/window/histogram_control.h"
 #include "session/window/parameter_panel.h"
 #include "session/window/session_window.h"
+#include "tests/session/plain_test_material.h"
 
 namespace halvorn {
 
@@ -31,30 +32,13 @@ namespace {
 /// A material that engraves through every stage, with a screen weight that leaves a visible
 /// image/screen mix when the threshold is off.
 MaterialRecord TestMaterial() {
-    ProcessParameters p;
-    p.gamma = 1.4f;
-    p.grayscaleEnabled = 1;
-    p.edgesEnabled = 1;
-    p.edgeExtent = 5;
-    p.edgeStrength = 60;
-    p.screenEnabled = 1;
-    p.thresholdEnabled = 1;
-    p.simulationEnabled = 1;
-    p.screenWeight = 50;
-    p.thresholdLevel = 128;
-    p.powerPercent = 40;
-    p.speedPercent = 80;
-    p.responseCount = 1;
-    p.responseTable[0] = 1.0f;
-    p.spotTable[0] = 1.0f;
-    p.spotCount = 1;
-    p.markModel = 1;
-    MaterialRecord m;
-    m.type = "Test";
-    m.name = "Plain test board";
-    m.imageType = 1;  // plain white surface
-    m.data = EncodeBase64(p.ToBytes());
-    return m;
+    return testing::PlainTestMaterial("Test", "Plain test board", [](ProcessParameters& p) {
+        p.grayscaleEnabled = 1;
+        p.edgesEnabled = 1;
+        p.edgeExtent = 5;
+        p.edgeStrength = 60;
+        p.screenWeight = 50;
+    });
 }
 
 std::vector<std::uint8_t> Pixels(const Session& s, ImageKind kind) {
