@@ -161,6 +161,10 @@ void ViewGeometry::FitView(ViewSide side) {
 void ViewGeometry::ZoomToFit() {
     if (displayInfo_) {
         const double h = std::max(0.0, height_ - kBarHeight);
+        // An area without size (a window shrunk to its bar) keeps the zoom it had, as the
+        // image views do.
+        if (!(h > 0.0) || !(width_ > 0.0))
+            return;
         leftZoom_.relativeZoom = 1.0;
         leftZoom_.zoom = 0.95 * std::min(h / kPageHeight, width_ / kPageWidth);
         leftZoom_.offsetX = (width_ - leftZoom_.zoom * kPageWidth) / 2;

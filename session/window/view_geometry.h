@@ -110,6 +110,7 @@ class ViewGeometry {
     void SyncFrom(ViewSide side);
     /// Display Info: the page at 95 % of the area, centred. Otherwise, with an image, the left
     /// view (and the right one, by sync or by its own fit when split) fits and centres it.
+    /// An area or view without size keeps its zoom.
     void ZoomToFit();
 
     /// The view a pointer at (x, y) acts on: none in the bar; the left view in Display Info

@@ -9,7 +9,7 @@
 #include <array>
 #include <vector>
 
-#include "session/core/report_layout.h"
+#include "report/report_layout.h"
 
 class QPainter;
 

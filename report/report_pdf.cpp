@@ -1,4 +1,4 @@
-#include "session/window/report_pdf.h"
+#include "report/report_pdf.h"
 
 #include <QMarginsF>
 #include <QPageLayout>

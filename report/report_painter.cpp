@@ -1,4 +1,4 @@
-#include "session/window/report_painter.h"
+#include "report/report_painter.h"
 
 #include <QPainter>
 #include <QPen>

@@ -3,7 +3,7 @@
 #include <QIODevice>
 #include <QString>
 
-#include "session/window/report_painter.h"
+#include "report/report_painter.h"
 
 namespace halvorn {
 

@@ -1,4 +1,4 @@
-#include "session/core/report_layout.h"
+#include "report/report_layout.h"
 
 #include <algorithm>
 #include <charconv>
