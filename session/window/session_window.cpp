@@ -220,36 +220,6 @@ SessionState SessionWindow::State() const {
     return state;
 }
 
-bool SessionWindow::IsSessionCommand(CommandId command) {
-    switch (command) {
-        case CommandId::SaveSession:
-        case CommandId::SaveSessionAs:
-        case CommandId::OpenImage:
-        case CommandId::SaveImages:
-        case CommandId::PrintInfo:
-        case CommandId::ExportReportPdf:
-        case CommandId::SelectMaterial:
-        case CommandId::SelectMachine:
-        case CommandId::ResizeImage:
-        case CommandId::FinalProcess:
-        case CommandId::InteractiveMode:
-        case CommandId::ImportParameters:
-        case CommandId::ExportParameters:
-        case CommandId::HideLowerPanel:
-        case CommandId::DisplayInfo:
-        case CommandId::CopyImage:
-        case CommandId::SplitWindow:
-        case CommandId::ZoomToFit:
-        case CommandId::SyncZoom:
-        case CommandId::ExportParametersAlt:
-        case CommandId::PasteImage:
-        case CommandId::RemoveBackground:
-            return true;
-        default:
-            return false;
-    }
-}
-
 void SessionWindow::RunCommand(CommandId command) {
     SessionViewState& view = session_->View();
     ViewGeometry& geometry = canvas_->Geometry();

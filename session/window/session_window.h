@@ -41,8 +41,6 @@ class SessionWindow : public QWidget {
     /// The state the frame enables and checks its commands from.
     SessionState State() const;
 
-    /// Whether the frame forwards `command` to the active session.
-    static bool IsSessionCommand(CommandId command);
     /// Carries out a forwarded session command; commands it does not know are ignored.
     void RunCommand(CommandId command);
 
