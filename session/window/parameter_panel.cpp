@@ -19,7 +19,6 @@
 
 #include "session/core/session.h"
 #include "session/window/histogram_control.h"
-#include "session/window/session_window.h"
 #include "session/window/ui_text.h"
 
 static void InitPanelResources() {
@@ -523,21 +522,6 @@ bool ParameterPanel::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     return QWidget::eventFilter(watched, event);
-}
-
-ParameterPanel* AttachParameterPanel(SessionWindow& window) {
-    auto* panel = new ParameterPanel;
-    window.SetParameterPanel(panel);
-    QObject::connect(panel, &ParameterPanel::parameterUpdate, &window,
-                     &SessionWindow::ApplyParameterUpdate);
-    QObject::connect(&window, &SessionWindow::histogramChanged, panel,
-                     &ParameterPanel::ShowHistogram);
-    QObject::connect(panel, &ParameterPanel::importRequested, &window,
-                     [&window] { window.RunCommand(CommandId::ImportParametersPanel); });
-    QObject::connect(panel, &ParameterPanel::exportRequested, &window,
-                     [&window] { window.RunCommand(CommandId::ExportParametersPanel); });
-    panel->LoadFromSession(window.GetSession());
-    return panel;
 }
 
 }  // namespace halvorn

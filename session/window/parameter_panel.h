@@ -21,7 +21,6 @@ namespace halvorn {
 
 class HistogramControl;
 class Session;
-class SessionWindow;
 
 /// The parameter panel of interactive mode: tone levels over the histogram, edge enhancement,
 /// screen, threshold, other parameters (polarity, mirror, simulation, machine and image DPI,
@@ -134,13 +133,5 @@ class ParameterPanel : public QWidget {
     QPushButton* exportButton_ = nullptr;
     QPushButton* restoreButton_ = nullptr;
 };
-
-/// Puts a new panel into `window`'s interactive-mode slot (the window owns it) and wires what
-/// the window's interface allows: every update goes to SessionWindow::ApplyParameterUpdate, the
-/// window's histogram hand-over reaches the histogram control, Import and Export are passed on
-/// as the window's commands 40109 and 40110, and the panel is loaded from the window's session
-/// once (one update). The window must still call `LoadFromSession` after every open, paste,
-/// material or machine choice, parameter import, session load and clone.
-ParameterPanel* AttachParameterPanel(SessionWindow& window);
 
 }  // namespace halvorn

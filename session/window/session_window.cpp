@@ -133,18 +133,16 @@ SessionWindow::SessionWindow(const AppSettings& settings, std::string appFolder,
 SessionWindow::~SessionWindow() = default;
 
 void SessionWindow::BuildParameterPanel() {
-    auto* panel = new ParameterPanel;
-    SetParameterPanel(panel);
+    auto* panel = new ParameterPanel(lowerArea_);
+    parameterPanel_ = panel;
     connect(panel, &ParameterPanel::parameterUpdate, this, &SessionWindow::ApplyParameterUpdate);
     connect(this, &SessionWindow::histogramChanged, panel, &ParameterPanel::ShowHistogram);
     connect(panel, &ParameterPanel::importRequested, this, [this] { ImportParameters(); });
     connect(panel, &ParameterPanel::exportRequested, this, [this] { ExportParameters(); });
     // Every record the session takes in goes through the panel's reload, which applies the
     // panel's loading rules and sends the one update that regenerates the previews.
-    connect(this, &SessionWindow::parametersReloaded, panel, [this, panel] {
-        if (panel == parameterPanel_)
-            panel->LoadFromSession(*session_);
-    });
+    connect(this, &SessionWindow::parametersReloaded, panel,
+            [this, panel] { panel->LoadFromSession(*session_); });
     panel->LoadFromSession(*session_);
 }
 
@@ -158,9 +156,6 @@ void SessionWindow::BuildControls() {
 
     lowerArea_ = new LowerPanelArea(this);
     infoPanel_ = new InfoPanel(lowerArea_);
-    // Until the parameter panel is put in, interactive mode shows an empty panel area.
-    parameterPanel_ = new QWidget(lowerArea_);
-    parameterPanel_->setFixedSize(infoPanel_->sizeHint());
     layout->addWidget(lowerArea_);
 
     statusBar_ = new SessionStatusBar(this);
@@ -335,26 +330,22 @@ void SessionWindow::ToggleDisplayInfo() {
     ReportState();
 }
 
+QWidget* SessionWindow::ShownLowerPanel() const {
+    if (session_->View().interactiveMode)
+        return parameterPanel_;
+    return infoPanel_;
+}
+
 QWidget* SessionWindow::VisibleLowerPanel() const {
     if (lowerArea_->isHidden())
         return nullptr;
-    return session_->View().interactiveMode ? parameterPanel_ : infoPanel_;
-}
-
-void SessionWindow::SetParameterPanel(QWidget* panel) {
-    if (!panel)
-        return;
-    delete parameterPanel_;
-    parameterPanel_ = panel;
-    panel->setParent(lowerArea_);
-    ApplyLowerPanel();
+    return ShownLowerPanel();
 }
 
 void SessionWindow::ApplyLowerPanel() {
     const SessionViewState& view = session_->View();
     canvas_->Bars().SetLowerPanel(view.lowerPanelVisible, !view.displayInfo);
-    static_cast<LowerPanelArea*>(lowerArea_)
-        ->SetShown(view.interactiveMode ? parameterPanel_ : infoPanel_);
+    static_cast<LowerPanelArea*>(lowerArea_)->SetShown(ShownLowerPanel());
     lowerArea_->setVisible(view.lowerPanelVisible);
     layout()->activate();
     canvas_->Relayout();
@@ -936,8 +927,7 @@ void SessionWindow::RetranslateUi() {
                        QFileInfo(QString::fromStdString(session_->SessionPath())).fileName());
     }
     infoPanel_->ReloadLabels();
-    if (auto* panel = qobject_cast<ParameterPanel*>(parameterPanel_))
-        panel->RetranslateUi();
+    parameterPanel_->RetranslateUi();
     RefillInfoPanel();
     SetTexts();
     RefreshReportPage();

@@ -19,6 +19,7 @@ class QPushButton;
 namespace halvorn {
 
 class InfoPanel;
+class ParameterPanel;
 class SessionCanvas;
 class SessionStatusBar;
 
@@ -72,12 +73,10 @@ class SessionWindow : public QWidget {
     /// the settings are committed.
     void SelectMachine(const std::string& make, const MachineModel& model);
 
-    /// Puts `panel` (the parameter panel) into the lower panel area, shown in interactive
-    /// mode at its natural height; the window takes ownership.
-    void SetParameterPanel(QWidget* panel);
-
     // The parts the frame and the tests look at.
     SessionCanvas* Canvas() const { return canvas_; }
+    /// The parameter panel of interactive mode, built with the window and wired to its session.
+    ParameterPanel* Panel() const { return parameterPanel_; }
     InfoPanel* InformationPanel() const { return infoPanel_; }
     SessionStatusBar* StatusBar() const { return statusBar_; }
     QLineEdit* ZoomEdit(int view) const { return view == 0 ? leftZoomEdit_ : rightZoomEdit_; }
@@ -131,6 +130,9 @@ class SessionWindow : public QWidget {
     void HandOverHistogram();
     /// The status bar, the information panel and the previews after a new material or machine.
     void FollowChoice();
+    /// The lower panel of the mode: the parameter panel in interactive mode, else the
+    /// information panel.
+    QWidget* ShownLowerPanel() const;
     void ApplyLowerPanel();
     void PlaceChildControls();
     void RefreshZoomEdits();
@@ -172,7 +174,7 @@ class SessionWindow : public QWidget {
     SessionCanvas* canvas_ = nullptr;
     QWidget* lowerArea_ = nullptr;
     InfoPanel* infoPanel_ = nullptr;
-    QWidget* parameterPanel_ = nullptr;
+    ParameterPanel* parameterPanel_ = nullptr;
     /// ConfirmClose said yes: the close that follows at once does not ask again.
     bool closeConfirmed_ = false;
     SessionStatusBar* statusBar_ = nullptr;
