@@ -8,7 +8,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 
-#include "report/report_layout.h"
+#include "session/report/report_layout.h"
 #include "session/core/session.h"
 #include "session/window/ui_text.h"
 

@@ -2,8 +2,8 @@
 
 #include <QString>
 
-#include "report/report_painter.h"
-#include "report/report_pdf.h"
+#include "session/report/report_painter.h"
+#include "session/report/report_pdf.h"
 
 class QPrinter;
 class QWidget;

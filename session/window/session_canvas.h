@@ -7,7 +7,7 @@
 
 #include "session/core/image_kind.h"
 #include "session/window/display_image.h"
-#include "report/report_painter.h"
+#include "session/report/report_painter.h"
 #include "session/window/session_bars.h"
 #include "session/window/view_geometry.h"
 

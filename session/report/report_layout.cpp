@@ -1,4 +1,4 @@
-#include "report/report_layout.h"
+#include "session/report/report_layout.h"
 
 #include <algorithm>
 #include <charconv>

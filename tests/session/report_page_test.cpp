@@ -15,7 +15,7 @@
 
 #include <memory>
 
-#include "report/report_painter.h"
+#include "session/report/report_painter.h"
 #include "session/core/session.h"
 #include "session/window/report_print.h"
 

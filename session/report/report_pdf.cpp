@@ -1,4 +1,4 @@
-#include "report/report_pdf.h"
+#include "session/report/report_pdf.h"
 
 #include <QMarginsF>
 #include <QPageLayout>

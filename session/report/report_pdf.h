@@ -3,7 +3,7 @@
 #include <QIODevice>
 #include <QString>
 
-#include "report/report_painter.h"
+#include "session/report/report_painter.h"
 
 namespace halvorn {
 

@@ -9,7 +9,7 @@
 #include <array>
 #include <vector>
 
-#include "report/report_layout.h"
+#include "session/report/report_layout.h"
 
 class QPainter;
 

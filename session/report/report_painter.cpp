@@ -1,4 +1,4 @@
-#include "report/report_painter.h"
+#include "session/report/report_painter.h"
 
 #include <QPainter>
 #include <QPen>
