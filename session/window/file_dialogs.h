@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "session/core/save_naming.h"
+#include "session/core/session_prompts.h"
 
 class QWidget;
 
@@ -29,8 +30,6 @@ std::optional<QString> AskParametersToImport(QWidget* parent, const QString& fol
 /// Export: a ".hvp" file; asks before overwriting.
 std::optional<QString> AskParametersExportPath(QWidget* parent, const QString& folder);
 
-/// The answer to closing a session with unsaved work.
-enum class CloseAnswer { Save, Discard, Cancel };
 /// Asks whether to save the session titled `title` before it closes.
 CloseAnswer AskToSaveBeforeClosing(QWidget* parent, const QString& title);
 

@@ -3,18 +3,12 @@
 #include <QDialog>
 
 #include "session/core/image_kind.h"
+#include "session/core/session_prompts.h"
 
 class QCheckBox;
 class QRadioButton;
 
 namespace halvorn {
-
-/// What the save-options dialog hands back.
-struct SaveOptionsChoice {
-    ImageKind image = ImageKind::Engraved;
-    bool flipHorizontal = false;
-    bool flipVertical = false;
-};
 
 /// The first step of "Save Images...": which image, and the flips. Flip horizontally starts
 /// ticked when the record asks for mirroring and "never mirror" is off; the engraved image is
