@@ -12,11 +12,11 @@
 #include <QMimeData>
 #include <QUrl>
 
-#include "dialogs/about_dialog.h"
+#include "shell/dialogs/about_dialog.h"
 #include "dialogs/library/machine_properties_dialog.h"
 #include "dialogs/library/select_material_dialog.h"
 #include "dialogs/library/system_preferences_dialog.h"
-#include "dialogs/select_language_dialog.h"
+#include "shell/dialogs/select_language_dialog.h"
 #include "documents/initialise_settings.h"
 #include "documents/localisation/text_by_number.h"
 #include "documents/preferences_file.h"

@@ -16,7 +16,7 @@
 #include "session/window/parameter_panel.h"
 #include "session/window/report_print.h"
 #include "session/window/session_canvas.h"
-#include "session/window/session_dialogs.h"
+#include "session/window/dialogs/session_dialogs.h"
 #include "session/window/session_status_bar.h"
 #include "session/window/text_format.h"
 #include "session/window/ui_text.h"

@@ -1,13 +1,13 @@
-#include "session/window/session_dialogs.h"
+#include "session/window/dialogs/session_dialogs.h"
 
 #include <QMessageBox>
 #include <QString>
 
-#include "session/window/comments_dialog.h"
-#include "session/window/dpi_mismatch_dialog.h"
-#include "session/window/file_dialogs.h"
-#include "session/window/resize_dialog.h"
-#include "session/window/save_options_dialog.h"
+#include "session/window/dialogs/comments_dialog.h"
+#include "session/window/dialogs/dpi_mismatch_dialog.h"
+#include "session/window/dialogs/file_dialogs.h"
+#include "session/window/dialogs/resize_dialog.h"
+#include "session/window/dialogs/save_options_dialog.h"
 #include "session/window/ui_text.h"
 
 namespace halvorn {

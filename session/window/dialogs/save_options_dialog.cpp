@@ -1,4 +1,4 @@
-#include "session/window/save_options_dialog.h"
+#include "session/window/dialogs/save_options_dialog.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -7,7 +7,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-#include "session/window/centre_dialog.h"
+#include "session/window/dialogs/centre_dialog.h"
 #include "session/window/ui_text.h"
 
 namespace halvorn {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "session/window/centre_dialog.h"
+#include "session/window/dialogs/centre_dialog.h"
 
 namespace halvorn {
 namespace {

@@ -1,4 +1,4 @@
-#include "dialogs/about_dialog.h"
+#include "shell/dialogs/about_dialog.h"
 
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
@@ -11,7 +11,7 @@
 #include <cstdlib>
 
 #include "resources/icons/artwork.h"
-#include "session/window/centre_dialog.h"
+#include "session/window/dialogs/centre_dialog.h"
 #include "session/window/ui_text.h"
 
 namespace halvorn {

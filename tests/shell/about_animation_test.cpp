@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "dialogs/about_animation.h"
+#include "shell/dialogs/about_animation.h"
 
 namespace halvorn {
 namespace {

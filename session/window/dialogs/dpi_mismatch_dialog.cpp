@@ -1,4 +1,4 @@
-#include "session/window/dpi_mismatch_dialog.h"
+#include "session/window/dialogs/dpi_mismatch_dialog.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -6,7 +6,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "session/window/centre_dialog.h"
+#include "session/window/dialogs/centre_dialog.h"
 #include "session/window/text_format.h"
 #include "session/window/ui_text.h"
 

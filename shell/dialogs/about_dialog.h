@@ -4,7 +4,7 @@
 #include <QDialog>
 #include <QPixmap>
 
-#include "dialogs/about_animation.h"
+#include "shell/dialogs/about_animation.h"
 
 namespace halvorn {
 

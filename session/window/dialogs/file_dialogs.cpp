@@ -1,4 +1,4 @@
-#include "session/window/file_dialogs.h"
+#include "session/window/dialogs/file_dialogs.h"
 
 #include <QFileDialog>
 #include <QMessageBox>

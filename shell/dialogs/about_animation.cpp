@@ -1,4 +1,4 @@
-#include "dialogs/about_animation.h"
+#include "shell/dialogs/about_animation.h"
 
 namespace halvorn {
 

@@ -1,4 +1,4 @@
-#include "session/window/centre_dialog.h"
+#include "session/window/dialogs/centre_dialog.h"
 
 #include <QGuiApplication>
 #include <QScreen>

@@ -1,11 +1,11 @@
-#include "dialogs/select_language_dialog.h"
+#include "shell/dialogs/select_language_dialog.h"
 
 #include <QDialogButtonBox>
 #include <QListWidget>
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "session/window/centre_dialog.h"
+#include "session/window/dialogs/centre_dialog.h"
 #include "session/window/ui_text.h"
 
 namespace halvorn {
