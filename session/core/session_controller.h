@@ -16,7 +16,7 @@ namespace halvorn {
 /// cloning and the question before closing. Each operation asks `prompts` for what it needs,
 /// changes the session, tells the failures through `prompts` and reports what changed to
 /// `observer`; none of them knows a widget. Each is one step from the user's point of view:
-/// one call, one report of changes.
+/// one call, and at most one report of changes, made once the session is consistent again.
 ///
 /// Single-threaded: every call runs on the thread the session belongs to, and the observer
 /// and the prompts are called on it before the call returns.

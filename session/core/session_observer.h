@@ -43,8 +43,9 @@ enum class WaitKind {
 };
 
 /// What a session's controller tells the view that shows the session. Every call comes while
-/// an operation of the controller runs, in its order: the work begins and ends, the messages
-/// are told (SessionPrompts::Tell), then the changes are reported.
+/// an operation of the controller runs, in this order: the work begins and ends, an opened
+/// photograph is reported, the messages are told (SessionPrompts::Tell), and last the changes
+/// are reported (or the close requested).
 class SessionObserver {
   public:
     virtual ~SessionObserver() = default;
