@@ -89,8 +89,8 @@ std::uint64_t ImageMemoryBytes(ImageMemoryKind kind, std::uint64_t width, std::u
 /// "%.2f MB" from 1048576 bytes on, "%.2f KB" below.
 std::string FormatMemory(std::uint64_t bytes);
 
-/// The number at the start of an edit's text (leading blanks, a sign, digits, a decimal part);
-/// nothing when there is none.
+/// The number at the start of an edit's text by the leading-real rule (ScanLeadingReal: blanks,
+/// a sign, digits with a decimal part and an exponent); nothing when there is none.
 std::optional<double> LeadingNumber(const std::string& text);
 
 }  // namespace halvorn
