@@ -47,6 +47,10 @@ constexpr bool RowsHaveTheirPlace() {
 }
 static_assert(RowsHaveTheirPlace(), "a panel row stands in a group that does not place it");
 
+QLatin1String Latin1(std::string_view text) {
+    return QLatin1String(text.data(), static_cast<qsizetype>(text.size()));
+}
+
 /// The check box at a group's title, if the group has one.
 std::optional<PanelFlag> TitleFlagOf(PanelGroup group) {
     for (const PanelFlagRow& row : kPanelFlags) {
@@ -159,9 +163,7 @@ QToolButton* ParameterPanel::MakeFlagButton(int flag) {
     button->setAutoRaise(true);
     button->setIconSize(QSize(16, 16));
     flagButtons_[flag] = button;
-    const std::string_view name = kPanelFlags[flag].name;
-    button->setObjectName(QLatin1String(name.data(), static_cast<qsizetype>(name.size())) +
-                          QLatin1String("Check"));
+    button->setObjectName(Latin1(kPanelFlags[flag].name) + QLatin1String("Check"));
     connect(button, &QToolButton::clicked, this, [this, flag](bool on) {
         logic_.SetFlag(static_cast<PanelFlag>(flag), on);
         ShowFlag(flag);
@@ -249,7 +251,7 @@ void ParameterPanel::AddSliderRows(QGridLayout* grid, PanelGroup group) {
         }
         r.edit->installEventFilter(this);
         r.reset = MakeResetButton();
-        const QLatin1String name(control.name.data(), static_cast<qsizetype>(control.name.size()));
+        const QLatin1String name = Latin1(control.name);
         r.slider->setObjectName(name + QLatin1String("Slider"));
         r.edit->setObjectName(name + QLatin1String("Edit"));
         r.reset->setObjectName(name + QLatin1String("Reset"));

@@ -202,7 +202,8 @@ TEST(PanelRanges, EveryFieldAnUpdateWritesHasThePanelsRangeAndNoOther) {
             ranged.insert(field.name);
     }
     EXPECT_EQ(written, ranged);
-    EXPECT_EQ(written.size(), 19u);
+    for (const char* field : {"gamma", "edgeExtent", "machineDpi", "polarity", "speedPercent"})
+        EXPECT_TRUE(written.contains(field)) << field;
 }
 
 }  // namespace
