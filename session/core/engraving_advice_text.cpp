@@ -36,19 +36,6 @@ std::string Fill(int number, const std::vector<ReportArg>& numbers,
     return FormatReportText(filled, numbers);
 }
 
-double InUnit(double inches, SizeUnit unit) {
-    switch (unit) {
-        case SizeUnit::Millimetres:
-            return inches * 25.4;
-        case SizeUnit::Centimetres:
-            return inches * 2.54;
-        case SizeUnit::Inches:
-        case SizeUnit::Pixels:
-            break;
-    }
-    return inches;
-}
-
 }  // namespace
 
 std::string AdviceItemText(const EngravingAdvice& advice, const AdviceItem& item, SizeUnit unit) {
@@ -86,18 +73,31 @@ std::string AdviceItemText(const EngravingAdvice& advice, const AdviceItem& item
     return {};
 }
 
+double LengthInUnit(double inches, SizeUnit unit) {
+    switch (unit) {
+        case SizeUnit::Millimetres:
+            return inches * 25.4;
+        case SizeUnit::Centimetres:
+            return inches * 2.54;
+        case SizeUnit::Inches:
+        case SizeUnit::Pixels:
+            break;
+    }
+    return inches;
+}
+
 std::string EngravingSizeText(double widthInches, double heightInches, SizeUnit unit) {
     const int number = unit == SizeUnit::Millimetres   ? t::kSizeMillimetres
                        : unit == SizeUnit::Centimetres ? t::kSizeCentimetres
                                                        : t::kSizeInches;
-    return Fill(number, {InUnit(widthInches, unit), InUnit(heightInches, unit)}, {});
+    return Fill(number, {LengthInUnit(widthInches, unit), LengthInUnit(heightInches, unit)}, {});
 }
 
 std::string EngravingLengthText(double inches, SizeUnit unit) {
     const int number = unit == SizeUnit::Millimetres   ? t::kLengthMillimetres
                        : unit == SizeUnit::Centimetres ? t::kLengthCentimetres
                                                        : t::kLengthInches;
-    return Fill(number, {InUnit(inches, unit)}, {});
+    return Fill(number, {LengthInUnit(inches, unit)}, {});
 }
 
 std::string AdviceActionText(const EngravingAdvice& advice, SizeUnit unit) {

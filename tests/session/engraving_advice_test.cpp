@@ -250,9 +250,8 @@ TEST(EngravingAdviceText, ThePortraitAt100mm) {
         "At the image's 96 dpi the engraving is 648.0 x 648.0 mm (2449 x 2449 pixels).",
         "The size asked for takes 1969 x 1969 pixels at 500 dpi; the engraving is then 100.0 x "
         "100.0 mm.",
-        "5.21 engraved lines per image pixel (machine 500 dpi \xC3\xB7 image 96 dpi): every pixel "
-        "is burnt over several lines, so the burn darkens strongly and the simulation turns "
-        "almost solid dark.",
+        "5.21 engraved lines per image pixel (machine 500 dpi \xC3\xB7 image 96 dpi): each pixel "
+        "is burnt over more than one line, so the burn and the simulation darken strongly.",
         "Spot \xC3\xB7 line pitch 2.00 (spot 0.102 mm, line pitch 0.051 mm): the lines overlap "
         "and the darks close up. Of the machine's resolutions, 250 dpi brings it closest to 1 "
         "(1.00).",
