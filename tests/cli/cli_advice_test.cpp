@@ -226,7 +226,7 @@ TEST_F(CliAdvice, TheSizeKeepsTheAspectRatio) {
     const ProgramRun enlarged =
         Run({"process", "wide.png", "--size", "100mm", "--engraved", "e.png", "--force"});
     EXPECT_TRUE(Contains(enlarged.out,
-                         "advice: wide.png: warning: Engraved at 100.0 x 66.7 mm the "
+                         "advice: wide.png: warning: At 100.0 x 66.7 mm the "
                          "photo has only 152 pixels per inch"))
         << enlarged.out;
 

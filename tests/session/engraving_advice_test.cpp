@@ -270,9 +270,9 @@ TEST(EngravingAdviceText, EnlargementAndUnits) {
     const AdviceItem* item = advice.Find(AdviceKind::Upsampling);
     ASSERT_TRUE(item);
     EXPECT_EQ(AdviceItemText(advice, *item, SizeUnit::Centimetres),
-              "Engraved at 4.00 x 4.00 cm the photo has only 57 pixels per inch, far fewer than "
-              "the 127 dpi it is engraved at: enlarged 2.22 times it looks soft. Engrave it "
-              "smaller or use a photo with more pixels.");
+              "At 4.00 x 4.00 cm the photo has only 57 pixels per inch, far fewer than the 127 dpi "
+              "of the engraving: enlarged 2.22 times, it looks soft. Engrave it smaller or use a "
+              "photo with more pixels.");
     const struct {
         SizeUnit unit;
         const char* size;
