@@ -83,9 +83,12 @@ void ResizeCalculator::PrintSizeFromNew() {
 
 bool ResizeCalculator::Edit(Field field, const std::string& text) {
     const std::optional<double> number = LeadingNumber(text);
-    if (!number || !(*number > 0.0))
+    return number && SetValue(field, *number);
+}
+
+bool ResizeCalculator::SetValue(Field field, double n) {
+    if (!(n > 0.0) || !std::isfinite(n))
         return false;
-    const double n = *number;
     const double ow = sizes_.originalWidth;
     const double oh = sizes_.originalHeight;
     auto toPixels = [&](double length, double dpi) {

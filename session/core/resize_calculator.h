@@ -53,6 +53,9 @@ class ResizeCalculator {
     /// A text typed into an edit. Text that does not start with a positive number changes
     /// nothing (false).
     bool Edit(Field field, const std::string& text);
+    /// A number as if typed into an edit, in the current unit (per cent and dots per inch for
+    /// those edits). A value that is not positive changes nothing (false).
+    bool SetValue(Field field, double value);
 
     /// The texts of the edits.
     std::string NewWidthText() const;
