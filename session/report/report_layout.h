@@ -8,6 +8,7 @@
 #include "documents/app_settings.h"
 #include "engine/process_parameters.h"
 #include "session/core/image_kind.h"
+#include "session/core/report_format.h"
 
 namespace halvorn {
 
@@ -110,15 +111,6 @@ std::vector<ReportItem> LayoutReportPage(const ReportValues& values, ReportMode 
 
 /// An image of w x h fitted into the 340 x 340 square at (x0, y0), centred, keeping its aspect.
 ReportRect FitReportImage(double x0, double y0, int width, int height);
-
-/// An argument of FormatReportText.
-using ReportArg = std::variant<long long, double>;
-
-/// A printf-style `format` (a text from a language table) filled with `args`: "%d" and "%i"
-/// take an integer, "%f" (with optional flags, width and precision) a real written with "."
-/// whatever the locale, "%%" gives "%". A conversion that does not match its argument's kind,
-/// or has none left, is copied as it stands, so a faulty translation cannot misread memory.
-std::string FormatReportText(const std::string& format, const std::vector<ReportArg>& args);
 
 /// Where "Export Report as PDF..." proposes to write: the photograph's folder (the data folder
 /// when the path has none) and its file name up to the last full stop, + " (REPORT).pdf".

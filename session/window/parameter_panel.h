@@ -90,11 +90,13 @@ class ParameterPanel : public QWidget {
     };
 
     int MakeFlagHeight() const;
-    QGroupBox* MakeGroup(int title, int flag, QGridLayout*& grid);
+    /// A group box with its title (and the check box at the title, if the group has one).
+    QGroupBox* MakeGroup(PanelGroup group, QGridLayout*& grid);
     QToolButton* MakeFlagButton(int flag);
     QToolButton* MakeResetButton();
     QLineEdit* MakeReadOnlyEdit(int characters);
-    void AddSliderRows(QGridLayout* grid, PanelSlider first, PanelSlider second);
+    /// The group's sliders in the order of their rows, each a label over slider, edit and reset.
+    void AddSliderRows(QGridLayout* grid, PanelGroup group);
     QGroupBox* BuildLevelsGroup();
     QGroupBox* BuildOtherGroup();
     void BuildLayout();
@@ -114,7 +116,7 @@ class ParameterPanel : public QWidget {
 
     std::array<QToolButton*, kPanelFlagCount> flagButtons_{};
     std::array<QLabel*, kPanelFlagCount> flagLabels_{};
-    std::array<QLabel*, 6> groupTitles_{};
+    std::array<QLabel*, kPanelGroupCount> groupTitles_{};
     std::array<SliderRow, kPanelSliderCount> sliders_{};
     HistogramControl* histogram_ = nullptr;
     QToolButton* levelsReset_ = nullptr;

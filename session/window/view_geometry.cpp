@@ -1,9 +1,10 @@
 #include "session/window/view_geometry.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
+
+#include "documents/text_values.h"
 
 namespace halvorn {
 
@@ -279,16 +280,10 @@ std::optional<double> ViewGeometry::ParseZoomPercent(const std::string& text) {
     std::string s = text.substr(0, 32);
     if (const std::size_t percent = s.find('%'); percent != std::string::npos)
         s.erase(percent, 1);
-    std::size_t start = s.find_first_not_of(" \t");
-    if (start == std::string::npos)
+    const std::optional<ScannedReal> read = ScanLeadingReal(s);
+    if (!read)
         return std::nullopt;
-    if (s[start] == '+')
-        ++start;
-    double value = 0.0;
-    const auto [end, error] = std::from_chars(s.data() + start, s.data() + s.size(), value);
-    if (error != std::errc() || end == s.data() + start || !std::isfinite(value))
-        return std::nullopt;
-    return value;
+    return read->value;
 }
 
 bool ViewGeometry::ApplyZoomText(ViewSide side, const std::string& text) {

@@ -138,8 +138,8 @@ class ViewGeometry {
 
     /// A view's zoom as its edit shows it: "%d%%" of the rounded percentage.
     std::string ZoomText(ViewSide side) const;
-    /// The number an edit's text asks for, in per cent: the first "%" removed, a leading
-    /// floating-point number parsed; none when there is no finite number.
+    /// The number an edit's text asks for, in per cent: of its first 32 characters, the first
+    /// "%" removed, then the leading real number (ScanLeadingReal); none when there is none.
     static std::optional<double> ParseZoomPercent(const std::string& text);
     /// Applies an edit's text to its view (zoom about the view's centre). False when the text
     /// holds no number: the caller then restores both edits.

@@ -87,7 +87,8 @@ TEST(ViewGeometryTest, ZoomEditText) {
          {Case{"250", true, 2.5}, Case{"250%", true, 2.5}, Case{" 250 %", true, 2.5},
           Case{"0.5", true, 0.01}, Case{"12.5%", true, 0.125}, Case{"9999", true, 50},
           Case{"abc", false, 0.25}, Case{"", false, 0.25}, Case{"%", false, 0.25},
-          Case{"inf", false, 0.25}, Case{"nan", false, 0.25}}) {
+          Case{"inf", false, 0.25}, Case{"nan", false, 0.25}, Case{"+-5", false, 0.25},
+          Case{"2e2", true, 2.0}}) {
         SCOPED_TRACE(c.text);
         ViewGeometry g = SplitCanvas();
         const ViewRect r = g.Rect(ViewSide::Right);
