@@ -12,11 +12,9 @@
 #include <QMimeData>
 #include <QUrl>
 
-#include "shell/dialogs/about_dialog.h"
 #include "dialogs/library/machine_properties_dialog.h"
 #include "dialogs/library/select_material_dialog.h"
 #include "dialogs/library/system_preferences_dialog.h"
-#include "shell/dialogs/select_language_dialog.h"
 #include "documents/initialise_settings.h"
 #include "documents/localisation/text_by_number.h"
 #include "documents/preferences_file.h"
@@ -27,6 +25,8 @@
 #include "session/window/ui_text.h"
 #include "shell/button_bar.h"
 #include "shell/command_table.h"
+#include "shell/dialogs/about_dialog.h"
+#include "shell/dialogs/select_language_dialog.h"
 #include "shell/shell_text.h"
 
 namespace halvorn {

@@ -11,12 +11,12 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "session/window/dialogs/session_dialogs.h"
 #include "session/window/info_panel.h"
 #include "session/window/lower_panel_area.h"
 #include "session/window/parameter_panel.h"
 #include "session/window/report_print.h"
 #include "session/window/session_canvas.h"
-#include "session/window/dialogs/session_dialogs.h"
 #include "session/window/session_status_bar.h"
 #include "session/window/text_format.h"
 #include "session/window/ui_text.h"

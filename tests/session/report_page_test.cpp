@@ -15,8 +15,8 @@
 
 #include <memory>
 
-#include "session/report/report_painter.h"
 #include "session/core/session.h"
+#include "session/report/report_painter.h"
 #include "session/window/report_print.h"
 
 namespace halvorn {

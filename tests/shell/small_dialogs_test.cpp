@@ -6,11 +6,11 @@
 #include <QTimer>
 #include <QtTest>
 
-#include "shell/dialogs/about_dialog.h"
-#include "shell/dialogs/select_language_dialog.h"
 #include "documents/localisation/text_by_number.h"
 #include "session/window/dialogs/centre_dialog.h"
 #include "session/window/ui_text.h"
+#include "shell/dialogs/about_dialog.h"
+#include "shell/dialogs/select_language_dialog.h"
 
 using namespace halvorn;
 
