@@ -95,7 +95,7 @@ bool SimulateEngravedFile(const PipelineSettings& settings, const BitmapRecord& 
 
 void RunMemoryPipeline(const PipelineSettings& settings, const ResolutionSource& source,
                        std::span<const std::uint8_t> gray, MemoryPipelineOutput& output,
-                       const ProgressCallback& progress) {
+                       const ProgressCallback& progress, const std::stop_token& stop) {
     // The buffers of an earlier run are filled again: a window that regenerates its previews
     // after every gesture then maps and clears no fresh pages. They keep their sizes, for the
     // stages write over all of them; what a run does not make is emptied at its end.
@@ -113,6 +113,8 @@ void RunMemoryPipeline(const PipelineSettings& settings, const ResolutionSource&
     output.width = image->Width();
     output.height = image->Height();
 
+    if (stop.stop_requested())
+        return;
     const StageArguments args = DeriveStageArguments(params);
     if (!args.edgesRun) {
         params.edgesEnabled = 0;
@@ -125,6 +127,8 @@ void RunMemoryPipeline(const PipelineSettings& settings, const ResolutionSource&
         Report(progress, done);
     }
 
+    if (stop.stop_requested())
+        return;
     BitmapRecord engraved;
     bool haveEngraved = false;
     if (params.screenEnabled) {
@@ -153,6 +157,8 @@ void RunMemoryPipeline(const PipelineSettings& settings, const ResolutionSource&
     else
         output.engraved.clear();
 
+    if (stop.stop_requested())
+        return;
     if (haveEngraved && params.simulationEnabled) {
         SimulateInto(settings, params, engraved, output.simulated);
         done += plan.step;

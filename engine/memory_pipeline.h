@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <span>
+#include <stop_token>
 #include <vector>
 
 #include "engine/bitmap_record.h"
@@ -22,10 +23,12 @@ struct MemoryPipelineOutput {
 
 /// Runs the enabled stages on `gray` (width × height bytes, top row first, unpadded) in memory.
 /// Reports cumulative percentages through `progress` (may be empty). Keeps no state; the
-/// buffers `output` already holds are reused.
+/// buffers `output` already holds are reused. A stop requested through `stop` is looked at
+/// before each stage: the run then ends there, and what `output` holds is of no use but for
+/// its buffers.
 void RunMemoryPipeline(const PipelineSettings& settings, const ResolutionSource& source,
                        std::span<const std::uint8_t> gray, MemoryPipelineOutput& output,
-                       const ProgressCallback& progress);
+                       const ProgressCallback& progress, const std::stop_token& stop = {});
 
 /// The simulated output of an engraved image the file-backed pipeline wrote (the engraved file
 /// as loaded, 1 or 8 bits per pixel): the simulation of RunMemoryPipeline's step, so that a

@@ -37,13 +37,6 @@ std::string NewGuidText() {
     return text + "}";
 }
 
-/// An image too large to hold: the message, and the window that was to show it closes.
-SessionResult OutOfMemoryOnOpen() {
-    SessionResult r = SessionResult::Error(texts::kOutOfMemory, texts::kError);
-    r.closeSession = true;
-    return r;
-}
-
 }  // namespace
 
 Session::Session(const AppSettings& settings, std::string appFolder)
@@ -75,56 +68,54 @@ std::string Session::TempFilePath() const {
     return TempFolderPath(working_) + working_.tempName;
 }
 
-bool Session::HasImageOf(ImageKind kind) const {
+namespace {
+
+const std::vector<std::uint8_t>& BytesOf(const SharedBytes& bytes) {
+    static const std::vector<std::uint8_t> kNone;
+    return bytes ? *bytes : kNone;
+}
+
+}  // namespace
+
+SharedShownImage Session::Shown(ImageKind kind) const {
     switch (kind) {
         case ImageKind::Original:
-            return !flattened_.empty();
+            return base_.flattened;
         case ImageKind::Grayscale:
-            return grayscaleReady_ && !grayPixels_.empty();
+            return previews_.gray;
         case ImageKind::Engraved:
-            return !previews_.engraved.empty();
+            return previews_.engraved;
         case ImageKind::Simulated:
-            return !previews_.simulated.empty();
+            return previews_.simulated;
     }
-    return false;
+    return nullptr;
+}
+
+bool Session::HasImageOf(ImageKind kind) const {
+    return Shown(kind) != nullptr;
 }
 
 PixelView Session::ImageView(ImageKind kind) const {
-    PixelView view;
-    if (!HasImageOf(kind))
-        return view;
-    view.width = width_;
-    view.height = height_;
-    switch (kind) {
-        case ImageKind::Original:
-            view.data = flattened_.data();
-            view.stride = static_cast<std::ptrdiff_t>(width_) * 4;
-            view.layout = PixelLayout::Bgra32;
-            break;
-        case ImageKind::Grayscale:
-            view.data = grayPixels_.data();
-            view.stride = width_;
-            view.layout = PixelLayout::Gray8;
-            break;
-        case ImageKind::Engraved:
-            view.data = previews_.engraved.data();
-            view.stride = (width_ + 3) & ~3;
-            view.layout = PixelLayout::Gray8;
-            break;
-        case ImageKind::Simulated:
-            view.data = previews_.simulated.data();
-            view.stride =
-                static_cast<std::ptrdiff_t>(BmpStride(static_cast<std::uint32_t>(width_), 24));
-            view.layout = PixelLayout::Bgr24;
-            break;
-    }
-    return view;
+    const SharedShownImage shown = Shown(kind);
+    return shown ? shown->full.View() : PixelView{};
+}
+
+const std::vector<std::uint8_t>& Session::OriginalPixels() const {
+    return BytesOf(base_.original);
+}
+
+const std::vector<std::uint8_t>& Session::BaseGray() const {
+    return BytesOf(base_.baseGray);
+}
+
+const std::vector<std::uint8_t>& Session::GrayPixels() const {
+    return previews_.gray ? BytesOf(previews_.gray->full.bytes) : BytesOf(nullptr);
 }
 
 std::optional<Histogram> Session::CorrectedHistogram() const {
-    if (baseGray_.empty() || originalPixels_.empty())
+    if (!base_.HasBaseGray() || !base_.HasImage())
         return std::nullopt;
-    return AutoLevelsHistogram(histogram_, originalPixels_, working_.params.polarity);
+    return AutoLevelsHistogram(base_.histogram, *base_.original, working_.params.polarity);
 }
 
 void Session::Report(int percent) const {
@@ -132,10 +123,32 @@ void Session::Report(int percent) const {
         progress_(percent);
 }
 
+WorkContext Session::ContextHere() const {
+    WorkContext context;
+    context.progress = progress_;
+    return context;
+}
+
+BaseDemand Session::BaseDemandNow() const {
+    BaseDemand demand;
+    demand.flattened = demand_.previews || demand_.original;
+    demand.levels = demand_.displayForms ? ShownLevels::FromQuarter : ShownLevels::None;
+    return demand;
+}
+
 void Session::ReleaseImages() {
-    flattened_.clear();
-    grayscaleReady_ = false;
-    previews_ = MemoryPipelineOutput{};
+    base_.flattened.reset();
+    previews_ = PreviewImages{};
+    retired_ = PreviewImages{};
+}
+
+void Session::ForgetImage() {
+    // The material's defaults of the next open still see the last histogram made.
+    const Histogram histogram = base_.histogram;
+    base_ = BaseImages{};
+    base_.histogram = histogram;
+    previews_ = PreviewImages{};
+    retired_ = PreviewImages{};
 }
 
 void Session::DiscardEngravedFile() {
@@ -157,7 +170,7 @@ void Session::ApplyMaterialDefaultsToWorking(bool takeGamma) {
         material = stored;
     const MachineModel& m = working_.model;
     const MachineValues machine{m.spotSize, m.maxSpeed, m.power, m.turnTime};
-    ApplyMaterialDefaults(working_.params, material, takeGamma, machine, histogram_);
+    ApplyMaterialDefaults(working_.params, material, takeGamma, machine, base_.histogram);
 }
 
 void Session::RunAutoLevels() {
@@ -171,52 +184,53 @@ void Session::RunAutoLevels() {
         s->params.white = levels.white;
         s->params.midtone = midtone;
     }
-    RegeneratePreviews();
 }
 
 SessionResult Session::OpenImage(const std::string& path, OpenMode mode,
                                  const OpenOptions& options) {
+    const OpenRequest request = PrepareOpen(path, mode, options);
+    bool regenerate = false;
+    const SessionResult result =
+        FinishOpen(request, mode, options, OpenPhotograph(request, ContextHere()), regenerate);
+    if (regenerate)
+        RegeneratePreviews();
+    return result;
+}
+
+OpenRequest Session::PrepareOpen(const std::string& path, OpenMode mode,
+                                 const OpenOptions& options) {
+    OpenRequest request;
+    request.path = path;
+    request.resampleWidth = resampleWidth_;
+    request.resampleHeight = resampleHeight_;
+    resampleWidth_ = resampleHeight_ = 0;
+    request.demand = BaseDemandNow();
+    // The material's defaults may turn the polarity, and the base grey is made for the one
+    // the open ends with.
+    request.polarity = working_.params.polarity;
+    if (mode == OpenMode::Fresh && options.materialDefaults) {
+        const AppSettings before = working_;
+        ApplyMaterialDefaultsToWorking(sessionPath_.empty());
+        request.polarity = working_.params.polarity;
+        working_ = before;
+    }
+    return request;
+}
+
+SessionResult Session::FinishOpen(const OpenRequest& request, OpenMode mode,
+                                  const OpenOptions& options, OpenOutcome outcome,
+                                  bool& regenerate) {
+    regenerate = false;
     ReleaseImages();
     DiscardEngravedFile();
-    imagePath_ = path;
-
-    ImageInfo info;
-    const ImagingResult probed = ReadImageInfo(path, info);
-    const int targetWidth = resampleWidth_ > 0 ? resampleWidth_ : info.width;
-    const int targetHeight = resampleHeight_ > 0 ? resampleHeight_ : info.height;
-    if (probed.error == ImagingError::TooLarge ||
-        (probed.Ok() && PixelBufferTooLarge(targetWidth, targetHeight))) {
-        resampleWidth_ = resampleHeight_ = 0;
-        return OutOfMemoryOnOpen();
+    imagePath_ = request.path;
+    if (!outcome.result) {
+        // A photograph that could not be decoded leaves the session without one; one too
+        // large to hold closes it.
+        if (!outcome.result.closeSession)
+            ForgetImage();
+        return outcome.result;
     }
-    DecodedImage decoded;
-    const ImagingResult read =
-        probed.Ok() ? DecodeImageFile(path, PixelLayout::Bgra32, decoded) : probed;
-    if (read.error == ImagingError::TooLarge || read.error == ImagingError::OutOfMemory) {
-        resampleWidth_ = resampleHeight_ = 0;
-        return OutOfMemoryOnOpen();
-    }
-    if (!read.Ok()) {
-        originalPixels_.clear();
-        baseGray_.clear();
-        grayPixels_.clear();
-        width_ = height_ = 0;
-        resampleWidth_ = resampleHeight_ = 0;
-        return SessionResult::Silent();
-    }
-
-    if (targetWidth != decoded.width || targetHeight != decoded.height) {
-        PixelBuffer scaled;
-        if (!ScalePixels(decoded.View(), targetWidth, targetHeight, scaled)) {
-            resampleWidth_ = resampleHeight_ = 0;
-            return OutOfMemoryOnOpen();
-        }
-        static_cast<PixelBuffer&>(decoded) = std::move(scaled);
-    }
-    width_ = decoded.width;
-    height_ = decoded.height;
-    originalPixels_ = std::move(decoded.pixels);
-    resampleWidth_ = resampleHeight_ = 0;
 
     double dpi = 96.0;
     double shownDpiY = 96.0;
@@ -230,12 +244,12 @@ SessionResult Session::OpenImage(const std::string& path, OpenMode mode,
             working_.params.midtone = before.midtone;
         }
         Commit();
-        RebuildBaseGray(working_.params.polarity);
-        dpi = std::round(decoded.dpiX);
+        base_ = std::move(outcome.base);
+        dpi = std::round(outcome.dpiX);
         if (dpi == 0.0)
             dpi = 96.0;
         // Both are shown; only the horizontal one is stored.
-        shownDpiY = std::round(decoded.dpiY);
+        shownDpiY = std::round(outcome.dpiY);
         if (shownDpiY == 0.0)
             shownDpiY = 96.0;
         for (AppSettings* s : {&working_, &committed_}) {
@@ -243,77 +257,108 @@ SessionResult Session::OpenImage(const std::string& path, OpenMode mode,
             s->params.imageDpiY = static_cast<float>(dpi);
         }
     } else {
-        RebuildBaseGray(working_.params.polarity);
+        base_ = std::move(outcome.base);
         dpi = working_.params.imageDpiX < 10.0f ? 96.0 : working_.params.imageDpiX;
         shownDpiY = dpi;
     }
-    facts_ = ImageFacts{path, width_, height_, dpi, shownDpiY, decoded.bitsPerPixel};
-
-    if (mode == OpenMode::Fresh && options.autoLevels)
-        RunAutoLevels();
-    else if (mode == OpenMode::Fresh)
-        RegeneratePreviews();
+    facts_ =
+        ImageFacts{request.path, base_.width, base_.height, dpi, shownDpiY, outcome.bitsPerPixel};
+    if (mode == OpenMode::Fresh) {
+        if (options.autoLevels)
+            RunAutoLevels();
+        regenerate = true;
+    }
     return SessionResult::Success();
 }
 
 SessionResult Session::PasteImage(const PixelView& bitmap) {
-    if (!bitmap.Valid())
-        return SessionResult::Silent();
-    if (PixelBufferTooLarge(bitmap.width, bitmap.height)) {
-        return SessionResult::Error(texts::kOutOfMemory, texts::kError);
-    }
-    PixelBuffer bgra;
-    if (!ConvertPixels(bitmap, PixelLayout::Bgra32, bgra)) {
-        return SessionResult::Error(texts::kOutOfMemory, texts::kError);
-    }
-    for (std::size_t i = 3; i < bgra.pixels.size(); i += 4)
-        bgra.pixels[i] = 255;  // alpha ignored
+    SessionResult refused = SessionResult::Success();
+    const std::optional<PasteRequest> request = PreparePaste(bitmap, nullptr, refused);
+    if (!request)
+        return refused;
+    const SessionResult result = FinishPaste(TakePastedImage(*request, ContextHere()));
+    if (result)
+        RegeneratePreviews();
+    return result;
+}
 
+std::optional<PasteRequest> Session::PreparePaste(const PixelView& bitmap,
+                                                  std::shared_ptr<const void> owner,
+                                                  SessionResult& refused) {
+    if (!bitmap.Valid()) {
+        refused = SessionResult::Silent();
+        return std::nullopt;
+    }
+    if (PixelBufferTooLarge(bitmap.width, bitmap.height)) {
+        refused = SessionResult::Error(texts::kOutOfMemory, texts::kError);
+        return std::nullopt;
+    }
+    PasteRequest request;
+    request.view = bitmap;
+    request.owner = std::move(owner);
+    request.demand = BaseDemandNow();
+    // The material's defaults come after the paste and may turn the polarity.
+    const AppSettings before = working_;
+    ApplyMaterialDefaultsToWorking(sessionPath_.empty());
+    request.polarity = working_.params.polarity;
+    working_ = before;
+    return request;
+}
+
+SessionResult Session::FinishPaste(PasteOutcome outcome) {
+    if (!outcome.result)
+        return outcome.result;
     ReleaseImages();
     DiscardEngravedFile();
-    width_ = bgra.width;
-    height_ = bgra.height;
-    originalPixels_ = std::move(bgra.pixels);
     imagePath_ = PastedImageName();
     for (AppSettings* s : {&working_, &committed_})
         s->params.imageDpiX = 96.0f;
-    facts_ = ImageFacts{imagePath_, width_, height_, 96.0, 96.0, 24};
-
     ApplyMaterialDefaultsToWorking(sessionPath_.empty());
     Commit();
-    RebuildBaseGray(working_.params.polarity);
+    base_ = std::move(outcome.base);
+    facts_ = ImageFacts{imagePath_, base_.width, base_.height, 96.0, 96.0, 24};
     RunAutoLevels();
     return SessionResult::Success();
 }
 
 SessionResult Session::Resample(int width, int height, double dpi) {
-    if (originalPixels_.empty() || width <= 0 || height <= 0)
-        return SessionResult::Success();
+    SessionResult refused = SessionResult::Success();
+    const std::optional<ResampleRequest> request = PrepareResample(width, height, refused);
+    if (!request)
+        return refused;
+    const SessionResult result = FinishResample(ResampleImage(*request, ContextHere()), dpi);
+    if (result)
+        RegeneratePreviews();
+    return result;
+}
+
+std::optional<ResampleRequest> Session::PrepareResample(int width, int height,
+                                                        SessionResult& refused) {
+    refused = SessionResult::Success();
+    if (!HasImage() || width <= 0 || height <= 0)
+        return std::nullopt;
     if (PixelBufferTooLarge(width, height)) {
-        return SessionResult::Error(texts::kOutOfMemory, texts::kError);
+        refused = SessionResult::Error(texts::kOutOfMemory, texts::kError);
+        return std::nullopt;
     }
-    Report(10);
-    PixelView source;
-    source.data = originalPixels_.data();
-    source.width = width_;
-    source.height = height_;
-    source.stride = static_cast<std::ptrdiff_t>(width_) * 4;
-    source.layout = PixelLayout::Bgra32;
-    Report(50);
-    PixelBuffer scaled;
-    if (!ScalePixels(source, width, height, scaled)) {
-        return SessionResult::Error(texts::kOutOfMemory, texts::kError);
-    }
+    ResampleRequest request;
+    request.base = base_;
+    request.width = width;
+    request.height = height;
+    request.polarity = working_.params.polarity;
+    request.demand = BaseDemandNow();
+    return request;
+}
+
+SessionResult Session::FinishResample(ResampleOutcome outcome, double dpi) {
+    if (outcome.stopped || !outcome.result)
+        return outcome.stopped ? SessionResult::Silent() : outcome.result;
     DiscardEngravedFile();
-    width_ = width;
-    height_ = height;
-    Report(80);
-    originalPixels_ = std::move(scaled.pixels);
+    ReleaseImages();
+    base_ = std::move(outcome.base);
     working_.params.imageDpiX = static_cast<float>(dpi);
     working_.params.imageDpiY = static_cast<float>(dpi);
-    RebuildBaseGray(working_.params.polarity);
-    facts_ = ImageFacts{imagePath_, width_, height_, dpi, dpi, 24};
-    RegeneratePreviews();
+    facts_ = ImageFacts{imagePath_, base_.width, base_.height, dpi, dpi, 24};
     return SessionResult::Success();
 }
 
@@ -321,7 +366,7 @@ void Session::SelectMaterial(const MaterialRecord& material) {
     working_.material = material;
     ApplyMaterialDefaultsToWorking(true);
     Commit();
-    RebuildBaseGray(working_.params.polarity);
+    // The regeneration makes the base images anew when the material turned the polarity.
     RegeneratePreviews();
 }
 

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,7 +15,9 @@
 #include "session/core/image_kind.h"
 #include "session/core/parameter_update.h"
 #include "session/core/save_naming.h"
+#include "session/core/session_images.h"
 #include "session/core/session_result.h"
+#include "session/core/session_work.h"
 
 namespace halvorn {
 
@@ -86,11 +89,26 @@ struct PreviewDemand {
     bool simulated = true;
     /// With previews off: the original as shown (transparent areas flattened) is kept.
     bool original = true;
+    /// The images are drawn (a window): their reduced levels are made with them.
+    bool displayForms = false;
+};
+
+/// What the session's own copy of the settings was when "Final Process" began: what its result
+/// is committed as, whatever changed while it ran.
+struct FinalProcessStart {
+    FinalRequest request;
+    AppSettings processed;
 };
 
 /// One session: a photograph being prepared for engraving with its own working and committed
 /// copies of the settings, its four images and its layout state. Plain C++ without widgets; a
-/// window shows it and asks it for everything it draws. Single-threaded.
+/// window shows it and asks it for everything it draws.
+///
+/// Every member function runs on the thread the session belongs to. The heavy steps of the
+/// long operations are also offered in three parts (see session_work.h): PrepareX takes what
+/// the work needs (copies and shared buffers), the work runs anywhere without the session, and
+/// FinishX takes its outcome in whole; the one-call operations are those three in a row. Images
+/// handed out (ImageView, Shown) are never changed afterwards, only replaced.
 class Session {
   public:
     /// Copies `settings` into both copies, creates the temporary folder and gives the session
@@ -120,9 +138,9 @@ class Session {
     const SessionViewState& View() const { return view_; }
     const std::string& AppFolder() const { return appFolder_; }
 
-    int ImageWidth() const { return width_; }
-    int ImageHeight() const { return height_; }
-    bool HasImage() const { return !originalPixels_.empty(); }
+    int ImageWidth() const { return base_.width; }
+    int ImageHeight() const { return base_.height; }
+    bool HasImage() const { return base_.HasImage(); }
     /// Whether the image exists (after processing, the engraved and simulated previews).
     bool HasImageOf(ImageKind kind) const;
     /// The image as shown: the original flattened (transparent pixels white, or black for a
@@ -130,11 +148,20 @@ class Session {
     /// as 8-bit gray (0/255 or the mix), the simulated preview as 24-bit BGR. An invalid
     /// view when the image does not exist. Valid until the next operation.
     PixelView ImageView(ImageKind kind) const;
+    /// The image with its display forms (reduced levels when the demand asks for them), shared:
+    /// it stays as it is for whoever holds it. Null when the image does not exist.
+    SharedShownImage Shown(ImageKind kind) const;
     /// The working image: BGRA with the alpha as opened.
-    const std::vector<std::uint8_t>& OriginalPixels() const { return originalPixels_; }
-    const std::vector<std::uint8_t>& BaseGray() const { return baseGray_; }
-    const std::vector<std::uint8_t>& GrayPixels() const { return grayPixels_; }
-    const Histogram& BaseHistogram() const { return histogram_; }
+    const std::vector<std::uint8_t>& OriginalPixels() const;
+    const std::vector<std::uint8_t>& BaseGray() const;
+    const std::vector<std::uint8_t>& GrayPixels() const;
+    const Histogram& BaseHistogram() const { return base_.histogram; }
+    /// The working image and its base images, shared.
+    const BaseImages& Base() const { return base_; }
+    /// What the in-memory previews were last made from (empty before that).
+    const std::optional<PreviewKey>& PreviewsMadeFrom() const { return previews_.key; }
+    /// The key previews of the working settings would have now.
+    PreviewKey PreviewKeyNow() const;
     /// The histogram with transparent pixels taken out, as automatic levels and the panel's
     /// histogram control use it; nothing without an image.
     std::optional<Histogram> CorrectedHistogram() const;
@@ -155,14 +182,30 @@ class Session {
     /// `options` only change a fresh open.
     SessionResult OpenImage(const std::string& path, OpenMode mode,
                             const OpenOptions& options = {});
+    /// The open's request; takes the resample size (the next open uses the photograph's own).
+    OpenRequest PrepareOpen(const std::string& path, OpenMode mode, const OpenOptions& options);
+    /// Takes the opened photograph in (or, when it could not be decoded, empties the session).
+    /// True in `regenerate` when the previews are to be made next (a fresh open).
+    SessionResult FinishOpen(const OpenRequest& request, OpenMode mode, const OpenOptions& options,
+                             OpenOutcome outcome, bool& regenerate);
     /// Takes a pasted bitmap (any layout; alpha is ignored) as the working image.
     SessionResult PasteImage(const PixelView& bitmap);
+    /// None when the bitmap is invalid or too large (`refused` then says why).
+    std::optional<PasteRequest> PreparePaste(const PixelView& bitmap,
+                                             std::shared_ptr<const void> owner,
+                                             SessionResult& refused);
+    /// Previews follow when it succeeds.
+    SessionResult FinishPaste(PasteOutcome outcome);
     /// Size to which the next open resamples the photograph (0: its own size).
     void SetResampleSize(int width, int height);
     /// Resamples the working image to width × height at `dpi` (working copy only). Opening,
     /// pasting and resampling discard the engraved file, so that "Save Images..." cannot
     /// export an engraving of another picture.
     SessionResult Resample(int width, int height, double dpi);
+    /// None when nothing is to be done or it cannot be held (`refused` says which).
+    std::optional<ResampleRequest> PrepareResample(int width, int height, SessionResult& refused);
+    /// Previews follow when it succeeds; a stopped outcome changes nothing.
+    SessionResult FinishResample(ResampleOutcome outcome, double dpi);
 
     // --- Processing ----------------------------------------------------------------------
     /// Rebuilds the flattened original, the base gray and the histogram for `polarity`.
@@ -170,6 +213,19 @@ class Session {
     /// Applies `update` (when given) to the working parameters, then rebuilds the grayscale
     /// and the in-memory engraved and simulated previews.
     void RegeneratePreviews(const ParameterUpdate* update = nullptr);
+    /// Writes a panel's update into the working parameters; true when the polarity changed
+    /// (the next regeneration makes the base images anew for it).
+    bool ApplyUpdate(const ParameterUpdate& update);
+    /// The regeneration's request, or none without an image. Takes the spare buffers.
+    std::optional<PreviewRequest> PreparePreviews();
+    /// Takes the previews in (the base images too when they were made anew) and lets the views
+    /// that showed an image that no longer exists fall back. A stopped outcome only gives its
+    /// buffers back.
+    void FinishPreviews(PreviewOutcome outcome);
+    /// Only the adjusted grey (and base images) of an outcome, before its pipeline is done.
+    void FinishGray(const PreviewOutcome& partial);
+    /// Lets go of the buffers kept for the next regeneration.
+    void ReleaseSpareBuffers();
     /// The resolution comparison made before "Final Process".
     ResolutionCheck CheckResolution() const;
     /// Turns the resolution warning off in both settings copies.
@@ -181,6 +237,12 @@ class Session {
     /// then working → committed. When the file-backed run fails, nothing is committed and the
     /// previous engraved file is gone; the result carries the failure.
     SessionResult FinalProcess();
+    FinalProcessStart PrepareFinalProcess();
+    /// Commits the settings as they were when the run began (their processing part; the
+    /// preferences stay as they are now) and takes the previews, unless `keepPreviews` is false
+    /// (newer ones are wanted). A stopped run commits nothing and leaves no engraved file.
+    SessionResult FinishFinalProcess(const FinalProcessStart& start, FinalOutcome outcome,
+                                     bool keepPreviews = true);
 
     // --- Background removal -----------------------------------------------------------------
     /// "Remove Simple Background": makes the background of the working image transparent
@@ -190,6 +252,12 @@ class Session {
     /// path; a runtime failure writes the marker file, turns the working availability off and
     /// fails with 40486 + detail + 40487 (caption 40488, warning). Other failures are silent.
     SessionResult RemoveBackground(const std::string& modelPath, const std::string& runtimePath);
+    /// None without an image or while the feature is off (`refused` says which).
+    std::optional<BackgroundRequest> PrepareRemoveBackground(const std::string& modelPath,
+                                                             const std::string& runtimePath,
+                                                             SessionResult& refused);
+    /// True in `regenerate` when the background went and the previews are to be made next.
+    SessionResult FinishRemoveBackground(BackgroundOutcome outcome, bool& regenerate);
 
     // --- Choices ---------------------------------------------------------------------------
     /// A material chosen by the user: its defaults (gamma included) are applied, committed,
@@ -207,6 +275,8 @@ class Session {
     /// comes from the engraved file. Fails with 40241 + path.
     SessionResult SaveImage(ImageKind kind, const std::string& path, bool flipHorizontal,
                             bool flipVertical) const;
+    SaveRequest PrepareSaveImage(ImageKind kind, const std::string& path, bool flipHorizontal,
+                                 bool flipVertical) const;
 
     // --- Documents ---------------------------------------------------------------------------
     SessionResult SaveSession(const std::string& path);
@@ -223,20 +293,44 @@ class Session {
                               const std::string& userMaterialLibrary);
     SessionResult ImportParameters(const std::string& path);
     SessionResult ExportParameters(const std::string& path) const;
+    /// Loading in three parts: the file and the libraries (none when the file cannot be read:
+    /// `failed` says so), the open of its photograph, then FinishLoad.
+    std::optional<OpenRequest> PrepareLoad(const std::string& path,
+                                           const std::string& userMachineLibrary,
+                                           const std::string& userMaterialLibrary,
+                                           SessionResult& failed);
+    /// Takes the loaded photograph (none: the session has no photograph); when it succeeds the
+    /// previews follow, then TakeLoadedLayout.
+    SessionResult FinishLoad(const std::optional<OpenRequest>& request,
+                             std::optional<OpenOutcome> outcome);
+    /// The layout the session file gives, and the state as loaded counts as saved.
+    void TakeLoadedLayout();
+    /// Reads a parameter file into both settings copies; previews follow when it succeeds.
+    SessionResult ReadParameters(const std::string& path);
     /// Becomes a copy of `source` (settings, comments, layout, photograph), keeping its own
     /// engraved file name; the source's engraved file is not copied.
     void CloneFrom(const Session& source);
+    /// CloneFrom without making the previews (they follow). The photograph and its base images
+    /// are shared with the source, not copied; so are the previews while they match.
+    void TakeCopyOf(const Session& source);
 
   private:
     SessionSavedState SavedStateNow() const;
     void ReleaseImages();
+    /// The session without a photograph.
+    void ForgetImage();
     /// Deletes the engraved file: it no longer belongs to the working image.
     void DiscardEngravedFile();
     void ApplyMaterialDefaultsToWorking(bool takeGamma);
+    /// Black and white from the histogram; the previews are not made here.
     void RunAutoLevels();
-    void FinalProcessMemory();
-    /// The simulated image of the engraved file just written (previews off).
-    void SimulateEngravedFile();
+    BaseDemand BaseDemandNow() const;
+    PreviewLevels PreviewLevelsNow() const;
+    /// The views that showed an image that no longer exists fall back.
+    void FallBackViews();
+    void KeepSpares(SpareBuffers spare);
+    /// A request's outcome, run here and now (the one-call operations).
+    WorkContext ContextHere() const;
     PipelineSettings PipelineSettingsFor(const AppSettings& settings) const;
     ResolutionSource GrayResolutionSource() const;
     void Report(int percent) const;
@@ -252,18 +346,16 @@ class Session {
     std::optional<std::uint32_t> surfaceSeed_;
     PreviewDemand demand_;
 
-    int width_ = 0;
-    int height_ = 0;
     int resampleWidth_ = 0;
     int resampleHeight_ = 0;
-    std::vector<std::uint8_t> originalPixels_;
-    std::vector<std::uint8_t> flattened_;  ///< the original as shown
-    std::vector<std::uint8_t> baseGray_;
-    std::vector<std::uint8_t> grayPixels_;
-    bool grayscaleReady_ = false;
-    Histogram histogram_;
-    MemoryPipelineOutput previews_;
+    BaseImages base_;
+    PreviewImages previews_;
+    /// Earlier previews, kept until nobody shows them, whose buffers the next run writes over.
+    PreviewImages retired_;
+    SpareBuffers spare_;
     ImageFacts facts_;
+    /// The layout a session file gives, until its photograph is open.
+    std::optional<SessionViewState> loadedView_;
     /// The state as last saved or loaded; nothing before either.
     std::optional<SessionSavedState> saved_;
 };

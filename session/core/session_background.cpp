@@ -7,22 +7,48 @@ namespace halvorn {
 
 SessionResult Session::RemoveBackground(const std::string& modelPath,
                                         const std::string& runtimePath) {
-    if (!HasImage())
-        return SessionResult::Silent();
-    if (!working_.backgroundRemovalAvailable) {
-        return SessionResult::Warning(texts::kMarkerText, texts::kUnsupportedCaption);
+    SessionResult refused = SessionResult::Success();
+    const std::optional<BackgroundRequest> request =
+        PrepareRemoveBackground(modelPath, runtimePath, refused);
+    if (!request)
+        return refused;
+    bool regenerate = false;
+    const SessionResult result =
+        FinishRemoveBackground(RemoveImageBackground(*request, ContextHere()), regenerate);
+    if (regenerate)
+        RegeneratePreviews();
+    return result;
+}
+
+std::optional<BackgroundRequest> Session::PrepareRemoveBackground(const std::string& modelPath,
+                                                                  const std::string& runtimePath,
+                                                                  SessionResult& refused) {
+    if (!HasImage()) {
+        refused = SessionResult::Silent();
+        return std::nullopt;
     }
-    Report(10);
-    const BackgroundRemovalResult removal =
-        halvorn::RemoveBackground(originalPixels_, static_cast<std::uint32_t>(width_),
-                                  static_cast<std::uint32_t>(height_), {modelPath, runtimePath});
+    if (!working_.backgroundRemovalAvailable) {
+        refused = SessionResult::Warning(texts::kMarkerText, texts::kUnsupportedCaption);
+        return std::nullopt;
+    }
+    BackgroundRequest request;
+    request.base = base_;
+    request.files = {modelPath, runtimePath};
+    request.polarity = working_.params.polarity;
+    request.demand = BaseDemandNow();
+    return request;
+}
+
+SessionResult Session::FinishRemoveBackground(BackgroundOutcome outcome, bool& regenerate) {
+    regenerate = false;
+    const BackgroundRemovalResult& removal = outcome.removal;
     if (removal.Removed()) {
+        if (outcome.stopped)
+            return SessionResult::Silent();
         // The engraved file shows the picture as it was.
         DiscardEngravedFile();
-        Report(60);
-        RebuildBaseGray(working_.params.polarity);
-        Report(80);
-        RegeneratePreviews();
+        base_ = std::move(outcome.base);
+        regenerate = true;
         return SessionResult::Success();
     }
 

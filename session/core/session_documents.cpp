@@ -37,7 +37,7 @@ SessionViewState ViewOf(const SessionLayout& l) {
 }  // namespace
 
 SessionResult Session::SaveSession(const std::string& path) {
-    if (!WriteSessionFile(path, imagePath_, width_, height_, working_, LayoutOf(view_))) {
+    if (!WriteSessionFile(path, imagePath_, base_.width, base_.height, working_, LayoutOf(view_))) {
         return SessionResult::Error(texts::kSessionWriteFailed, texts::kError);
     }
     sessionPath_ = path;
@@ -48,8 +48,8 @@ SessionResult Session::SaveSession(const std::string& path) {
 SessionSavedState Session::SavedStateNow() const {
     SessionSavedState s;
     s.imagePath = imagePath_;
-    s.width = width_;
-    s.height = height_;
+    s.width = base_.width;
+    s.height = base_.height;
     s.material = working_.material;
     s.machineName = working_.machineName;
     s.model = working_.model;
@@ -67,13 +67,34 @@ bool Session::HasUnsavedChanges() const {
 
 SessionResult Session::LoadSession(const std::string& path, const std::string& userMachineLibrary,
                                    const std::string& userMaterialLibrary) {
+    SessionResult failed = SessionResult::Success();
+    const std::optional<OpenRequest> request =
+        PrepareLoad(path, userMachineLibrary, userMaterialLibrary, failed);
+    if (!failed)
+        return failed;
+    std::optional<OpenOutcome> opened;
+    if (request)
+        opened = OpenPhotograph(*request, ContextHere());
+    const SessionResult result = FinishLoad(request, std::move(opened));
+    if (result && request)
+        RegeneratePreviews();
+    if (result)
+        TakeLoadedLayout();
+    return result;
+}
+
+std::optional<OpenRequest> Session::PrepareLoad(const std::string& path,
+                                                const std::string& userMachineLibrary,
+                                                const std::string& userMaterialLibrary,
+                                                SessionResult& failed) {
+    failed = SessionResult::Success();
     SessionFileContent content;
     content.params = working_.params;
     content.layout = SessionLayout{};  // left 0, right 1, split, lower panel, sync zoom
     if (!ReadSessionFile(path, content)) {
-        SessionResult r = SessionResult::Error(texts::kSessionReadFailed, texts::kError);
-        r.closeSession = true;
-        return r;
+        failed = SessionResult::Error(texts::kSessionReadFailed, texts::kError);
+        failed.closeSession = true;
+        return std::nullopt;
     }
     std::error_code ec;
     if (!content.imagePath.empty() && !std::filesystem::exists(content.imagePath, ec)) {
@@ -104,37 +125,50 @@ SessionResult Session::LoadSession(const std::string& path, const std::string& u
 
     working_.params = content.params;
     Commit();
-
     ReleaseImages();
-    if (!imagePath_.empty()) {
-        const SessionResult opened = OpenImage(imagePath_, OpenMode::Session);
+    loadedView_ = ViewOf(content.layout);
+    if (imagePath_.empty())
+        return std::nullopt;
+    return PrepareOpen(imagePath_, OpenMode::Session, {});
+}
+
+SessionResult Session::FinishLoad(const std::optional<OpenRequest>& request,
+                                  std::optional<OpenOutcome> outcome) {
+    if (request && outcome) {
+        bool regenerate = false;
+        const SessionResult opened =
+            FinishOpen(*request, OpenMode::Session, {}, std::move(*outcome), regenerate);
         if (opened.closeSession)
             return opened;
-        RegeneratePreviews();
     } else {
-        originalPixels_.clear();
-        baseGray_.clear();
-        grayPixels_.clear();
-        width_ = height_ = 0;
+        ForgetImage();
         resampleWidth_ = resampleHeight_ = 0;
     }
-    view_ = ViewOf(content.layout);
-    saved_ = SavedStateNow();
     return SessionResult::Success();
 }
 
+void Session::TakeLoadedLayout() {
+    if (loadedView_)
+        view_ = *loadedView_;
+    loadedView_.reset();
+    saved_ = SavedStateNow();
+}
+
 SessionResult Session::ImportParameters(const std::string& path) {
+    const SessionResult result = ReadParameters(path);
+    // The regeneration makes the base images anew when the polarity changed.
+    if (result)
+        RegeneratePreviews();
+    return result;
+}
+
+SessionResult Session::ReadParameters(const std::string& path) {
     ProcessParameters read;
     if (!ReadParameterFile(path, read)) {
         return SessionResult::Error(texts::kParameterReadFailed, texts::kError);
     }
-    // The base gray is flattened for the polarity it was built with.
-    const bool polarityChanged = read.polarity != working_.params.polarity;
     working_.params = read;
     Commit();
-    if (polarityChanged)
-        RebuildBaseGray(working_.params.polarity);
-    RegeneratePreviews();
     return SessionResult::Success();
 }
 
@@ -146,6 +180,11 @@ SessionResult Session::ExportParameters(const std::string& path) const {
 }
 
 void Session::CloneFrom(const Session& source) {
+    TakeCopyOf(source);
+    RegeneratePreviews();
+}
+
+void Session::TakeCopyOf(const Session& source) {
     const std::string ownTempName = working_.tempName;
     working_ = source.working_;
     committed_ = source.working_;
@@ -157,13 +196,15 @@ void Session::CloneFrom(const Session& source) {
     imagePath_ = source.imagePath_;
     ReleaseImages();
     if (!imagePath_.empty()) {
-        width_ = source.width_;
-        height_ = source.height_;
-        originalPixels_ = source.originalPixels_;
+        // The photograph, its base images and the previews that still match are the source's
+        // own buffers, which never change.
+        base_ = source.base_;
+        if (!base_.flattened && source.HasImage())
+            base_ = MakeBaseImages(base_.original, base_.width, base_.height, base_.polarity,
+                                   BaseDemandNow());
+        previews_ = source.previews_;
         const double dpi = working_.params.imageDpiX;
-        facts_ = ImageFacts{imagePath_, width_, height_, dpi, dpi, 24};
-        RebuildBaseGray(working_.params.polarity);
-        RegeneratePreviews();
+        facts_ = ImageFacts{imagePath_, base_.width, base_.height, dpi, dpi, 24};
     }
 }
 

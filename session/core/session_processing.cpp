@@ -1,52 +1,121 @@
 #include <cmath>
-#include <cstring>
 #include <filesystem>
 
-#include "engine/bitmap_record.h"
-#include "engine/file_pipeline.h"
-#include "engine/grayscale.h"
 #include "engine/imaging/imaging.h"
-#include "engine/memory_pipeline.h"
-#include "engine/surface_picture.h"
-#include "engine/tone.h"
 #include "session/core/session.h"
 
 namespace halvorn {
 
 void Session::RebuildBaseGray(int polarity) {
-    if (originalPixels_.empty())
+    if (!HasImage())
         return;
-    const std::uint8_t flat = polarity == 1 ? 0 : 255;
-    if (demand_.previews || demand_.original) {
-        flattened_ = originalPixels_;
-        for (std::size_t i = 0; i + 3 < flattened_.size(); i += 4) {
-            if (flattened_[i + 3] < kOpaqueAlpha) {
-                flattened_[i] = flattened_[i + 1] = flattened_[i + 2] = flat;
-            }
-            flattened_[i + 3] = 255;
-        }
-    } else {
-        flattened_.clear();
-    }
-    const std::size_t count = static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_);
-    baseGray_.resize(count);
-    grayPixels_.resize(count);
-    MakeGrayscale(originalPixels_, width_, height_, polarity, baseGray_, histogram_);
+    base_ = MakeBaseImages(base_.original, base_.width, base_.height, polarity, BaseDemandNow());
+}
+
+bool Session::ApplyUpdate(const ParameterUpdate& update) {
+    return ApplyParameterUpdate(update, working_.params);
 }
 
 void Session::RegeneratePreviews(const ParameterUpdate* update) {
-    if (update && ApplyParameterUpdate(*update, working_.params)) {
-        RebuildBaseGray(working_.params.polarity);
+    if (update)
+        ApplyUpdate(*update);
+    if (std::optional<PreviewRequest> request = PreparePreviews())
+        FinishPreviews(MakePreviews(std::move(*request), ContextHere()));
+}
+
+PreviewLevels Session::PreviewLevelsNow() const {
+    PreviewLevels levels;
+    if (demand_.displayForms)
+        levels = {ShownLevels::FromHalf, ShownLevels::FromHalf, ShownLevels::FromHalf};
+    return levels;
+}
+
+std::optional<PreviewRequest> Session::PreparePreviews() {
+    if (!base_.HasBaseGray())
+        return std::nullopt;
+    PreviewRequest request;
+    request.base = base_;
+    request.polarity = working_.params.polarity;
+    request.demand = BaseDemandNow();
+    request.settings = PipelineSettingsFor(working_);
+    request.current = previews_;
+    request.pipeline = demand_.previews;
+    request.levels = PreviewLevelsNow();
+    KeepSpares({});  // what nobody shows any more joins the spares
+    request.spare = std::move(spare_);
+    spare_ = SpareBuffers{};
+    return request;
+}
+
+void Session::KeepSpares(SpareBuffers spare) {
+    // A retired image that someone still holds (a view, a save) stays retired for now.
+    auto take = [](SharedShownImage& retired, std::vector<std::uint8_t>& into) {
+        if (!retired || retired.use_count() > 1 || retired->full.bytes.use_count() > 1)
+            return;
+        // ShareBytes made the vector as one that is not const itself.
+        auto& bytes = const_cast<std::vector<std::uint8_t>&>(*retired->full.bytes);
+        if (into.empty())
+            into = std::move(bytes);
+        retired.reset();
+    };
+    if (spare.gray.empty())
+        spare.gray = std::move(spare_.gray);
+    if (spare.pipeline.engraved.empty())
+        spare.pipeline.engraved = std::move(spare_.pipeline.engraved);
+    if (spare.pipeline.simulated.empty())
+        spare.pipeline.simulated = std::move(spare_.pipeline.simulated);
+    take(retired_.gray, spare.gray);
+    take(retired_.engraved, spare.pipeline.engraved);
+    take(retired_.simulated, spare.pipeline.simulated);
+    spare_ = std::move(spare);
+}
+
+void Session::ReleaseSpareBuffers() {
+    spare_ = SpareBuffers{};
+    retired_ = PreviewImages{};
+}
+
+void Session::FinishGray(const PreviewOutcome& partial) {
+    if (partial.base)
+        base_ = *partial.base;
+    if (partial.previews.gray != previews_.gray) {
+        retired_.gray = previews_.gray;
+        previews_.gray = partial.previews.gray;
+        previews_.tone = partial.previews.tone;
     }
-    if (baseGray_.empty() || width_ == 0)
+}
+
+void Session::FinishPreviews(PreviewOutcome outcome) {
+    if (outcome.stopped) {
+        KeepSpares(std::move(outcome.spare));
         return;
-    Report(10);
-    ApplyTone(baseGray_, working_.params, grayPixels_);
-    grayscaleReady_ = true;
-    Report(20);
-    Report(50);
-    if (demand_.previews)
-        FinalProcessMemory();
+    }
+    FinishGray(outcome);
+    if (outcome.previews.key) {
+        retired_.engraved = std::move(previews_.engraved);
+        retired_.simulated = std::move(previews_.simulated);
+        previews_.engraved = std::move(outcome.previews.engraved);
+        previews_.simulated = std::move(outcome.previews.simulated);
+        previews_.key = std::move(outcome.previews.key);
+        FallBackViews();
+    }
+    KeepSpares(std::move(outcome.spare));
+}
+
+void Session::FallBackViews() {
+    // Views showing an image that no longer exists fall back.
+    for (ImageKind* shown : {&view_.leftImage, &view_.rightImage}) {
+        if (*shown == ImageKind::Engraved && !previews_.engraved)
+            *shown = ImageKind::Grayscale;
+        if (*shown == ImageKind::Simulated && !previews_.simulated)
+            *shown = previews_.engraved ? ImageKind::Engraved : ImageKind::Grayscale;
+    }
+}
+
+PreviewKey Session::PreviewKeyNow() const {
+    const std::uint64_t baseId =
+        base_.polarity == working_.params.polarity ? base_.id : std::uint64_t{0};
+    return PreviewKeyOf(baseId, PipelineSettingsFor(working_));
 }
 
 PipelineSettings Session::PipelineSettingsFor(const AppSettings& s) const {
@@ -72,44 +141,7 @@ PipelineSettings Session::PipelineSettingsFor(const AppSettings& s) const {
 
 ResolutionSource Session::GrayResolutionSource() const {
     // The grayscale image carries the working image resolution.
-    return ResolutionSource{width_, height_, working_.params.imageDpiX};
-}
-
-void Session::FinalProcessMemory() {
-    if (!grayscaleReady_ || grayPixels_.empty())
-        return;
-    PipelineSettings settings = PipelineSettingsFor(working_);
-    const AdjustedPictureFile adjusted = PrepareAdjustedMaterialPicture(settings);
-    ApplyGeneratedSurfaceAdjustment(settings);
-    RunMemoryPipeline(settings, GrayResolutionSource(), grayPixels_, previews_,
-                      [this](int percent) { Report(static_cast<int>(percent * 0.5)); });
-
-    // Views showing an image that no longer exists fall back.
-    for (ImageKind* shown : {&view_.leftImage, &view_.rightImage}) {
-        if (*shown == ImageKind::Engraved && previews_.engraved.empty()) {
-            *shown = ImageKind::Grayscale;
-        }
-        if (*shown == ImageKind::Simulated && previews_.simulated.empty()) {
-            *shown = previews_.engraved.empty() ? ImageKind::Grayscale : ImageKind::Engraved;
-        }
-    }
-}
-
-void Session::SimulateEngravedFile() {
-    previews_ = MemoryPipelineOutput{};
-    PipelineSettings settings = PipelineSettingsFor(working_);
-    if (!settings.params.simulationEnabled)
-        return;
-    BitmapRecord engraved;
-    engraved.path = TempFilePath();
-    if (!engraved.LoadFile())
-        return;
-    const AdjustedPictureFile adjusted = PrepareAdjustedMaterialPicture(settings);
-    ApplyGeneratedSurfaceAdjustment(settings);
-    if (halvorn::SimulateEngravedFile(settings, engraved, previews_.simulated)) {
-        previews_.width = engraved.Width();
-        previews_.height = engraved.Height();
-    }
+    return ResolutionSource{base_.width, base_.height, working_.params.imageDpiX};
 }
 
 ResolutionCheck Session::CheckResolution() const {
@@ -137,22 +169,40 @@ void Session::ApplyPreferences(bool showDpiMismatch, bool neverMirror) {
 }
 
 SessionResult Session::FinalProcess() {
-    if (grayscaleReady_ && !grayPixels_.empty()) {
-        Report(0);
-        // The file-backed run makes no simulation, so it needs no prepared surface; the
-        // in-memory run below prepares its own.
-        const FilePipelineResult run =
-            RunFilePipeline(PipelineSettingsFor(working_), GrayResolutionSource(), grayPixels_,
-                            [this](int percent) { Report(static_cast<int>(percent * 0.5)); });
-        if (!run.Succeeded()) {
-            return SessionResult::Error(texts::kFinalProcessFailed, texts::kError, run.failedPath);
-        }
-        if (demand_.previews)
-            FinalProcessMemory();
-        else if (demand_.simulated && run.outcome == FilePipelineOutcome::Engraved)
-            SimulateEngravedFile();
+    const FinalProcessStart start = PrepareFinalProcess();
+    return FinishFinalProcess(start, RunFinalProcess(start.request, ContextHere()));
+}
+
+FinalProcessStart Session::PrepareFinalProcess() {
+    FinalProcessStart start;
+    start.processed = working_;
+    if (std::optional<PreviewRequest> previews = PreparePreviews())
+        start.request.previews = std::move(*previews);
+    start.request.simulateFile = !demand_.previews && demand_.simulated;
+    return start;
+}
+
+SessionResult Session::FinishFinalProcess(const FinalProcessStart& start, FinalOutcome outcome,
+                                          bool keepPreviews) {
+    if (outcome.stopped) {
+        KeepSpares(std::move(outcome.previews.spare));
+        return SessionResult::Silent();
     }
-    Commit();
+    if (outcome.ran && !outcome.run.Succeeded()) {
+        KeepSpares(std::move(outcome.previews.spare));
+        return SessionResult::Error(texts::kFinalProcessFailed, texts::kError,
+                                    outcome.run.failedPath);
+    }
+    if (keepPreviews)
+        FinishPreviews(std::move(outcome.previews));
+    else
+        KeepSpares(std::move(outcome.previews.spare));
+    // What was processed is committed; the preferences as they are now.
+    committed_ = working_;
+    committed_.params = start.processed.params;
+    committed_.material = start.processed.material;
+    committed_.machineName = start.processed.machineName;
+    committed_.model = start.processed.model;
     return SessionResult::Success();
 }
 
@@ -169,52 +219,27 @@ SaveProposal Session::ProposeSave(ImageKind kind) const {
     return halvorn::ProposeSave(kind, imagePath_, working_);
 }
 
-namespace {
-
-/// The engraved file's pixels, rows turned top-down: 1-bit as Mono1, 8-bit as Gray8.
-bool LoadEngravedFile(const std::string& path, PixelBuffer& out) {
-    BitmapRecord record;
-    record.path = path;
-    if (!record.LoadFile())
-        return false;
-    const int bpp = record.BitsPerPixel();
-    if (bpp != 1 && bpp != 8)
-        return false;
-    out.width = record.Width();
-    out.height = record.Height();
-    out.layout = bpp == 1 ? PixelLayout::Mono1 : PixelLayout::Gray8;
-    out.stride = record.stride;
-    out.pixels.resize(static_cast<std::size_t>(record.stride) *
-                      static_cast<std::size_t>(out.height));
-    for (int i = 0; i < out.height; ++i) {
-        std::memcpy(out.pixels.data() + static_cast<std::size_t>(i) * record.stride,
-                    record.Row(out.height - 1 - i), record.stride);
+SaveRequest Session::PrepareSaveImage(ImageKind kind, const std::string& path, bool flipHorizontal,
+                                      bool flipVertical) const {
+    SaveRequest request;
+    request.kind = kind;
+    request.path = path;
+    request.options.dpiX = request.options.dpiY = working_.params.imageDpiX;
+    request.options.flipHorizontal = flipHorizontal;
+    request.options.flipVertical = flipVertical;
+    request.options.engraved = kind == ImageKind::Engraved;
+    if (kind == ImageKind::Engraved) {
+        request.engravedFile = TempFilePath();
+    } else if (const SharedShownImage shown = Shown(kind)) {
+        request.image = shown->full;
     }
-    return true;
+    return request;
 }
-
-}  // namespace
 
 SessionResult Session::SaveImage(ImageKind kind, const std::string& path, bool flipHorizontal,
                                  bool flipVertical) const {
-    SaveOptions options;
-    options.dpiX = options.dpiY = working_.params.imageDpiX;
-    options.flipHorizontal = flipHorizontal;
-    options.flipVertical = flipVertical;
-    options.engraved = kind == ImageKind::Engraved;
-
-    bool written = false;
-    if (kind == ImageKind::Engraved) {
-        PixelBuffer engraved;
-        written = LoadEngravedFile(TempFilePath(), engraved) &&
-                  SaveImageFile(path, engraved.View(), options).Ok();
-    } else {
-        const PixelView view = ImageView(kind);
-        written = view.Valid() && SaveImageFile(path, view, options).Ok();
-    }
-    if (!written)
-        return SessionResult::Error(texts::kSaveImageFailed, 0, path);
-    return SessionResult::Success();
+    return SaveSessionImage(PrepareSaveImage(kind, path, flipHorizontal, flipVertical),
+                            ContextHere());
 }
 
 }  // namespace halvorn

@@ -10,77 +10,49 @@ namespace halvorn {
 
 namespace {
 
-/// Levels stop once the smaller side is below this.
-constexpr int kSmallestSide = 32;
+/// The plane's bytes as a QImage, without copying. Flattened colour (Bgra32 with alpha 255)
+/// is RGB32 in memory.
+QImage Wrap(const ImagePlane& plane) {
+    const PixelView view = plane.View();
+    if (!view.Valid())
+        return {};
+    const QImage::Format format =
+        view.layout == PixelLayout::Bgra32 ? QImage::Format_RGB32 : QtFormatFor(view.layout);
+    return QImage(view.data, view.width, view.height, static_cast<qsizetype>(view.stride), format);
+}
 
 }  // namespace
 
-DisplayImage::DisplayImage(const PixelView& view) {
-    if (!view.Valid())
+DisplayImage::DisplayImage(SharedShownImage image) : source_(std::move(image)) {
+    if (!source_)
         return;
-    QImage wrapped(view.data, view.width, view.height, static_cast<qsizetype>(view.stride),
-                   QtFormatFor(view.layout));
-    if (view.layout == PixelLayout::Mono1)
-        wrapped.setColorTable(BlackWhiteTable());
-    // Grey images stay one byte a pixel; everything else becomes RGB32.
-    const bool gray = view.layout == PixelLayout::Gray8 || view.layout == PixelLayout::Mono1;
-    QImage level = wrapped.convertToFormat(gray ? QImage::Format_Grayscale8 : QImage::Format_RGB32);
-    if (level.isNull())
+    QImage full = Wrap(source_->full);
+    if (full.isNull()) {
+        source_.reset();
         return;
-    levels_.push_back(std::move(level));
-    while (std::min(levels_.back().width(), levels_.back().height()) >= 2 * kSmallestSide) {
-        QImage next = Halve(levels_.back());
-        if (next.isNull())
-            break;
-        levels_.push_back(std::move(next));
+    }
+    levels_.push_back(std::move(full));
+    shifts_.push_back(0);
+    for (const ShownImage::Level& level : source_->levels) {
+        levels_.push_back(Wrap(level.plane));
+        shifts_.push_back(level.shift);
     }
 }
 
-QImage DisplayImage::Halve(const QImage& image) {
-    const int w = image.width();
-    const int h = image.height();
-    const int hw = (w + 1) / 2;
-    const int hh = (h + 1) / 2;
-    QImage out(hw, hh, image.format());
-    if (out.isNull())
-        return out;
-    if (image.format() == QImage::Format_Grayscale8) {
-        for (int y = 0; y < hh; ++y) {
-            const uchar* row0 = image.constScanLine(2 * y);
-            const uchar* row1 = image.constScanLine(std::min(2 * y + 1, h - 1));
-            uchar* dst = out.scanLine(y);
-            for (int x = 0; x < hw; ++x) {
-                const int x0 = 2 * x;
-                const int x1 = std::min(x0 + 1, w - 1);
-                dst[x] = static_cast<uchar>((row0[x0] + row0[x1] + row1[x0] + row1[x1] + 2) / 4);
-            }
-        }
-        return out;
-    }
-    for (int y = 0; y < hh; ++y) {
-        const auto* row0 = reinterpret_cast<const QRgb*>(image.constScanLine(2 * y));
-        const auto* row1 =
-            reinterpret_cast<const QRgb*>(image.constScanLine(std::min(2 * y + 1, h - 1)));
-        auto* dst = reinterpret_cast<QRgb*>(out.scanLine(y));
-        for (int x = 0; x < hw; ++x) {
-            const int x0 = 2 * x;
-            const int x1 = std::min(x0 + 1, w - 1);
-            const QRgb a = row0[x0], b = row0[x1], c = row1[x0], d = row1[x1];
-            const unsigned r = (qRed(a) + qRed(b) + qRed(c) + qRed(d) + 2) / 4;
-            const unsigned g = (qGreen(a) + qGreen(b) + qGreen(c) + qGreen(d) + 2) / 4;
-            const unsigned bl = (qBlue(a) + qBlue(b) + qBlue(c) + qBlue(d) + 2) / 4;
-            dst[x] = qRgb(static_cast<int>(r), static_cast<int>(g), static_cast<int>(bl));
-        }
-    }
-    return out;
-}
+DisplayImage::DisplayImage(const PixelView& view)
+    : DisplayImage(MakeShownImage(CopyForShowing(view), ShownLevels::FromHalf)) {}
 
 int DisplayImage::LevelFor(double zoom) const {
     if (IsNull() || zoom >= 1.0)
         return 0;
-    // Level k is 2^-k of the image; take the largest k with 2^-k >= zoom.
-    const int k = static_cast<int>(std::floor(std::log2(1.0 / zoom) + 1e-9));
-    return std::clamp(k, 0, LevelCount() - 1);
+    // Level shift k is 2^-k of the image; take the largest k with 2^-k >= zoom.
+    const int wanted = static_cast<int>(std::floor(std::log2(1.0 / zoom) + 1e-9));
+    int chosen = 0;
+    for (int i = 1; i < LevelCount(); ++i) {
+        if (LevelShift(i) <= wanted)
+            chosen = i;
+    }
+    return chosen;
 }
 
 void DisplayImage::Draw(QPainter& painter, const QRectF& clip, QPointF origin, double zoom) const {
