@@ -363,11 +363,15 @@ SessionResult Session::FinishResample(ResampleOutcome outcome, double dpi) {
 }
 
 void Session::SelectMaterial(const MaterialRecord& material) {
+    TakeMaterial(material);
+    // The regeneration makes the base images anew when the material turned the polarity.
+    RegeneratePreviews();
+}
+
+void Session::TakeMaterial(const MaterialRecord& material) {
     working_.material = material;
     ApplyMaterialDefaultsToWorking(true);
     Commit();
-    // The regeneration makes the base images anew when the material turned the polarity.
-    RegeneratePreviews();
 }
 
 void Session::SelectMachine(const std::string& make, const MachineModel& model) {

@@ -224,6 +224,11 @@ class Session {
     void FinishPreviews(PreviewOutcome outcome);
     /// Only the adjusted grey (and base images) of an outcome, before its pipeline is done.
     void FinishGray(const PreviewOutcome& partial);
+    /// An outcome whose previews are not to be shown (a newer change came): only its buffers
+    /// are kept for the next run.
+    void DropPreviews(PreviewOutcome outcome);
+    /// The previews are those of the working settings (or there is nothing to make them of).
+    bool PreviewsCurrent() const;
     /// Lets go of the buffers kept for the next regeneration.
     void ReleaseSpareBuffers();
     /// The resolution comparison made before "Final Process".
@@ -263,6 +268,8 @@ class Session {
     /// A material chosen by the user: its defaults (gamma included) are applied, committed,
     /// and the previews rebuilt.
     void SelectMaterial(const MaterialRecord& material);
+    /// SelectMaterial without making the previews (they follow).
+    void TakeMaterial(const MaterialRecord& material);
     /// A machine chosen by the user: machineDpi := the model's resolution, committed.
     void SelectMachine(const std::string& make, const MachineModel& model);
 

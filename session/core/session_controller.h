@@ -1,5 +1,10 @@
 #pragma once
 
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stop_token>
 #include <string>
 
 #include "documents/machine_record.h"
@@ -8,6 +13,7 @@
 #include "session/core/session.h"
 #include "session/core/session_observer.h"
 #include "session/core/session_prompts.h"
+#include "session/core/session_worker.h"
 
 namespace halvorn {
 
@@ -16,16 +22,26 @@ namespace halvorn {
 /// cloning and the question before closing. Each operation asks `prompts` for what it needs,
 /// changes the session, tells the failures through `prompts` and reports what changed to
 /// `observer`; none of them knows a widget. Each is one step from the user's point of view:
-/// one call, and at most one report of changes, made once the session is consistent again.
+/// at most one report of changes, made once the session is consistent again.
 ///
-/// Single-threaded: every call runs on the thread the session belongs to, and the observer
-/// and the prompts are called on it before the call returns.
+/// Operations run one after another in the order they were asked for; their heavy work runs on
+/// the worker (session_worker.h), which is given copies and shared buffers, never the session,
+/// and whose outcomes the session takes in whole on its own thread. With a threaded worker a
+/// call returns at once and the operation completes later; Idle() says when all have. Every
+/// call, and every call to the observer and the prompts, happens on the session's thread.
+///
+/// A parameter change is written into the working record at once and supersedes a preview
+/// regeneration that is running (it is stopped, and its result is never shown); the previews
+/// always end as those of the last change. "Final Process", resizing, background removal and
+/// image saves can be stopped (Stop) until their result is taken in; a stopped one changes
+/// nothing.
 class SessionController {
   public:
     /// All four must outlive the controller. The session's progress reports go to the
-    /// observer from now on.
+    /// observer from now on. Without `post` the work runs inline (each call completes before
+    /// it returns); with it, on a thread of the controller's own, its completions posted.
     SessionController(Session& session, SessionPrompts& prompts, SessionClipboard& clipboard,
-                      SessionObserver& observer);
+                      SessionObserver& observer, SessionWorker::Post post = {});
     ~SessionController();
     SessionController(const SessionController&) = delete;
     SessionController& operator=(const SessionController&) = delete;
@@ -94,17 +110,84 @@ class SessionController {
     /// "Save Session" does), discard it or cancel. False: keep the session open.
     bool ConfirmClose();
 
+    // --- Work -------------------------------------------------------------------------------
+    /// No operation runs or waits.
+    bool Idle() const { return !running_ && queue_.empty(); }
+    /// Stops the running operation when it can be stopped (Escape, the status bar's Cancel);
+    /// false when there is none.
+    bool Stop();
+    bool CanStop() const { return running_ && running_->stoppable; }
+    /// Lets go of the buffers kept for the next regeneration (when the session has been idle
+    /// for a while), and gives the program's freed memory back to the system.
+    void ReleaseSpareMemory();
+
   private:
+    /// The kinds of steps, for supersession and stopping.
+    enum class StepKind { Instant, Open, Resize, Background, FinalProcess, SaveImage, Regenerate };
+    struct Running {
+        StepKind kind = StepKind::Instant;
+        std::stop_source stop;
+        bool stoppable = false;
+        /// Making previews now (a regeneration, or the previews that end an operation), and of
+        /// what.
+        bool previews = false;
+        PreviewKey key;
+        /// A newer change came: the previews being made are not shown.
+        bool superseded = false;
+        std::optional<WaitKind> wait;
+    };
+
     /// Tells the message of `result`, when it has one.
     void Tell(const SessionResult& result);
     /// Puts the views back to the original and the grayscale and reports a new working image.
     void ReportNewImage(bool fit);
+    static SessionChanges NewImageChanges(bool fit);
+
+    // Steps (session_controller_work.cpp).
+    /// Queues `start`, which runs when every operation asked for before is over; it must end
+    /// with Finished() (directly or from a completion).
+    void Queue(StepKind kind, std::function<void()> start);
+    void Pump();
+    /// The running step is over.
+    void Finished();
+    void Begin(WaitKind kind, bool stoppable);
+    void End();
+    void SetStoppable(bool stoppable);
+    std::function<void(int)> ProgressSink();
+    /// Runs heavy work for the running step.
+    template <typename Result>
+    void Work(std::function<Result(const SessionWorker::Piece&)> work,
+              std::function<void(Result)> done) {
+        worker_->Start<Result>(running_->stop, std::move(work), std::move(done), ProgressSink());
+    }
+    /// Makes the previews of the working settings as the last part of the running step, then
+    /// `then(baseMade)`; at once when they are current.
+    void ThenPreviews(std::function<void(bool baseMade)> then);
+    /// A regeneration, after the steps before it; superseding one that runs.
+    void RequestRegeneration();
+    void StartRegeneration();
+
+    // Operations' steps.
+    void StartOpen(const std::string& path);
+    void StartPaste(HeldPixels held);
+    void StartResize();
+    void StartRemoveBackground();
+    void StartFinalProcess();
+    void StartSaveImages();
+    void StartLoad(const std::string& path);
 
     Session& session_;
     SessionPrompts& prompts_;
     SessionClipboard& clipboard_;
     SessionObserver& observer_;
     std::string untitledName_;
+
+    std::unique_ptr<SessionWorker> worker_;
+    std::deque<std::pair<StepKind, std::function<void()>>> queue_;
+    std::optional<Running> running_;
+    bool pumping_ = false;
+    bool regenerationQueued_ = false;
+    int progress_ = 0;
 };
 
 }  // namespace halvorn

@@ -4,7 +4,6 @@
 
 #include "documents/app_folders.h"
 #include "documents/localisation/text_by_number.h"
-#include "session/core/controller_work.h"
 #include "session/core/session_controller.h"
 
 namespace halvorn {
@@ -21,26 +20,43 @@ std::string BaseNameOf(const std::string& path) {
 }  // namespace
 
 void SessionController::SaveImages() {
+    Queue(StepKind::SaveImage, [this] { StartSaveImages(); });
+}
+
+void SessionController::StartSaveImages() {
     if (const SessionResult allowed = session_.CheckCanSaveImages(); !allowed) {
         Tell(allowed);
+        Finished();
         return;
     }
     const AppSettings& working = session_.WorkingSettings();
     const std::optional<SaveOptionsChoice> choice =
         prompts_.SaveOptions(working.params.mirrorEnabled != 0, working.neverMirror);
-    if (!choice)
+    if (!choice) {
+        Finished();
         return;
+    }
     const std::optional<std::string> path =
         prompts_.ImageSavePath(session_.ProposeSave(choice->image));
-    if (!path)
+    if (!path) {
+        Finished();
         return;
-    SessionResult result = SessionResult::Success();
-    {
-        ControllerWork work(observer_, WaitKind::Cursor);
-        result =
-            session_.SaveImage(choice->image, *path, choice->flipHorizontal, choice->flipVertical);
     }
-    Tell(result);
+    Begin(WaitKind::Cursor, true);
+    Work<SessionResult>(
+        [request = session_.PrepareSaveImage(choice->image, *path, choice->flipHorizontal,
+                                             choice->flipVertical)](
+            const SessionWorker::Piece& piece) { return SaveSessionImage(request, piece.context); },
+        [this, file = std::filesystem::path(*path).filename().string()](SessionResult result) {
+            const bool stopped = !result && result.message.Empty();
+            End();
+            Tell(result);
+            if (result)
+                observer_.Notice({texts::kImageSaved, file});
+            else if (stopped)
+                observer_.Notice({texts::kWorkStopped, {}});
+            Finished();
+        });
 }
 
 bool SessionController::SaveSession(bool askName) {
@@ -66,47 +82,84 @@ bool SessionController::SaveSession(bool askName) {
 }
 
 void SessionController::OpenSession(const std::string& path) {
+    Queue(StepKind::Open, [this, path] { StartLoad(path); });
+}
+
+void SessionController::StartLoad(const std::string& path) {
     const AppSettings& s = session_.WorkingSettings();
     const std::string baseName = ProcessLocalisation().BaseName(false);
-    SessionResult result = SessionResult::Success();
-    {
-        ControllerWork work(observer_, WaitKind::WithProgress);
-        result = session_.LoadSession(
-            path, LibraryPath(s.dataFolder, baseName, kMachineLibraryExtension),
-            LibraryPath(s.dataFolder, baseName, kMaterialLibraryExtension));
-    }
-    Tell(result);
-    if (result.closeSession) {
-        observer_.CloseRequested();
+    Begin(WaitKind::WithProgress, false);
+    SessionResult failed = SessionResult::Success();
+    const std::optional<OpenRequest> request = session_.PrepareLoad(
+        path, LibraryPath(s.dataFolder, baseName, kMachineLibraryExtension),
+        LibraryPath(s.dataFolder, baseName, kMaterialLibraryExtension), failed);
+    const auto report = [this](const SessionResult& result) {
+        End();
+        Tell(result);
+        if (result.closeSession) {
+            observer_.CloseRequested();
+            Finished();
+            return;
+        }
+        SessionChanges changes;
+        changes.layout = changes.images = changes.original = changes.histogram = true;
+        changes.parameters = changes.title = changes.state = changes.fit = true;
+        observer_.SessionChanged(changes);
+        // What the load and the view's reload made is the state as saved.
+        session_.RememberSavedState();
+        Finished();
+    };
+    const auto finish = [this, request, report](std::optional<OpenOutcome> outcome) {
+        const SessionResult result = session_.FinishLoad(request, std::move(outcome));
+        if (!result || !request) {
+            if (result)
+                session_.TakeLoadedLayout();
+            report(result);
+            return;
+        }
+        ThenPreviews([this, result, report](bool) {
+            session_.TakeLoadedLayout();
+            report(result);
+        });
+    };
+    if (!failed) {
+        report(failed);
         return;
     }
-    SessionChanges changes;
-    changes.layout = changes.images = changes.original = changes.histogram = true;
-    changes.parameters = changes.title = changes.state = changes.fit = true;
-    observer_.SessionChanged(changes);
-    // What the load and the view's reload made is the state as saved.
-    session_.RememberSavedState();
+    if (!request) {
+        finish(std::nullopt);
+        return;
+    }
+    Work<OpenOutcome>(
+        [request = *request](const SessionWorker::Piece& piece) {
+            return OpenPhotograph(request, piece.context);
+        },
+        [finish](OpenOutcome outcome) { finish(std::move(outcome)); });
 }
 
 void SessionController::ImportParameters() {
     const std::optional<std::string> path = prompts_.ParametersToImport(DocumentFolder());
     if (!path)
         return;
-    const int polarity = session_.WorkingSettings().params.polarity;
-    SessionResult result = SessionResult::Success();
-    {
-        ControllerWork work(observer_, WaitKind::WithProgress);
-        result = session_.ImportParameters(*path);
-    }
-    if (!result) {
-        Tell(result);
-        return;
-    }
-    // The session has regenerated its previews from the record read.
-    SessionChanges changes;
-    changes.parameters = changes.images = changes.facts = true;
-    changes.original = changes.histogram = polarity != session_.WorkingSettings().params.polarity;
-    observer_.SessionChanged(changes);
+    Queue(StepKind::Instant, [this, path = *path] {
+        Begin(WaitKind::WithProgress, false);
+        const SessionResult result = session_.ReadParameters(path);
+        if (!result) {
+            End();
+            Tell(result);
+            Finished();
+            return;
+        }
+        // The previews are made from the record read.
+        ThenPreviews([this](bool baseMade) {
+            End();
+            SessionChanges changes;
+            changes.parameters = changes.images = changes.facts = true;
+            changes.original = changes.histogram = baseMade;
+            observer_.SessionChanged(changes);
+            Finished();
+        });
+    });
 }
 
 void SessionController::ExportParameters() {
@@ -115,14 +168,20 @@ void SessionController::ExportParameters() {
 }
 
 void SessionController::CloneFrom(const Session& source) {
-    {
-        ControllerWork work(observer_, WaitKind::WithProgress);
-        session_.CloneFrom(source);
-    }
-    SessionChanges changes;
-    changes.layout = changes.images = changes.original = changes.histogram = true;
-    changes.parameters = changes.state = true;
-    observer_.SessionChanged(changes);
+    // The source as it is now (a new session is idle, and the source may close before long);
+    // its previews are shared while they match, else made anew.
+    session_.TakeCopyOf(source);
+    Queue(StepKind::Instant, [this] {
+        Begin(WaitKind::WithProgress, false);
+        ThenPreviews([this](bool) {
+            End();
+            SessionChanges changes;
+            changes.layout = changes.images = changes.original = changes.histogram = true;
+            changes.parameters = changes.state = true;
+            observer_.SessionChanged(changes);
+            Finished();
+        });
+    });
 }
 
 bool SessionController::ConfirmClose() {

@@ -36,23 +36,45 @@ struct SessionChanges {
     bool operator==(const SessionChanges&) const = default;
 };
 
-/// How long work is shown while an operation runs on the interface thread.
+/// How long work is shown while an operation runs.
 enum class WaitKind {
     Cursor,       ///< the wait cursor alone (an image save)
     WithProgress  ///< the wait cursor and the progress bar, at 10 to begin with
 };
 
-/// What a session's controller tells the view that shows the session. Every call comes while
-/// an operation of the controller runs, in this order: the work begins and ends, an opened
-/// photograph is reported, the messages are told (SessionPrompts::Tell), and last the changes
-/// are reported (or the close requested).
+/// Something the status bar says once an operation is over.
+struct SessionNotice {
+    int text = 0;          ///< a text by number; "%s" in it stands for `argument`
+    std::string argument;  ///< a file name
+
+    bool operator==(const SessionNotice&) const = default;
+};
+
+/// An image made from part of the working image at a smaller scale, shown while a slider or a
+/// marker is dragged and replaced by the exact previews when the gesture ends.
+struct DraftImages;
+
+/// What a session's controller tells the view that shows the session, always on the session's
+/// thread. The calls of one operation come in this order: the work begins (with whether it can
+/// be stopped), its progress, what may be shown before it is over (PartShown), the work ends,
+/// an opened photograph is reported, the messages are told (SessionPrompts::Tell), and last the
+/// changes are reported (or the close requested) and the notice given. Operations run one after
+/// another; each report comes once the session is consistent again.
 class SessionObserver {
   public:
     virtual ~SessionObserver() = default;
 
     virtual void WorkBegins(WaitKind kind) = 0;
-    /// A percentage the session reports while it works.
+    /// Whether the running work can be stopped now (SessionController::Stop); after
+    /// WorkBegins, and again when that changes.
+    virtual void WorkStoppable(bool /*stoppable*/) {}
+    /// A percentage the session reports while it works; never lower than the one before
+    /// within one piece of work.
     virtual void WorkProgress(int percent) = 0;
+    /// Part of an operation's changes is in the session already (a new photograph before its
+    /// previews, the adjusted grey before the engraving): the view may show it now. The
+    /// operation's SessionChanged follows.
+    virtual void PartShown(const SessionChanges& /*changes*/) {}
     virtual void WorkEnds(WaitKind kind) = 0;
     /// The operation changed the session.
     virtual void SessionChanged(const SessionChanges& changes) = 0;
@@ -64,6 +86,11 @@ class SessionObserver {
     virtual void CloseRequested() = 0;
     /// The user switched the resolution warning off; both settings copies have it off.
     virtual void ResolutionWarningTurnedOff() = 0;
+    /// What the user may want to hear when an operation is over ("Final Process" done, an
+    /// image saved, work stopped).
+    virtual void Notice(const SessionNotice& /*notice*/) {}
+    /// A draft of the previews while a slider or a marker is dragged (see DraftImages).
+    virtual void DraftShown(const DraftImages& /*draft*/) {}
 };
 
 }  // namespace halvorn

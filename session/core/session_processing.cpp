@@ -70,6 +70,24 @@ void Session::KeepSpares(SpareBuffers spare) {
     spare_ = std::move(spare);
 }
 
+void Session::DropPreviews(PreviewOutcome outcome) {
+    retired_.engraved = std::move(outcome.previews.engraved);
+    retired_.simulated = std::move(outcome.previews.simulated);
+    if (outcome.previews.gray != previews_.gray)
+        retired_.gray = std::move(outcome.previews.gray);
+    KeepSpares(std::move(outcome.spare));
+}
+
+bool Session::PreviewsCurrent() const {
+    if (!base_.HasBaseGray())
+        return true;
+    if (base_.polarity != working_.params.polarity || !previews_.gray ||
+        previews_.tone != ToneKeyOf(base_.id, working_.params)) {
+        return false;
+    }
+    return !demand_.previews || previews_.key == PreviewKeyNow();
+}
+
 void Session::ReleaseSpareBuffers() {
     spare_ = SpareBuffers{};
     retired_ = PreviewImages{};

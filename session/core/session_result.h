@@ -55,6 +55,12 @@ inline constexpr int kParameterReadFailed = 40765;
 inline constexpr int kParameterWriteFailed = 40772;
 inline constexpr int kSessionTitle = 40769;
 inline constexpr int kFinalProcessFailed = 40786;
+/// What the status bar says once work is over: "Final Process" done, an image saved ("%s" the
+/// file's name), work stopped; and that a draft is shown while a control is dragged.
+inline constexpr int kFinalProcessDone = 41300;
+inline constexpr int kImageSaved = 41301;
+inline constexpr int kWorkStopped = 41302;
+inline constexpr int kDraftShown = 41303;
 /// The caption of a failed image save has no number.
 inline constexpr const char* kSaveErrorCaption = "Save Error";
 }  // namespace texts

@@ -2,8 +2,18 @@
 
 #include <QLabel>
 #include <QProgressBar>
+#include <QToolButton>
+
+#include "session/window/ui_text.h"
 
 namespace halvorn {
+
+namespace {
+
+constexpr int kTextCancel = 40691;
+constexpr int kTipCancel = 41304;
+
+}  // namespace
 
 SessionStatusBar::SessionStatusBar(QWidget* parent) : QWidget(parent) {
     for (QLabel*& part : parts_) {
@@ -15,7 +25,20 @@ SessionStatusBar::SessionStatusBar(QWidget* parent) : QWidget(parent) {
     progress_->setRange(0, 100);
     progress_->setTextVisible(false);
     progress_->hide();
+    stop_ = new QToolButton(this);
+    stop_->setObjectName(QStringLiteral("stopButton"));
+    stop_->setAutoRaise(true);
+    stop_->setFocusPolicy(Qt::NoFocus);
+    stop_->hide();
+    connect(stop_, &QToolButton::clicked, this, &SessionStatusBar::stopRequested);
+    RetranslateUi();
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+}
+
+void SessionStatusBar::RetranslateUi() {
+    stop_->setText(UiText(kTextCancel));
+    stop_->setToolTip(UiText(kTipCancel));
+    PlaceProgress();
 }
 
 QSize SessionStatusBar::sizeHint() const {
@@ -42,21 +65,36 @@ void SessionStatusBar::resizeEvent(QResizeEvent*) {
         parts_[i]->setGeometry(left, 1, std::max(0, ends[i] - left), height() - 2);
         left = ends[i];
     }
-    progress_->setGeometry(parts_[0]->geometry().adjusted(2, 2, -2, -2));
+    PlaceProgress();
+}
+
+void SessionStatusBar::PlaceProgress() {
+    // Over part 0, inset by 2; Cancel, when shown, at its right end.
+    QRect area = parts_[0]->geometry().adjusted(2, 2, -2, -2);
+    if (!stop_->isHidden()) {
+        const int side = std::min(area.width() / 2, stop_->sizeHint().width());
+        stop_->setGeometry(area.right() - side + 1, area.top(), side, area.height());
+        area.setRight(area.right() - side - 2);
+    }
+    progress_->setGeometry(area);
 }
 
 void SessionStatusBar::ShowProgress(int percent, const QString& busyText) {
-    progress_->setValue(percent);
-    progress_->show();
-    progress_->raise();
+    progress_->setValue(std::max(percent, progress_->value()));
+    if (progress_->isHidden()) {
+        progress_->show();
+        progress_->raise();
+    }
     SetPartText(0, busyText);
-    repaint();
-    progress_->repaint();
 }
 
-void SessionStatusBar::HideProgress(const QString& readyText) {
+void SessionStatusBar::ResetProgress() {
+    progress_->reset();
+}
+
+void SessionStatusBar::HideProgress() {
     progress_->hide();
-    SetPartText(0, readyText);
+    SetStoppable(false);
 }
 
 bool SessionStatusBar::ProgressVisible() const {
@@ -65,6 +103,19 @@ bool SessionStatusBar::ProgressVisible() const {
 
 int SessionStatusBar::ProgressValue() const {
     return progress_->value();
+}
+
+void SessionStatusBar::SetStoppable(bool stoppable) {
+    if (stoppable == Stoppable())
+        return;
+    stop_->setVisible(stoppable);
+    if (stoppable)
+        stop_->raise();
+    PlaceProgress();
+}
+
+bool SessionStatusBar::Stoppable() const {
+    return !stop_->isHidden();
 }
 
 }  // namespace halvorn

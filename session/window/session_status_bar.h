@@ -5,6 +5,7 @@
 
 class QLabel;
 class QProgressBar;
+class QToolButton;
 
 namespace halvorn {
 
@@ -22,22 +23,38 @@ class SessionStatusBar : public QWidget {
     /// Where each part ends for a bar `width` wide.
     static std::array<int, 3> PartEnds(int width);
 
-    /// Shows the progress bar at `percent` and paints the bar at once (the work that reports
-    /// it runs on this thread, so no event would paint it).
+    /// Shows the progress bar at `percent`, or where it is when that is higher: within one
+    /// piece of work it only rises. Part 0 says `busyText`.
     void ShowProgress(int percent, const QString& busyText);
-    void HideProgress(const QString& readyText);
+    /// The next ShowProgress starts the bar anew.
+    void ResetProgress();
+    /// Hides the progress bar and the Cancel button; part 0 is left to the caller.
+    void HideProgress();
     bool ProgressVisible() const;
     int ProgressValue() const;
+    /// Shows Cancel beside the progress while the work can be stopped.
+    void SetStoppable(bool stoppable);
+    bool Stoppable() const;
 
     QSize sizeHint() const override;
+
+    /// The Cancel text and tip anew (a language change).
+    void RetranslateUi();
+
+  signals:
+    /// Cancel was pressed.
+    void stopRequested();
 
   protected:
     void resizeEvent(QResizeEvent* event) override;
 
   private:
+    void PlaceProgress();
+
     std::array<QLabel*, 3> parts_{};
     std::array<QString, 3> texts_;
     QProgressBar* progress_ = nullptr;
+    QToolButton* stop_ = nullptr;
 };
 
 }  // namespace halvorn

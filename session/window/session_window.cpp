@@ -26,8 +26,6 @@ namespace halvorn {
 
 namespace {
 
-constexpr int kTextReady = 40311;
-constexpr int kTextBusy = 40310;
 constexpr int kTextComments = 40570;
 constexpr int kTipComments = 40300;
 constexpr int kTipZoom = 40301;
@@ -50,21 +48,34 @@ SessionWindow::SessionWindow(const AppSettings& settings, std::string appFolder,
         view.lowerPanelVisible = true;
     savedLowerPanelVisible_ = view.lowerPanelVisible;
 
+    PreviewDemand demand;
+    demand.displayForms = true;
+    session_->SetPreviewDemand(demand);
+
     BuildControls();
     dialogs_ = std::make_unique<SessionDialogs>(this);
     clipboard_ = std::make_unique<WindowClipboard>(*canvas_);
     SessionObserver& observer = *this;
-    controller_ = std::make_unique<SessionController>(*session_, *dialogs_, *clipboard_, observer);
+    // The heavy work runs on the controller's worker; what it hands back comes through this
+    // window's event queue, and is dropped with the window.
+    controller_ = std::make_unique<SessionController>(
+        *session_, *dialogs_, *clipboard_, observer, [this](std::function<void()> f) {
+            QMetaObject::invokeMethod(this, std::move(f), Qt::QueuedConnection);
+        });
+    BuildWorkControls();
     controller_->SetUntitledName(windowTitle().toStdString());
     SetTexts();
     infoPanel_->FillMachineFields(session_->WorkingSettings());
     setAcceptDrops(true);
-    FollowSession(true);
+    FollowSession();
     BuildParameterPanel();
     ApplyLowerPanel();
 }
 
-SessionWindow::~SessionWindow() = default;
+SessionWindow::~SessionWindow() {
+    // The work stops and its thread ends before the session it reads from goes.
+    controller_.reset();
+}
 
 void SessionWindow::BuildParameterPanel() {
     auto* panel = new ParameterPanel(lowerArea_);
@@ -122,7 +133,8 @@ void SessionWindow::SetTexts() {
     commentsButton_->setToolTip(UiText(kTipComments));
     leftZoomEdit_->setToolTip(UiText(kTipZoom));
     rightZoomEdit_->setToolTip(UiText(kTipZoom));
-    statusBar_->SetPartText(0, UiText(statusBar_->ProgressVisible() ? kTextBusy : kTextReady));
+    statusBar_->RetranslateUi();
+    RefreshWorkText();
     RefreshStatusTexts();
 }
 
@@ -270,32 +282,31 @@ void SessionWindow::SelectMachine(const std::string& make, const MachineModel& m
     controller_->SelectMachine(make, model);
 }
 
-void SessionWindow::WorkBegins(WaitKind kind) {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    // The session's progress reports move the bar and paint it at once.
-    if (kind == WaitKind::WithProgress)
-        statusBar_->ShowProgress(10, UiText(kTextBusy));
-}
-
-void SessionWindow::WorkProgress(int percent) {
-    statusBar_->ShowProgress(percent, UiText(kTextBusy));
-}
-
-void SessionWindow::WorkEnds(WaitKind kind) {
-    if (kind == WaitKind::WithProgress)
-        statusBar_->HideProgress(UiText(kTextReady));
-    QApplication::restoreOverrideCursor();
-}
-
 void SessionWindow::SessionChanged(const SessionChanges& changes) {
     if (changes.layout)
         savedLowerPanelVisible_ = session_->View().lowerPanelVisible;
     if (changes.title)
         setWindowTitle(QString::fromStdString(controller_->Title()));
+    // What the operation showed before it was over is not done twice (a second fit would undo
+    // a zoom made meanwhile); its images are taken again, they have grown since.
+    SessionChanges rest = changes;
+    if (partShown_) {
+        rest.newImage = rest.newImage && !partShown_->newImage;
+        rest.histogram = rest.histogram && !partShown_->histogram;
+        rest.parameters = rest.parameters && !partShown_->parameters;
+        rest.facts = rest.facts && !partShown_->facts;
+        rest.state = rest.state && !partShown_->state;
+        rest.fit = rest.fit && !partShown_->fit;
+        partShown_.reset();
+    }
+    FollowChanges(rest);
+}
+
+void SessionWindow::FollowChanges(const SessionChanges& changes) {
     FollowBars(changes);
     FollowInfoPanel(changes);
     if (changes.images)
-        FollowSession(changes.original);
+        FollowSession();
     else if (changes.page)
         RefreshReportPage();
     if (changes.histogram)

@@ -4,6 +4,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "documents/app_settings.h"
@@ -17,6 +18,7 @@
 
 class QLineEdit;
 class QPushButton;
+class QTimer;
 
 namespace halvorn {
 
@@ -90,6 +92,8 @@ class SessionWindow : public QWidget, private SessionObserver {
     QPushButton* CommentsButton() const { return commentsButton_; }
     /// The lower panel shown now (the information or the parameter panel), or none.
     QWidget* VisibleLowerPanel() const;
+    /// No operation of the session runs or waits, and its end is shown.
+    bool Idle() const { return controller_->Idle() && !working_; }
 
   signals:
     /// The state changed (after a toggle, an open, a load, a clone, an activation).
@@ -121,12 +125,25 @@ class SessionWindow : public QWidget, private SessionObserver {
   private:
     // What the controller reports (SessionObserver).
     void WorkBegins(WaitKind kind) override;
+    void WorkStoppable(bool stoppable) override;
     void WorkProgress(int percent) override;
+    void PartShown(const SessionChanges& changes) override;
     void WorkEnds(WaitKind kind) override;
     void SessionChanged(const SessionChanges& changes) override;
     void ImageOpened(const std::string& path) override;
     void CloseRequested() override;
     void ResolutionWarningTurnedOff() override;
+    void Notice(const SessionNotice& notice) override;
+
+    /// The part of SessionChanged that PartShown shares.
+    void FollowChanges(const SessionChanges& changes);
+    /// Escape and the status bar's Cancel, and the idle timer.
+    void BuildWorkControls();
+    /// The first part of the status bar: busy while work is shown, else the notice of the last
+    /// operation, or "Ready".
+    void RefreshWorkText();
+    /// Shows the end of work, unless other work began meanwhile.
+    void ShowWorkOver();
 
     void ReportState();
     void BuildControls();
@@ -140,9 +157,9 @@ class SessionWindow : public QWidget, private SessionObserver {
     void RefillInfoPanel();
     void SetTexts();
     void RefreshStatusTexts();
-    /// Takes the images, the layout state and the bars from the session after an operation;
-    /// `original` also remakes the original's display form.
-    void FollowSession(bool original);
+    /// Takes the images (those that changed), the layout state and the bars from the session
+    /// after an operation.
+    void FollowSession();
     /// Hands the corrected histogram on (histogramChanged), when there is an image.
     void HandOverHistogram();
     /// The lower panel of the mode: the parameter panel in interactive mode, else the
@@ -177,6 +194,17 @@ class SessionWindow : public QWidget, private SessionObserver {
     QPushButton* commentsButton_ = nullptr;
     QLineEdit* leftZoomEdit_ = nullptr;
     QLineEdit* rightZoomEdit_ = nullptr;
+
+    /// Work shown in the status bar and the cursor now; its end is shown once no other work
+    /// follows at once, so that the progress of one operation never starts over.
+    bool working_ = false;
+    bool endPending_ = false;
+    std::optional<SessionNotice> notice_;
+    /// What the running operation has shown before it was over (PartShown).
+    std::optional<SessionChanges> partShown_;
+    /// Starts when the session falls idle; when it runs out, the buffers kept for the next
+    /// regeneration go.
+    QTimer* idleTimer_ = nullptr;
 
     std::unique_ptr<SessionPrompts> dialogs_;
     std::unique_ptr<SessionClipboard> clipboard_;

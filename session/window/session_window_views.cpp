@@ -126,21 +126,20 @@ void SessionWindow::ZoomToFit() {
     canvas_->update();
 }
 
-void SessionWindow::FollowSession(bool original) {
+void SessionWindow::FollowSession() {
     const SessionViewState& view = session_->View();
     ViewGeometry& geometry = canvas_->Geometry();
     geometry.SetImageSize(session_->ImageWidth(), session_->ImageHeight());
     geometry.SetSplit(view.splitWindow);
     geometry.SetSync(view.syncZoom);
     geometry.SetDisplayInfo(view.displayInfo);
+    // The session's own images with their display forms, made once with them; only those
+    // that changed are taken again.
     for (int i = 0; i < kImageKindCount; ++i) {
         const auto kind = static_cast<ImageKind>(i);
-        if (kind == ImageKind::Original && !original && session_->HasImageOf(kind) &&
-            !canvas_->Image(kind).IsNull()) {
-            continue;
-        }
-        canvas_->SetImage(kind, session_->HasImageOf(kind) ? DisplayImage(session_->ImageView(kind))
-                                                           : DisplayImage());
+        SharedShownImage shown = session_->Shown(kind);
+        if (canvas_->Image(kind).Source() != shown)
+            canvas_->SetImage(kind, DisplayImage(std::move(shown)));
     }
     canvas_->Bars().MarkImages(view.leftImage, view.rightImage);
     canvas_->Bars().SetLowerPanel(view.lowerPanelVisible, !view.displayInfo);

@@ -36,8 +36,10 @@
 #include "session/window/session_window.h"
 #include "session/window/ui_text.h"
 #include "tests/dialogs/dialog_test_support.h"
+#include "tests/session/window_test_support.h"
 
 using namespace halvorn;
+using halvorn::testing::Settled;
 
 namespace {
 
@@ -127,6 +129,7 @@ class LibraryDialogsTest : public QObject {
         Session& session = window.GetSession();
         session.SetSurfaceSeed(7);
         window.OpenImage(QString::fromStdString(kPhoto));
+        QVERIFY(Settled(window));
         QVERIFY(session.HasImage());
         const std::vector<std::uint8_t> grayBefore = session.GrayPixels();
         QSignalSpy histogram(&window, &SessionWindow::histogramChanged);
@@ -144,6 +147,7 @@ class LibraryDialogsTest : public QObject {
 
         // What the frame does with the result.
         window.SelectMaterial(working.material);
+        QVERIFY(Settled(window));
         ProcessParameters expected;
         QVERIFY(MaterialParameters(chosen, expected));
         QCOMPARE(session.WorkingSettings().material, chosen);
@@ -293,6 +297,7 @@ class LibraryDialogsTest : public QObject {
         SessionWindow window(settings_, kStage, 1);
         Session& session = window.GetSession();
         window.OpenImage(QString::fromStdString(kPhoto));
+        QVERIFY(Settled(window));
         QVERIFY(session.HasImage());
         AppSettings working = session.WorkingSettings();
         working.model.power = 77.0f;  // a value in use that the library does not hold
@@ -339,6 +344,7 @@ class LibraryDialogsTest : public QObject {
         QCOMPARE(working.model.dpi, chosen.dpi);
 
         window.SelectMachine(working.machineName, working.model);
+        QVERIFY(Settled(window));
         QCOMPARE(session.CommittedSettings().machineName, make);
         QCOMPARE(session.CommittedSettings().model, working.model);
         QCOMPARE(session.WorkingSettings().params.machineDpi, float(chosen.dpi));

@@ -16,8 +16,10 @@
 #include "documents/localisation/text_by_number.h"
 #include "session/window/session_window.h"
 #include "session/window/ui_text.h"
+#include "tests/session/window_test_support.h"
 
 using namespace halvorn;
+using halvorn::testing::Settled;
 
 namespace {
 
@@ -76,6 +78,7 @@ class BackgroundRemovalWindowTest : public QObject {
         window->resize(1000, 700);
         window->show();
         window->OpenImage(photo_);
+        Settled(*window);
         return window;
     }
 
@@ -103,6 +106,7 @@ class BackgroundRemovalWindowTest : public QObject {
         StateReceiver receiver(w.get());
         MessageCatcher message;
         w->RunCommand(CommandId::RemoveBackground);
+        QVERIFY(Settled(*w));
         QCOMPARE(message.caption, UiText(40343));
         QCOMPARE(message.text, UiText(40830) + app + QStringLiteral("u2net.onnx"));
         QCOMPARE(message.icon, QMessageBox::Critical);
@@ -122,6 +126,7 @@ class BackgroundRemovalWindowTest : public QObject {
         StateReceiver receiver(w.get());
         MessageCatcher message;
         w->RunCommand(CommandId::RemoveBackground);
+        QVERIFY(Settled(*w));
         QCOMPARE(message.caption, UiText(40488));
         QCOMPARE(message.text, UiText(40486) + UiText(40489) + UiText(40487));
         QCOMPARE(message.icon, QMessageBox::Warning);

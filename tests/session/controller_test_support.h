@@ -162,6 +162,16 @@ class RecordingObserver final : public SessionObserver {
     void ImageOpened(const std::string& path) override { opened.push_back(path); }
     void CloseRequested() override { ++closeRequests; }
     void ResolutionWarningTurnedOff() override { ++warningsOff; }
+    void PartShown(const SessionChanges& c) override {
+        parts.push_back(c);
+        if (onPart)
+            onPart(c);
+    }
+    void Notice(const SessionNotice& notice) override { notices.push_back(notice); }
+
+    std::vector<SessionChanges> parts;
+    std::function<void(const SessionChanges&)> onPart;
+    std::vector<SessionNotice> notices;
 
     SessionChanges Last() const { return changes.empty() ? SessionChanges{} : changes.back(); }
 };

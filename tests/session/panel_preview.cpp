@@ -43,6 +43,9 @@ int main(int argc, char** argv) {
     window.show();
     QTimer::singleShot(0, &window, [&] {
         window.OpenImage(QString::fromLocal8Bit(argv[1]));
+        // The open runs on the window's worker: the panel loads what it made.
+        while (!window.Idle())
+            QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
         panel->LoadFromSession(window.GetSession());
         window.RunCommand(CommandId::InteractiveMode);
     });

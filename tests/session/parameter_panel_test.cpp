@@ -24,8 +24,11 @@
 #include "session/window/parameter_panel.h"
 #include "session/window/session_window.h"
 #include "tests/session/plain_test_material.h"
+#include "tests/session/window_test_support.h"
 
 namespace halvorn {
+
+using testing::Settled;
 
 namespace {
 
@@ -478,7 +481,9 @@ void ParameterPanelTest::attachedToASessionWindow() {
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     window.OpenImage(QStringLiteral(HALVORN_TEST_DATA_DIR "/photos/coffee.png"));
+    QVERIFY(Settled(window));
     panel->LoadFromSession(window.GetSession());
+    QVERIFY(Settled(window));
     QVERIFY(!panel->Logic().Bins().empty());  // the window handed the histogram over
 
     window.RunCommand(CommandId::InteractiveMode);
@@ -489,6 +494,7 @@ void ParameterPanelTest::attachedToASessionWindow() {
     QVERIFY(qAbs(at.x() - (window.width() - panel->width()) / 2) <= 1);
 
     QTest::mouseClick(Named<QToolButton>(*panel, "thresholdCheck"), Qt::LeftButton);
+    QVERIFY(Settled(window));
     QCOMPARE(window.GetSession().WorkingSettings().params.thresholdEnabled, 0);
     const auto mix = Pixels(window.GetSession(), ImageKind::Engraved);
     QVERIFY(std::any_of(mix.begin(), mix.end(), [](std::uint8_t v) { return v != 0 && v != 255; }));

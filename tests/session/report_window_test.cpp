@@ -15,8 +15,11 @@
 #include "documents/localisation/text_by_number.h"
 #include "session/window/session_canvas.h"
 #include "session/window/session_window.h"
+#include "tests/session/window_test_support.h"
 
 namespace halvorn {
+
+using testing::Settled;
 
 namespace {
 
@@ -89,6 +92,7 @@ std::unique_ptr<SessionWindow> ReportWindowTest::NewWindowWithPhoto() {
     window->resize(1200, 900);
     window->show();
     window->OpenImage(photo_);
+    Settled(*window);
     return window;
 }
 

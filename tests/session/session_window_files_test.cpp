@@ -37,8 +37,10 @@
 #include "session/window/session_window.h"
 #include "session/window/ui_text.h"
 #include "tests/session/plain_test_material.h"
+#include "tests/session/window_test_support.h"
 
 using namespace halvorn;
+using halvorn::testing::Settled;
 
 namespace {
 
@@ -229,6 +231,7 @@ class SessionWindowFilesTest : public QObject {
         const QString photo = Photo(QStringLiteral("photo%1.png").arg(++photoCount_), w, h);
         DialogScript script({File(dir_.path(), QFileInfo(photo).fileName())});
         window->RunCommand(CommandId::OpenImage);
+        Settled(*window);
         return window;
     }
 
@@ -262,6 +265,7 @@ class SessionWindowFilesTest : public QObject {
         {
             DialogScript script({File(dir_.path(), QStringLiteral("opened.png"), &seen)});
             w->RunCommand(CommandId::OpenImage);
+            QVERIFY(Settled(*w));
             QVERIFY(script.AllRan());
         }
         QVERIFY(seen.filters.front().startsWith(QStringLiteral("Supported Images")));
@@ -274,6 +278,7 @@ class SessionWindowFilesTest : public QObject {
             const QString cwd = QDir::currentPath();
             QDir::setCurrent(dir_.path());
             w->OpenImage(QStringLiteral("opened.png"));
+            QVERIFY(Settled(*w));
             QDir::setCurrent(cwd);
             QCOMPARE(QString::fromStdString(w->GetSession().ImagePath()), photo);
             QCOMPARE(recent.last().front().toString(), photo);
@@ -282,6 +287,7 @@ class SessionWindowFilesTest : public QObject {
         {
             DialogScript script({File({}, {})});
             w->RunCommand(CommandId::OpenImage);
+            QVERIFY(Settled(*w));
             QVERIFY(script.AllRan());
         }
         QCOMPARE(recent.count(), 2);
@@ -293,6 +299,7 @@ class SessionWindowFilesTest : public QObject {
                 pasted.setPixel(x, y, qRgba(x * 6, y * 8, 200, x < 20 ? 255 : 0));
         QApplication::clipboard()->setImage(pasted);
         w->RunCommand(CommandId::PasteImage);
+        QVERIFY(Settled(*w));
         const Session& s = w->GetSession();
         QCOMPARE(QString::fromStdString(s.ImagePath()), UiText(texts::kPastedImageName));
         QCOMPARE(s.ImageWidth(), 40);
@@ -329,6 +336,7 @@ class SessionWindowFilesTest : public QObject {
         {
             DialogScript script({Box(&box)});
             w->RunCommand(CommandId::PasteImage);
+            QVERIFY(Settled(*w));
             QVERIFY(script.AllRan());
         }
         QCOMPARE(box.caption, QStringLiteral("Paste Error"));
@@ -341,6 +349,7 @@ class SessionWindowFilesTest : public QObject {
         data->setUrls({QUrl::fromLocalFile(photo)});
         QApplication::clipboard()->setMimeData(data);
         w->RunCommand(CommandId::PasteImage);
+        QVERIFY(Settled(*w));
         QCOMPARE(s.ImageWidth(), 90);
         QCOMPARE(QString::fromStdString(s.ImagePath()), UiText(texts::kPastedImageName));
     }
@@ -356,6 +365,7 @@ class SessionWindowFilesTest : public QObject {
         ParameterUpdate update = UpdateFromParameters(w->GetSession().WorkingSettings().params);
         update.simulationEnabled = false;
         w->ApplyParameterUpdate(update);
+        QVERIFY(Settled(*w));
         w->GetSession().View().leftImage = ImageKind::Simulated;
         QVERIFY(!w->GetSession().HasImageOf(ImageKind::Simulated));
         w->RunCommand(CommandId::CopyImage);
@@ -368,6 +378,7 @@ class SessionWindowFilesTest : public QObject {
         {
             DialogScript script({Box(&box)});
             w->RunCommand(CommandId::SaveImages);
+            QVERIFY(Settled(*w));
             QVERIFY(script.AllRan());
             QCOMPARE(script.Unexpected(), 0);
         }
@@ -376,6 +387,7 @@ class SessionWindowFilesTest : public QObject {
         QCOMPARE(box.icon, QMessageBox::Warning);
 
         w->RunCommand(CommandId::FinalProcess);
+        QVERIFY(Settled(*w));
         QVERIFY(w->GetSession().CheckCanSaveImages().ok);
         // A parameter change after it refuses again.
         w->GetSession().MutableWorkingSettings().params.gamma += 0.5f;
@@ -383,6 +395,7 @@ class SessionWindowFilesTest : public QObject {
         {
             DialogScript script({Box(&box)});
             w->RunCommand(CommandId::SaveImages);
+            QVERIFY(Settled(*w));
             QVERIFY(script.AllRan());
         }
         QCOMPARE(box.caption, QStringLiteral("Processing Required"));
@@ -394,6 +407,7 @@ class SessionWindowFilesTest : public QObject {
                 static_cast<QDialog*>(d)->reject();
             }});
             w->RunCommand(CommandId::SaveImages);
+            QVERIFY(Settled(*w));
             QVERIFY(script.AllRan());
             QCOMPARE(script.Unexpected(), 0);
         }
@@ -404,6 +418,7 @@ class SessionWindowFilesTest : public QObject {
         w->GetSession().MutableWorkingSettings().params.mirrorEnabled = 1;
         w->GetSession().Commit();
         w->RunCommand(CommandId::FinalProcess);
+        QVERIFY(Settled(*w));
         const Session& s = w->GetSession();
         const QString base = QFileInfo(QString::fromStdString(s.ImagePath())).completeBaseName();
         const QString out = Path(QStringLiteral("saved"));
@@ -428,6 +443,7 @@ class SessionWindowFilesTest : public QObject {
                     DialogScript script(
                         {Options(k.kind, false, false, &presetFlip), File(out, name, &seen)});
                     w->RunCommand(CommandId::SaveImages);
+                    QVERIFY(Settled(*w));
                     QVERIFY(script.AllRan());
                     QCOMPARE(script.Unexpected(), 0);
                 }
@@ -454,6 +470,7 @@ class SessionWindowFilesTest : public QObject {
             DialogScript script({Options(ImageKind::Engraved, true, true),
                                  File(out, QStringLiteral("turned.png"))});
             w->RunCommand(CommandId::SaveImages);
+            QVERIFY(Settled(*w));
             QVERIFY(script.AllRan());
         }
         const QImage turned = QImage(QDir(out).filePath(QStringLiteral("turned.png")))
@@ -473,6 +490,7 @@ class SessionWindowFilesTest : public QObject {
                                       [gone] { QDir(gone).removeRecursively(); }),
                                  Box(&box)});
             w->RunCommand(CommandId::SaveImages);
+            QVERIFY(Settled(*w));
             QVERIFY(script.AllRan());
         }
         QCOMPARE(box.caption, QStringLiteral("Save Error"));
@@ -483,11 +501,13 @@ class SessionWindowFilesTest : public QObject {
     void resizeDialogResamplesOnlyWhenSomethingChanged() {
         auto w = WindowWithPhoto(300, 200);
         w->RunCommand(CommandId::FinalProcess);
+        QVERIFY(Settled(*w));
         Session& s = w->GetSession();
         // OK without a change: nothing resampled, the engraving kept.
         {
             DialogScript script({[](QWidget* d) { static_cast<QDialog*>(d)->accept(); }});
             w->RunCommand(CommandId::ResizeImage);
+            QVERIFY(Settled(*w));
             QVERIFY(script.AllRan());
         }
         QVERIFY(s.CheckCanSaveImages().ok);
@@ -500,6 +520,7 @@ class SessionWindowFilesTest : public QObject {
                 dialog->accept();
             }});
             w->RunCommand(CommandId::ResizeImage);
+            QVERIFY(Settled(*w));
             QVERIFY(script.AllRan());
         }
         QCOMPARE(s.ImageWidth(), 150);
@@ -516,6 +537,7 @@ class SessionWindowFilesTest : public QObject {
                 dialog->accept();
             }});
             w->RunCommand(CommandId::ResizeImage);
+            QVERIFY(Settled(*w));
             QVERIFY(script.AllRan());
         }
         QCOMPARE(s.ImageWidth(), 150);
@@ -524,12 +546,14 @@ class SessionWindowFilesTest : public QObject {
         auto empty = NewWindow();
         DialogScript script({});
         empty->RunCommand(CommandId::ResizeImage);
+        QVERIFY(Settled(*empty));
         QCOMPARE(script.Unexpected(), 0);
     }
 
     void aSavedSessionReopensInANewWindow() {
         auto w = WindowWithPhoto(100, 70);
         w->RunCommand(CommandId::FinalProcess);
+        QVERIFY(Settled(*w));
         w->RunCommand(CommandId::SplitWindow);
         w->RunCommand(CommandId::SyncZoom);
         w->GetSession().Comments() = "A few words";
@@ -564,6 +588,7 @@ class SessionWindowFilesTest : public QObject {
 
         auto again = NewWindow({900, 700});
         again->OpenSession(saved);
+        QVERIFY(Settled(*again));
         const Session& a = again->GetSession();
         const Session& s = w->GetSession();
         QCOMPARE(again->windowTitle(), QStringLiteral("Session: first.hvs"));
@@ -574,6 +599,7 @@ class SessionWindowFilesTest : public QObject {
         QVERIFY(SessionImage(a, ImageKind::Grayscale) == SessionImage(s, ImageKind::Grayscale));
         QVERIFY(!a.HasUnsavedChanges());  // a freshly loaded session does not ask
         again->RunCommand(CommandId::FinalProcess);
+        QVERIFY(Settled(*again));
         const SessionResult can = again->GetSession().CheckCanSaveImages();
         QVERIFY(can.ok);
 
@@ -591,6 +617,7 @@ class SessionWindowFilesTest : public QObject {
         const QString photo = Photo(QStringLiteral("moving.png"), 50, 40, movedFolder);
         auto m = NewWindow();
         m->OpenImage(photo);
+        QVERIFY(Settled(*m));
         {
             DialogScript script({File(folder, QStringLiteral("moved.hvs"))});
             m->RunCommand(CommandId::SaveSessionAs);
@@ -598,6 +625,7 @@ class SessionWindowFilesTest : public QObject {
         QVERIFY(QDir(movedFolder).removeRecursively());
         auto lost = NewWindow();
         lost->OpenSession(QDir(folder).filePath(QStringLiteral("moved.hvs")));
+        QVERIFY(Settled(*lost));
         QVERIFY(!lost->GetSession().HasImage());
         QVERIFY(!lost->State().hasImage);
         const SessionBars& bars = lost->Canvas()->Bars();
@@ -647,6 +675,7 @@ class SessionWindowFilesTest : public QObject {
         {
             DialogScript script({File(folder, QStringLiteral("tone.hvp"))});
             w->RunCommand(CommandId::ImportParametersPanel);
+            QVERIFY(Settled(*w));
             QVERIFY(script.AllRan());
         }
         QCOMPARE(s.WorkingSettings().params.gamma, gamma);
@@ -662,6 +691,7 @@ class SessionWindowFilesTest : public QObject {
         {
             DialogScript script({File(folder, QStringLiteral("bad.hvp")), Box(&box)});
             w->RunCommand(CommandId::ImportParameters);
+            QVERIFY(Settled(*w));
             QVERIFY(script.AllRan());
         }
         QCOMPARE(box.caption, QStringLiteral("Error"));
@@ -698,6 +728,7 @@ class SessionWindowFilesTest : public QObject {
 
         auto clone = NewWindow({700, 900});
         clone->CloneFrom(*source);
+        QVERIFY(Settled(*clone));
         const Session& c = clone->GetSession();
         const Session& s = source->GetSession();
         QVERIFY(c.WorkingSettings().params.ToBytes() == s.WorkingSettings().params.ToBytes());
@@ -723,6 +754,7 @@ class SessionWindowFilesTest : public QObject {
         auto* copy = new SessionWindow(settings_, HALVORN_STAGE_DIR "/", 3);
         area.addSubWindow(copy)->showMaximized();
         copy->CloneFrom(*source);
+        QVERIFY(Settled(*copy));
         QTest::qWait(100);
         const ViewGeometry& mg = copy->Canvas()->Geometry();
         for (ViewSide side : {ViewSide::Left, ViewSide::Right}) {
@@ -780,6 +812,7 @@ class SessionWindowFilesTest : public QObject {
             QMdiSubWindow* sub = area.addSubWindow(session);
             area.show();
             session->OpenImage(Photo(QStringLiteral("mdi.png"), 40, 30));
+            QVERIFY(Settled(*session));
             QPointer<QMdiSubWindow> alive(sub);
             DialogScript script({Box(nullptr, QMessageBox::RejectRole)});
             QVERIFY(!sub->close());
@@ -789,6 +822,7 @@ class SessionWindowFilesTest : public QObject {
         // A loaded session closes silently until it changes; Discard closes.
         auto loaded = NewWindow();
         loaded->OpenSession(QDir(folder).filePath(QStringLiteral("c.hvs")));
+        QVERIFY(Settled(*loaded));
         QVERIFY(loaded->GetSession().HasImage());
         QVERIFY(loaded->ConfirmClose());
         QCoreApplication::processEvents();  // the answer only holds for an immediate close

@@ -21,6 +21,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -28,13 +29,16 @@
 #include "documents/localisation/text_by_number.h"
 #include "session/window/display_image.h"
 #include "session/window/info_panel.h"
+#include "session/window/parameter_panel.h"
 #include "session/window/session_canvas.h"
 #include "session/window/session_status_bar.h"
 #include "session/window/session_window.h"
 #include "session/window/ui_text.h"
 #include "tests/session/plain_test_material.h"
+#include "tests/session/window_test_support.h"
 
 using namespace halvorn;
+using halvorn::testing::Settled;
 
 namespace {
 
@@ -183,6 +187,7 @@ class SessionWindowTest : public QObject {
         QSignalSpy recent(w.get(), &SessionWindow::recentFileAdded);
         const QString path = Photo(QStringLiteral("open.png"), 300, 200, 300);
         w->OpenImage(path);
+        QVERIFY(Settled(*w));
         QCOMPARE(recent.count(), 1);
         QVERIFY(frame.last.hasImage);
         QVERIFY(frame.last.splitWindow);
@@ -219,24 +224,28 @@ class SessionWindowTest : public QObject {
     void theEngravedAndSimulatedSlotsFollowThePreviews() {
         auto w = NewWindow();
         w->OpenImage(Photo(QStringLiteral("follow.png"), 64, 48, 300));
+        QVERIFY(Settled(*w));
         SessionBars& bars = w->Canvas()->Bars();
         QVERIFY(bars.left[6].enabled && bars.right[3].enabled);
         w->GetSession().View().leftImage = ImageKind::Simulated;
         ParameterUpdate update = UpdateFromParameters(w->GetSession().WorkingSettings().params);
         update.simulationEnabled = false;
         w->ApplyParameterUpdate(update);
+        QVERIFY(Settled(*w));
         QVERIFY(!bars.left[6].enabled && !bars.right[3].enabled);
         QCOMPARE(w->GetSession().View().leftImage, ImageKind::Engraved);  // the fallback
         QVERIFY(bars.left[5].marked && !bars.left[6].marked);
         QVERIFY(w->Canvas()->Image(ImageKind::Simulated).IsNull());
         update.simulationEnabled = true;
         w->ApplyParameterUpdate(update);
+        QVERIFY(Settled(*w));
         QVERIFY(bars.left[6].enabled && bars.right[3].enabled);
     }
 
     void barsAndCycleSwitchTheImages() {
         auto w = NewWindow();
         w->OpenImage(Photo(QStringLiteral("switch.png"), 64, 48, 300));
+        QVERIFY(Settled(*w));
         SessionCanvas* canvas = w->Canvas();
         const double rightLeft = canvas->Geometry().Rect(ViewSide::Right).left;
         const SessionViewState& view = w->GetSession().View();
@@ -346,6 +355,7 @@ class SessionWindowTest : public QObject {
     void zoomEditsApplyTheirText() {
         auto w = NewWindow();
         w->OpenImage(Photo(QStringLiteral("zoom.png"), 64, 48, 300));
+        QVERIFY(Settled(*w));
         QLineEdit* edit = w->ZoomEdit(1);
         const ViewGeometry& g = w->Canvas()->Geometry();
         edit->setText(QStringLiteral("250"));
@@ -435,6 +445,7 @@ class SessionWindowTest : public QObject {
         QFETCH(bool, processed);
         auto w = NewWindow();
         w->OpenImage(Photo(QStringLiteral("dpi.png"), 40, 30, imageDpi));
+        QVERIFY(Settled(*w));
         AppSettings& working = w->GetSession().MutableWorkingSettings();
         working.params.imageDpiX = imageDpi;
         working.params.machineDpi = machineDpi;
@@ -454,6 +465,7 @@ class SessionWindowTest : public QObject {
                 dialog->findChild<QPushButton*>(answer == 6 ? "yes" : "no")->click();
         });
         w->RunCommand(CommandId::FinalProcess);
+        QVERIFY(Settled(*w));
         QCoreApplication::processEvents();
         QCOMPARE(shown, warns);
         if (warns) {
@@ -473,6 +485,7 @@ class SessionWindowTest : public QObject {
                 dialog->reject();
             });
             w->RunCommand(CommandId::FinalProcess);
+            QVERIFY(Settled(*w));
             QVERIFY(!again);
             QVERIFY(QFile::exists(QString::fromStdString(w->GetSession().TempFilePath())));
         }
@@ -482,36 +495,38 @@ class SessionWindowTest : public QObject {
         auto w = NewWindow();
         QVERIFY(QTest::qWaitForWindowExposed(w.get()));
         w->OpenImage(Photo(QStringLiteral("progress.png"), 64, 48, 300));
+        QVERIFY(Settled(*w));
         auto* bar = w->StatusBar()->findChild<QProgressBar*>();
         QVERIFY(bar);
-        struct Watcher : QObject {
-            QList<int> values;
-            bool waitCursor = true;
-            bool eventFilter(QObject* watched, QEvent* event) override {
-                if (event->type() == QEvent::Paint) {
-                    values << static_cast<QProgressBar*>(watched)->value();
-                    const QCursor* cursor = QApplication::overrideCursor();
-                    waitCursor = waitCursor && cursor && cursor->shape() == Qt::WaitCursor;
-                }
-                return false;
-            }
-        } watcher;
-        bar->installEventFilter(&watcher);
+        // The work runs on another thread: the window goes on, showing the progress, which
+        // starts at 10 and only rises, under the busy cursor.
+        QList<int> values;
+        bool busy = true;
+        QObject::connect(bar, &QProgressBar::valueChanged, bar, [&](int value) {
+            values << value;
+            busy = busy && w->cursor().shape() == Qt::BusyCursor;
+        });
         w->RunCommand(CommandId::FinalProcess);
-        bar->removeEventFilter(&watcher);
-        // Painted at once at each step, although no event was processed meanwhile.
-        QVERIFY2(watcher.values.size() >= 3, qPrintable(QString::number(watcher.values.size())));
-        QCOMPARE(watcher.values.front(), 10);
-        QVERIFY(watcher.waitCursor);
+        QVERIFY(w->StatusBar()->ProgressVisible());
+        QVERIFY(Settled(*w));
+        QVERIFY2(values.size() >= 2, qPrintable(QString::number(values.size())));
+        QCOMPARE(values.front(), 10);
+        QVERIFY(std::is_sorted(values.begin(), values.end()));
+        QVERIFY(values.back() >= 50);
+        QVERIFY(busy);
         QVERIFY(!w->StatusBar()->ProgressVisible());
-        QCOMPARE(w->StatusBar()->PartText(0), QStringLiteral("\tReady"));
+        // At the end the status bar says what to do next.
+        QCOMPARE(w->StatusBar()->PartText(0), UiText(41300));
+        QVERIFY(w->cursor().shape() != Qt::BusyCursor);
         QVERIFY(QApplication::overrideCursor() == nullptr);
     }
 
     void loadingAndCloningFollowTheSession() {
         auto source = NewWindow();
         source->OpenImage(Photo(QStringLiteral("load.png"), 80, 40, 300));
+        QVERIFY(Settled(*source));
         source->RunCommand(CommandId::FinalProcess);
+        QVERIFY(Settled(*source));
         QTest::mouseClick(source->Canvas(), Qt::LeftButton, {},
                           SlotCentre(SessionBars::LeftSlotRect(5)));
         const QString file = dir_.filePath(QStringLiteral("saved.hvs"));
@@ -520,6 +535,7 @@ class SessionWindowTest : public QObject {
         auto loaded = NewWindow();
         StateReceiver frame(loaded.get());
         loaded->OpenSession(file);
+        QVERIFY(Settled(*loaded));
         QCOMPARE(loaded->windowTitle(), QStringLiteral("Session: saved.hvs"));
         QVERIFY(frame.last.hasImage);
         QCOMPARE(loaded->GetSession().View().leftImage, ImageKind::Engraved);
@@ -536,6 +552,7 @@ class SessionWindowTest : public QObject {
         clone->resize(900, 700);
         QCoreApplication::processEvents();
         clone->CloneFrom(*source);
+        QVERIFY(Settled(*clone));
         const ViewGeometry& from = source->Canvas()->Geometry();
         const ViewGeometry& to = clone->Canvas()->Geometry();
         QCOMPARE(to.Zoom(ViewSide::Left).relativeZoom, from.Zoom(ViewSide::Left).relativeZoom);
@@ -556,6 +573,7 @@ class SessionWindowTest : public QObject {
             dialog->reject();
         });
         failed->OpenSession(broken.fileName());
+        QVERIFY(Settled(*failed));
         QCOMPARE(close.count(), 1);
         QCOMPARE(message, QStringLiteral("Error"));
     }
@@ -564,11 +582,13 @@ class SessionWindowTest : public QObject {
         auto w = NewWindow();
         QSignalSpy histogram(w.get(), &SessionWindow::histogramChanged);
         w->OpenImage(Photo(QStringLiteral("choice.png"), 40, 30, 300));
+        QVERIFY(Settled(*w));
         QCOMPARE(histogram.count(), 1);
         MaterialRecord slate = TestMaterial(false);
         slate.type = "Stone";
         slate.name = "Slate";
         w->SelectMaterial(slate);
+        QVERIFY(Settled(*w));
         QCOMPARE(w->StatusBar()->PartText(1), QStringLiteral("\tStone \u25CF Slate"));
         QVERIFY(!w->Canvas()->Bars().left[6].enabled);  // this material does not simulate
         QCOMPARE(histogram.count(), 2);
@@ -577,6 +597,7 @@ class SessionWindowTest : public QObject {
         model.power = 100;
         model.dpi = 254;
         w->SelectMachine("Other Make", model);
+        QVERIFY(Settled(*w));
         QCOMPARE(w->StatusBar()->PartText(2),
                  QStringLiteral("\t100 Watts \u25CF Other Make \u25CF Big"));
         QCOMPARE(w->InformationPanel()->Fields().machine, std::string("Other Make: Big (100)"));
@@ -633,6 +654,7 @@ class SessionWindowTest : public QObject {
     void aLanguageChangeReloadsTheTexts() {
         auto w = NewWindow();
         w->OpenImage(Photo(QStringLiteral("language.png"), 40, 30, 300));
+        QVERIFY(Settled(*w));
         const LanguageList& languages = ProcessLocalisation().Languages();
         QCOMPARE(languages.size(), std::size_t{2});
         const std::int32_t english = languages[0].number;
@@ -663,6 +685,7 @@ class SessionWindowTest : public QObject {
         sub->showMaximized();
         QTest::qWait(20);
         w->OpenImage(Photo(QStringLiteral("maximized.png"), 64, 48, 300));
+        QVERIFY(Settled(*w));
         w->ZoomEdit(0)->setText(QStringLiteral("300"));
         QTest::keyClick(w->ZoomEdit(0), Qt::Key_Return);
         QCOMPARE(w->Canvas()->Geometry().Zoom(ViewSide::Left).zoom, 3.0);
@@ -676,12 +699,39 @@ class SessionWindowTest : public QObject {
     void closingTheWindowDeletesItsEngravedFile() {
         auto w = NewWindow();
         w->OpenImage(Photo(QStringLiteral("close.png"), 40, 30, 300));
+        QVERIFY(Settled(*w));
         w->RunCommand(CommandId::FinalProcess);
+        QVERIFY(Settled(*w));
         const QString temp = QString::fromStdString(w->GetSession().TempFilePath());
         QVERIFY(QFile::exists(temp));
         QVERIFY(!w->Canvas()->Image(ImageKind::Engraved).IsNull());
         w.reset();
         QVERIFY(!QFile::exists(temp));
+    }
+
+    void closingWhileTheWorkRunsIsSafe() {
+        // While the photo opens, while its previews are made anew, while "Final Process" runs.
+        const QString path = Photo(QStringLiteral("closing.png"), 900, 600, 300);
+        for (int step = 0; step < 3; ++step) {
+            auto w = NewWindow();
+            w->OpenImage(path);
+            if (step > 0)
+                QVERIFY(Settled(*w));
+            const QString temp = QString::fromStdString(w->GetSession().TempFilePath());
+            if (step == 1) {
+                ParameterUpdate update = w->Panel()->CurrentUpdate();
+                update.threshold = 30;
+                w->ApplyParameterUpdate(update);
+            } else if (step == 2) {
+                w->RunCommand(CommandId::FinalProcess);
+            }
+            QVERIFY(!w->Idle());
+            QCoreApplication::processEvents();
+            w.reset();
+            // What the work posted before it stopped reaches nothing.
+            QCoreApplication::processEvents();
+            QVERIFY(!QFile::exists(temp));
+        }
     }
 
     void preferencesReachBothCopies() {
@@ -709,6 +759,7 @@ class SessionWindowTest : public QObject {
             QVERIFY(enter.isAccepted());
             QDropEvent dropped(QPointF(50, 50), Qt::CopyAction, &data, Qt::LeftButton, {});
             QApplication::sendEvent(w.get(), &dropped);
+            QVERIFY(Settled(*w));
         };
         drop({dir_.filePath(QStringLiteral("Saved.HVS")),
               Photo(QStringLiteral("x.png"), 8, 8, 300)});

@@ -46,6 +46,20 @@ QString Text(const char* text) {
     return QString::fromUtf8(text);
 }
 
+/// Spins the event loop until no session has work running or waiting: it runs on threads of
+/// the sessions' own and reaches them through the event queue.
+bool SessionsSettled(const FrameWindow& frame) {
+    return QTest::qWaitFor(
+        [&] {
+            for (const SessionWindow* session : frame.Sessions()) {
+                if (!session->Idle())
+                    return false;
+            }
+            return true;
+        },
+        30000);
+}
+
 /// Runs `act` on the first visible top-level dialog of type T (polled), and rejects every
 /// dialog still open after 10 seconds so that the test cannot hang.
 template <typename T>
@@ -207,8 +221,10 @@ class FrameWindowTest : public QObject {
             CloseAllSessions(*frame);
         if (scenario == "normal")
             frame->MdiArea()->currentSubWindow()->showNormal();
-        if (scenario == "image" || scenario == "info")
+        if (scenario == "image" || scenario == "info") {
             session->OpenImage(kPhoto);
+            QVERIFY(SessionsSettled(*frame));
+        }
         if (scenario == "info")
             frame->RunCommand(CommandId::DisplayInfo);
         frame->UpdateCommandLooks();
@@ -388,6 +404,7 @@ class FrameWindowTest : public QObject {
     void openedPhotosGoToTheRecentFiles() {
         auto frame = MakeFrame();
         frame->ActiveSession()->OpenImage(kPhoto);
+        QVERIFY(SessionsSettled(*frame));
         QCOMPARE(frame->Settings().recentFiles.size(), std::size_t{1});
         QCOMPARE(frame->RecentFilesMenu()->actions()[0]->text(), Text("&1 cat.jpg"));
     }
@@ -415,6 +432,7 @@ class FrameWindowTest : public QObject {
         QVERIFY(enter.isAccepted());
         QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, {});
         QCoreApplication::sendEvent(frame.get(), &drop);
+        QVERIFY(SessionsSettled(*frame));
         // A session file opens in a new session (which a failed load closes again); anything
         // else opens in the active session as a photograph, which goes to the recent files.
         QCOMPARE(frame->ActiveSession() != before, newSession);
@@ -441,6 +459,7 @@ class FrameWindowTest : public QObject {
         SessionWindow* first = frame->ActiveSession();
         const QString path = name == "cat.jpg" ? kPhoto : dataDir_.filePath(name);
         frame->OpenInNewSession(path);
+        QVERIFY(SessionsSettled(*frame));
         QVERIFY(frame->ActiveSession() != first);
         QCOMPARE(frame->MdiArea()->currentSubWindow()->windowTitle(), Text("HV Session 2"));
         QCOMPARE(frame->Settings().recentFiles.size(), static_cast<std::size_t>(photo ? 1 : 0));
@@ -584,6 +603,7 @@ class FrameWindowTest : public QObject {
             d->accept();
         });
         frame->RunCommand(CommandId::SelectMaterial);
+        QVERIFY(SessionsSettled(*frame));
         QVERIFY(!chosen.name.empty());
         QCOMPARE(session->GetSession().WorkingSettings().material, chosen);
         QCOMPARE(session->GetSession().CommittedSettings().material, chosen);

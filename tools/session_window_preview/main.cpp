@@ -137,24 +137,34 @@ int main(int argc, char** argv) {
         });
         answering.start();
     }
+    // The window's work runs on a thread of its own: each step waits for what it shows.
+    const auto settle = [&window] {
+        while (!window.Idle())
+            QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+    };
     QTimer::singleShot(0, &window, [&] {
         if (!session.isEmpty()) {
             window.OpenSession(session);
+            settle();
             std::fprintf(stderr, "session: %s, image %s (%d x %d)\n", qPrintable(session),
                          window.GetSession().ImagePath().c_str(), window.GetSession().ImageWidth(),
                          window.GetSession().ImageHeight());
         }
         if (!photo.isEmpty())
             window.OpenImage(photo);
+        settle();
         if (final)
             window.RunCommand(CommandId::FinalProcess);
+        settle();
         if (results) {
             // The left bar's engraved button and the right bar's simulated one.
             emit window.Canvas()->slotClicked(false, 5);
             emit window.Canvas()->slotClicked(true, 3);
         }
-        for (int command : commands)
+        for (int command : commands) {
             window.RunCommand(static_cast<CommandId>(command));
+            settle();
+        }
         if (zoom > 0.0) {
             for (QLineEdit* edit : {window.ZoomEdit(0), window.ZoomEdit(1)}) {
                 edit->setText(QString::number(zoom));
