@@ -162,6 +162,8 @@ class Session {
     const std::optional<PreviewKey>& PreviewsMadeFrom() const { return previews_.key; }
     /// The key previews of the working settings would have now.
     PreviewKey PreviewKeyNow() const;
+    /// The working settings as the pipelines read them.
+    PipelineSettings WorkingPipelineSettings() const { return PipelineSettingsFor(working_); }
     /// The histogram with transparent pixels taken out, as automatic levels and the panel's
     /// histogram control use it; nothing without an image.
     std::optional<Histogram> CorrectedHistogram() const;

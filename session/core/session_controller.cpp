@@ -287,6 +287,7 @@ void SessionController::StartRemoveBackground() {
 
 void SessionController::ApplyParameters(const ParameterUpdate& update) {
     session_.ApplyUpdate(update);
+    DropDrafts();
     RequestRegeneration();
 }
 

@@ -11,6 +11,7 @@
 #include "documents/material_record.h"
 #include "session/core/parameter_update.h"
 #include "session/core/session.h"
+#include "session/core/session_draft.h"
 #include "session/core/session_observer.h"
 #include "session/core/session_prompts.h"
 #include "session/core/session_worker.h"
@@ -78,7 +79,13 @@ class SessionController {
 
     // --- Processing ----------------------------------------------------------------------------
     /// A change from the parameter panel: applied to the working record, previews regenerated.
+    /// Supersedes a regeneration and every draft under way.
     void ApplyParameters(const ParameterUpdate& update);
+    /// A slider or a marker is being dragged to `update`: once nothing else runs, a draft of
+    /// the previews of `area` is made and shown (DraftShown), the latest asked for first; the
+    /// working record does not change. ApplyParameters, at the end of the gesture, supersedes
+    /// every draft.
+    void PreviewDraft(const ParameterUpdate& update, const DraftArea& area);
     /// "Final Process", after the resolution warning when the resolutions do not go together
     /// and the warning is on.
     void FinalProcess();
@@ -112,7 +119,7 @@ class SessionController {
 
     // --- Work -------------------------------------------------------------------------------
     /// No operation runs or waits.
-    bool Idle() const { return !running_ && queue_.empty(); }
+    bool Idle() const { return !running_ && queue_.empty() && !draftWanted_; }
     /// Stops the running operation when it can be stopped (Escape, the status bar's Cancel);
     /// false when there is none.
     bool Stop();
@@ -123,7 +130,16 @@ class SessionController {
 
   private:
     /// The kinds of steps, for supersession and stopping.
-    enum class StepKind { Instant, Open, Resize, Background, FinalProcess, SaveImage, Regenerate };
+    enum class StepKind {
+        Instant,
+        Open,
+        Resize,
+        Background,
+        FinalProcess,
+        SaveImage,
+        Regenerate,
+        Draft
+    };
     struct Running {
         StepKind kind = StepKind::Instant;
         std::stop_source stop;
@@ -166,6 +182,9 @@ class SessionController {
     /// A regeneration, after the steps before it; superseding one that runs.
     void RequestRegeneration();
     void StartRegeneration();
+    void StartDraft();
+    /// Drops the wanted draft and supersedes the one under way.
+    void DropDrafts();
 
     // Operations' steps.
     void StartOpen(const std::string& path);
@@ -188,6 +207,10 @@ class SessionController {
     bool pumping_ = false;
     bool regenerationQueued_ = false;
     int progress_ = 0;
+    /// The draft asked for last and not yet begun: the record of the drag and its area.
+    std::optional<std::pair<ProcessParameters, DraftArea>> draftWanted_;
+    /// The reduced base grey of the last draft, for the next one of the drag.
+    DraftBase draftBase_;
 };
 
 }  // namespace halvorn

@@ -16,12 +16,21 @@ void SessionController::Pump() {
     if (pumping_)
         return;
     pumping_ = true;
-    while (!running_ && !queue_.empty()) {
-        auto [kind, start] = std::move(queue_.front());
-        queue_.pop_front();
-        running_.emplace();
-        running_->kind = kind;
-        start();
+    while (!running_) {
+        if (!queue_.empty()) {
+            auto [kind, start] = std::move(queue_.front());
+            queue_.pop_front();
+            running_.emplace();
+            running_->kind = kind;
+            start();
+        } else if (draftWanted_) {
+            // Drafts only when nothing else waits: they are the least of the session's work.
+            running_.emplace();
+            running_->kind = StepKind::Draft;
+            StartDraft();
+        } else {
+            break;
+        }
     }
     pumping_ = false;
 }
@@ -80,6 +89,7 @@ void SessionController::ReleaseSpareMemory() {
     if (!Idle())
         return;
     session_.ReleaseSpareBuffers();
+    draftBase_ = DraftBase{};
     ReturnFreedBuffers();
 }
 
@@ -165,6 +175,51 @@ void SessionController::StartRegeneration() {
         }
         Finished();
     });
+}
+
+void SessionController::PreviewDraft(const ParameterUpdate& update, const DraftArea& area) {
+    if (!session_.Base().HasBaseGray() || area.Empty())
+        return;
+    ProcessParameters params = session_.WorkingSettings().params;
+    ApplyParameterUpdate(update, params);
+    draftWanted_.emplace(params, area);
+    Pump();
+}
+
+void SessionController::DropDrafts() {
+    draftWanted_.reset();
+    if (running_ && running_->kind == StepKind::Draft) {
+        running_->superseded = true;
+        running_->stop.request_stop();
+    }
+}
+
+void SessionController::StartDraft() {
+    const auto [params, area] = *draftWanted_;
+    draftWanted_.reset();
+    const BaseImages& base = session_.Base();
+    // A drag never turns the polarity; a draft of another base would show another picture.
+    if (!base.HasBaseGray() || params.polarity != base.polarity) {
+        Finished();
+        return;
+    }
+    DraftRequest request;
+    request.base = base;
+    request.area = area;
+    request.settings = session_.WorkingPipelineSettings();
+    request.settings.params = params;
+    request.reduced = draftBase_;
+    Work<DraftOutcome>(
+        [request = std::move(request)](const SessionWorker::Piece& piece) mutable {
+            return MakeDraft(std::move(request), piece.context);
+        },
+        [this](DraftOutcome outcome) {
+            if (outcome.reduced.gray)
+                draftBase_ = outcome.reduced;
+            if (!running_->superseded && !outcome.stopped && outcome.images.gray)
+                observer_.DraftShown(outcome.images);
+            Finished();
+        });
 }
 
 }  // namespace halvorn

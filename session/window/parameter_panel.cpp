@@ -265,6 +265,7 @@ void ParameterPanel::AddSliderRows(QGridLayout* grid, PanelGroup group) {
             logic_.SetSliderPosition(which, value);
             sliders_[static_cast<int>(which)].edit->setText(
                 QString::fromStdString(logic_.SliderText(which)));
+            emit parameterDraft(logic_.Update());
         });
         connect(r.reset, &QToolButton::clicked, this, [this, which] { ResetSlider(which); });
     }
@@ -306,7 +307,10 @@ QGroupBox* ParameterPanel::BuildLevelsGroup() {
         histogram_->update();
         SendUpdate();
     });
-    connect(histogram_, &HistogramControl::levelsDragged, this, [this] { ShowLevels(); });
+    connect(histogram_, &HistogramControl::levelsDragged, this, [this] {
+        ShowLevels();
+        emit parameterDraft(logic_.Update());
+    });
     connect(histogram_, &HistogramControl::levelsReleased, this, [this] {
         ShowLevels();
         SendUpdate();

@@ -28,7 +28,9 @@ class Session;
 ///
 /// Updates: `parameterUpdate` is emitted exactly once per gesture: a slider on release (mouse
 /// button or key up), a histogram marker on release, Enter in an edit, a check box, a reset
-/// button, "Restore" and every reload. While a slider or a marker moves, only the texts follow.
+/// button, "Restore" and every reload. While a slider or a marker moves, the texts follow and
+/// `parameterDraft` tells each value on the way, for a draft of the previews; it changes no
+/// record.
 ///
 /// How a session window uses it:
 ///   - create it once; `SetCommittedSettings(&session.CommittedSettings())` (the reset buttons
@@ -73,6 +75,9 @@ class ParameterPanel : public QWidget {
   signals:
     /// The panel's values changed; the session applies them and regenerates its previews.
     void parameterUpdate(const halvorn::ParameterUpdate& update);
+    /// A slider or a marker is on its way to these values; parameterUpdate follows when the
+    /// gesture ends.
+    void parameterDraft(const halvorn::ParameterUpdate& update);
     /// "Import": the session reads a parameter file, then reloads the panel.
     void importRequested();
     /// "Export": the session writes its working record as a parameter file.

@@ -84,6 +84,30 @@ void SessionCanvas::SetImage(ImageKind kind, DisplayImage image) {
     update();
 }
 
+void SessionCanvas::SetDraft(const DraftImages& draft) {
+    draftArea_ = draft.area;
+    drafts_[static_cast<std::size_t>(ImageKind::Grayscale)] = DisplayImage(draft.gray);
+    drafts_[static_cast<std::size_t>(ImageKind::Engraved)] = DisplayImage(draft.engraved);
+    drafts_[static_cast<std::size_t>(ImageKind::Simulated)] = DisplayImage(draft.simulated);
+    update();
+}
+
+void SessionCanvas::ClearDraft(std::optional<ImageKind> kind) {
+    for (int i = 0; i < kImageKindCount; ++i) {
+        if (!kind || static_cast<ImageKind>(i) == *kind)
+            drafts_[static_cast<std::size_t>(i)] = DisplayImage();
+    }
+    update();
+}
+
+bool SessionCanvas::HasDraft() const {
+    for (const DisplayImage& draft : drafts_) {
+        if (!draft.IsNull())
+            return true;
+    }
+    return false;
+}
+
 void SessionCanvas::SetReportPage(ReportPage page) {
     reportPage_ = std::move(page);
     reportItems_ = LayoutReportPage(reportPage_.values, ReportMode::Screen);
@@ -115,6 +139,7 @@ void SessionCanvas::resizeEvent(QResizeEvent*) {
 }
 
 void SessionCanvas::paintEvent(QPaintEvent*) {
+    ++paintCount_;
     QPainter painter(this);
     painter.fillRect(rect(), kClientBackground);
     PaintViews(painter);
@@ -157,8 +182,17 @@ void SessionCanvas::PaintViews(QPainter& painter) const {
         const auto draw = [&](ViewSide side, ImageKind kind, const QRectF& view) {
             const DisplayImage& image = Image(kind);
             const ViewZoom& z = geometry_.Zoom(side);
-            image.Draw(painter, view, QPointF(view.left() + z.offsetX, view.top() + z.offsetY),
-                       z.zoom);
+            const QPointF origin(view.left() + z.offsetX, view.top() + z.offsetY);
+            image.Draw(painter, view, origin, z.zoom);
+            // A draft covers its area, stretched from its own size to the area's.
+            const DisplayImage& draft = drafts_[static_cast<std::size_t>(kind)];
+            if (draft.IsNull())
+                return;
+            const DraftArea& a = draftArea_;
+            const QPointF at = origin + QPointF(a.left * z.zoom, a.top * z.zoom);
+            const QRectF area(at, QSizeF(a.width * z.zoom, a.height * z.zoom));
+            draft.Draw(painter, view.intersected(area), at,
+                       z.zoom * a.width / static_cast<double>(draft.Width()));
         };
         draw(ViewSide::Left, leftImage_, left);
         if (geometry_.Split())

@@ -4,8 +4,10 @@
 #include <QPixmap>
 #include <QWidget>
 #include <array>
+#include <optional>
 
 #include "session/core/image_kind.h"
+#include "session/core/session_draft.h"
 #include "session/report/report_painter.h"
 #include "session/window/display_image.h"
 #include "session/window/session_bars.h"
@@ -34,6 +36,14 @@ class SessionCanvas : public QWidget {
     }
     /// The images the two views show.
     void SetShown(ImageKind left, ImageKind right);
+
+    /// A draft of the previews, drawn over their images in its area until cleared.
+    void SetDraft(const DraftImages& draft);
+    /// Clears the draft of one image, or of all.
+    void ClearDraft(std::optional<ImageKind> kind = std::nullopt);
+    bool HasDraft() const;
+    /// Paints so far (for measurements).
+    int PaintCount() const { return paintCount_; }
 
     /// The report page shown in Display Info mode, at the left view's zoom and position.
     void SetReportPage(ReportPage page);
@@ -88,6 +98,9 @@ class SessionCanvas : public QWidget {
     QPixmap pattern_;
     ReportPage reportPage_;
     std::vector<ReportItem> reportItems_;  ///< the page laid out for the screen
+    DraftArea draftArea_;
+    std::array<DisplayImage, kImageKindCount> drafts_;
+    int paintCount_ = 0;
 };
 
 }  // namespace halvorn

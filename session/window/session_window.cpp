@@ -81,6 +81,7 @@ void SessionWindow::BuildParameterPanel() {
     auto* panel = new ParameterPanel(lowerArea_);
     parameterPanel_ = panel;
     connect(panel, &ParameterPanel::parameterUpdate, this, &SessionWindow::ApplyParameterUpdate);
+    connect(panel, &ParameterPanel::parameterDraft, this, &SessionWindow::PreviewDraft);
     connect(this, &SessionWindow::histogramChanged, panel, &ParameterPanel::ShowHistogram);
     connect(panel, &ParameterPanel::importRequested, this,
             [this] { controller_->ImportParameters(); });
@@ -287,6 +288,10 @@ void SessionWindow::SessionChanged(const SessionChanges& changes) {
         savedLowerPanelVisible_ = session_->View().lowerPanelVisible;
     if (changes.title)
         setWindowTitle(QString::fromStdString(controller_->Title()));
+    if (changes.images && canvas_->HasDraft()) {
+        canvas_->ClearDraft();
+        RefreshWorkText();
+    }
     // What the operation showed before it was over is not done twice (a second fit would undo
     // a zoom made meanwhile); its images are taken again, they have grown since.
     SessionChanges rest = changes;

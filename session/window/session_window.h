@@ -134,6 +134,10 @@ class SessionWindow : public QWidget, private SessionObserver {
     void CloseRequested() override;
     void ResolutionWarningTurnedOff() override;
     void Notice(const SessionNotice& notice) override;
+    void DraftShown(const DraftImages& draft) override;
+
+    /// A slider or a marker on its way: a draft of what the views show of the previews.
+    void PreviewDraft(const ParameterUpdate& update);
 
     /// The part of SessionChanged that PartShown shares.
     void FollowChanges(const SessionChanges& changes);

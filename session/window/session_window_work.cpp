@@ -4,6 +4,7 @@
 #include <QShortcut>
 #include <QTimer>
 
+#include "session/window/parameter_panel.h"
 #include "session/window/session_canvas.h"
 #include "session/window/session_status_bar.h"
 #include "session/window/session_window.h"
@@ -59,6 +60,11 @@ void SessionWindow::WorkProgress(int percent) {
 }
 
 void SessionWindow::PartShown(const SessionChanges& changes) {
+    // A new picture ends every draft; a new adjusted grey, the grey one.
+    if (changes.newImage || changes.original)
+        canvas_->ClearDraft();
+    else if (changes.images)
+        canvas_->ClearDraft(ImageKind::Grayscale);
     FollowChanges(changes);
     if (!partShown_)
         partShown_ = SessionChanges{};
@@ -99,9 +105,40 @@ void SessionWindow::Notice(const SessionNotice& notice) {
         RefreshWorkText();
 }
 
+void SessionWindow::DraftShown(const DraftImages& draft) {
+    canvas_->SetDraft(draft);
+    RefreshWorkText();
+}
+
+void SessionWindow::PreviewDraft(const ParameterUpdate& update) {
+    const ViewGeometry& geometry = canvas_->Geometry();
+    const SessionViewState& view = session_->View();
+    if (!session_->HasImage() || view.displayInfo)
+        return;
+    // The parts of the previews the views show now; the original does not follow the panel.
+    std::vector<ViewedPart> parts;
+    for (ViewSide side : {ViewSide::Left, ViewSide::Right}) {
+        const ImageKind kind = side == ViewSide::Left ? view.leftImage : view.rightImage;
+        const ViewRect& r = geometry.Rect(side);
+        const ViewZoom& z = geometry.Zoom(side);
+        if (kind == ImageKind::Original || !r.HasArea() || z.zoom <= 0.0 ||
+            (side == ViewSide::Right && !geometry.Split())) {
+            continue;
+        }
+        parts.push_back({-z.offsetX / z.zoom, -z.offsetY / z.zoom, (r.Width() - z.offsetX) / z.zoom,
+                         (r.Height() - z.offsetY) / z.zoom, z.zoom});
+    }
+    controller_->PreviewDraft(update,
+                              DraftAreaFor(parts, session_->ImageWidth(), session_->ImageHeight()));
+}
+
 void SessionWindow::RefreshWorkText() {
     if (working_ && !endPending_) {
         statusBar_->SetPartText(0, UiText(kTextBusy));
+        return;
+    }
+    if (canvas_->HasDraft()) {
+        statusBar_->SetPartText(0, UiText(texts::kDraftShown));
         return;
     }
     if (!notice_) {

@@ -168,10 +168,17 @@ class RecordingObserver final : public SessionObserver {
             onPart(c);
     }
     void Notice(const SessionNotice& notice) override { notices.push_back(notice); }
+    void DraftShown(const DraftImages& draft) override {
+        drafts.push_back(draft);
+        draftsAt.push_back(changes.size());
+    }
 
     std::vector<SessionChanges> parts;
     std::function<void(const SessionChanges&)> onPart;
     std::vector<SessionNotice> notices;
+    std::vector<DraftImages> drafts;
+    /// How many changes had been reported when each draft was shown.
+    std::vector<std::size_t> draftsAt;
 
     SessionChanges Last() const { return changes.empty() ? SessionChanges{} : changes.back(); }
 };

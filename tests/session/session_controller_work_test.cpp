@@ -182,6 +182,45 @@ TEST_F(ThreadedControllerTest, ChangesMadeBeforeARegenerationRunsMakeOnePreview)
               Fresh(ImageKind::Engraved, session->WorkingSettings().params));
 }
 
+TEST_F(ThreadedControllerTest, DraftsFollowADragAndTheExactPreviewsEndIt) {
+    OpenLarge();
+    const ProcessParameters before = session->WorkingSettings().params;
+    const DraftArea area = DraftAreaFor({{-10, -10, 1610, 1010, 0.25}}, 1600, 1000);
+    ASSERT_EQ(area, (DraftArea{0, 0, 1600, 1000, 800, 500}));
+    ParameterUpdate update = Update();
+    for (int threshold = 60; threshold <= 200; threshold += 35) {
+        update.threshold = threshold;
+        controller->PreviewDraft(update, area);
+        const std::size_t shown = observer.drafts.size();
+        ASSERT_TRUE(calls.RunUntil([&] { return observer.drafts.size() > shown; }));
+    }
+    // The drag changed no record and reported no change.
+    EXPECT_EQ(session->WorkingSettings().params.ToBytes(), before.ToBytes());
+    EXPECT_TRUE(observer.changes.empty());
+    EXPECT_EQ(observer.begun, 1);  // the open's work only: drafts show no progress
+    // The draft shown last is that of the last value.
+    DraftRequest request;
+    request.base = session->Base();
+    request.area = area;
+    request.settings = session->WorkingPipelineSettings();
+    ApplyParameterUpdate(update, request.settings.params);
+    const DraftOutcome expected = MakeDraft(request, {});
+    ASSERT_TRUE(observer.drafts.back().engraved && expected.images.engraved);
+    EXPECT_EQ(*observer.drafts.back().engraved->full.bytes, *expected.images.engraved->full.bytes);
+
+    // The release: a draft still wanted then is never shown, the exact previews end the drag.
+    update.threshold = 210;
+    controller->PreviewDraft(update, area);
+    update.threshold = 220;
+    controller->ApplyParameters(update);
+    const std::size_t drafts = observer.drafts.size();
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ(observer.drafts.size(), drafts);
+    ASSERT_EQ(observer.changes.size(), 1u);
+    EXPECT_EQ(Shown(ImageKind::Engraved),
+              Fresh(ImageKind::Engraved, session->WorkingSettings().params));
+}
+
 TEST_F(ThreadedControllerTest, AnOpenMakesItsPreviewsOnceThroughThePanelsReload) {
     // The view reloads its panel from the new record when the photograph is shown, which sends
     // one update back; the previews are made once, for the record as reloaded.

@@ -17,11 +17,13 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QSlider>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <memory>
 
@@ -707,6 +709,61 @@ class SessionWindowTest : public QObject {
         QVERIFY(!w->Canvas()->Image(ImageKind::Engraved).IsNull());
         w.reset();
         QVERIFY(!QFile::exists(temp));
+    }
+
+    void draggingASliderShowsDraftsUntilTheRelease() {
+        auto w = NewWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        w->OpenImage(Photo(QStringLiteral("drag.png"), 600, 400, 300));
+        QVERIFY(Settled(*w));
+        w->RunCommand(CommandId::InteractiveMode);
+        // The engraving on the left: the weight of the screen in the mix changes it.
+        QTest::mouseClick(w->Canvas(), Qt::LeftButton, {},
+                          SlotCentre(SessionBars::LeftSlotRect(5)));
+        auto* slider = w->Panel()->findChild<QSlider*>(QStringLiteral("screenSlider"));
+        QVERIFY(slider);
+        QSignalSpy updates(w->Panel(), &ParameterPanel::parameterUpdate);
+        const ProcessParameters before = w->GetSession().WorkingSettings().params;
+        const std::vector<std::uint8_t> exact(
+            w->GetSession().ImageView(ImageKind::Engraved).data,
+            w->GetSession().ImageView(ImageKind::Engraved).data + 600 * 400);
+        slider->setSliderDown(true);
+        for (int value : {80, 55, 30}) {
+            slider->setSliderPosition(value);
+            QTRY_VERIFY(w->Canvas()->HasDraft());
+            QCOMPARE(w->StatusBar()->PartText(0), UiText(41303));
+            // The views follow the drag; the record waits for its end.
+            QCOMPARE(w->GetSession().WorkingSettings().params.ToBytes(), before.ToBytes());
+            QCOMPARE(updates.count(), 0);
+        }
+        QTRY_VERIFY(w->Idle());
+        const QImage drafted = w->Canvas()->grab().toImage();
+        QTest::mouseRelease(slider, Qt::LeftButton, {}, slider->rect().center());
+        QVERIFY(Settled(*w));
+        QCOMPARE(updates.count(), 1);
+        QVERIFY(!w->Canvas()->HasDraft());
+        QCOMPARE(w->StatusBar()->PartText(0), UiText(40311));
+        QCOMPARE(w->GetSession().WorkingSettings().params.screenWeight, 30);
+        QVERIFY(std::memcmp(w->GetSession().ImageView(ImageKind::Engraved).data, exact.data(),
+                            exact.size()) != 0);
+        // What the views showed at the end of the drag looks like what they show after it:
+        // the exact previews differ from the draft only in their grain.
+        const QImage settled = w->Canvas()->grab().toImage();
+        const ViewRect left = w->Canvas()->Geometry().Rect(ViewSide::Left);
+        double draftMean = 0.0, exactMean = 0.0;
+        int count = 0;
+        for (int y = static_cast<int>(left.top) + 40; y < static_cast<int>(left.bottom) - 40;
+             y += 3) {
+            for (int x = static_cast<int>(left.left) + 40; x < static_cast<int>(left.right) - 40;
+                 x += 3) {
+                draftMean += qGray(drafted.pixel(x, y));
+                exactMean += qGray(settled.pixel(x, y));
+                ++count;
+            }
+        }
+        QVERIFY(count > 0);
+        QVERIFY2(std::abs(draftMean - exactMean) / count < 12.0,
+                 qPrintable(QStringLiteral("%1 %2").arg(draftMean / count).arg(exactMean / count)));
     }
 
     void closingWhileTheWorkRunsIsSafe() {
