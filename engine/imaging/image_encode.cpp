@@ -52,8 +52,15 @@ ImagingResult OpenSaveFile(QSaveFile& file, const QString& path) {
     return ImagingResult::Success();
 }
 
-/// Replaces the target when every write was complete, else discards the temporary file.
-ImagingResult Finish(QSaveFile& file, const QString& path, bool complete) {
+/// Replaces the target when every write was complete and no stop was asked for, else discards
+/// the temporary file.
+ImagingResult Finish(QSaveFile& file, const QString& path, bool complete,
+                     const std::stop_token& stop) {
+    if (stop.stop_requested()) {
+        file.cancelWriting();
+        return ImagingResult::Failure(ImagingError::Stopped,
+                                      "stopped before " + path.toStdString() + " was written");
+    }
     if (!complete) {
         const QString why = file.errorString();
         file.cancelWriting();
@@ -97,7 +104,7 @@ class CheckedDevice : public QIODevice {
 /// BMP through the engine's own record layout: 40-byte header, gray-ramp palette at
 /// 8 bits and black/white palette (entry 0 black) at 1 bit, rows bottom-up padded to 4.
 ImagingResult WriteBmp(const QString& path, const QImage& image, PixelLayout layout, double dpiX,
-                       double dpiY) {
+                       double dpiY, const std::stop_token& stop) {
     BitmapRecord record;
     if (!record.Init(image.width(), image.height(), LayoutBitsPerPixel(layout),
                      static_cast<float>(dpiX), static_cast<float>(dpiY))) {
@@ -111,7 +118,7 @@ ImagingResult WriteBmp(const QString& path, const QImage& image, PixelLayout lay
     bool complete = WriteAll(file, reinterpret_cast<const char*>(headers.data()), headers.size());
     std::vector<char> chunk;
     chunk.reserve(std::max<std::size_t>(kWriteChunk, record.stride));
-    for (int r = 0; complete && r < image.height(); ++r) {
+    for (int r = 0; complete && r < image.height() && !stop.stop_requested(); ++r) {
         const uchar* row = image.constScanLine(image.height() - 1 - r);
         const std::size_t start = chunk.size();
         chunk.resize(start + record.stride, 0);
@@ -121,12 +128,13 @@ ImagingResult WriteBmp(const QString& path, const QImage& image, PixelLayout lay
             chunk.clear();
         }
     }
-    return Finish(file, path, complete);
+    return Finish(file, path, complete, stop);
 }
 
 constexpr int kPngQuality = 75;
 
-ImagingResult WriteWithQt(const QString& path, const QImage& image, ImageContainer container) {
+ImagingResult WriteWithQt(const QString& path, const QImage& image, ImageContainer container,
+                          const std::stop_token& stop) {
     const char* format = container == ImageContainer::Jpeg  ? "jpeg"
                          : container == ImageContainer::Png ? "png"
                                                             : "tiff";
@@ -143,13 +151,13 @@ ImagingResult WriteWithQt(const QString& path, const QImage& image, ImageContain
         file.cancelWriting();
         return WriteFailure(path, writer.errorString());
     }
-    return Finish(file, path, device.Complete());
+    return Finish(file, path, device.Complete(), stop);
 }
 
 }  // namespace
 
-ImagingResult WriteImageFile(const QString& path, const QImage& source,
-                             const SaveOptions& options) {
+ImagingResult WriteImageFile(const QString& path, const QImage& source, const SaveOptions& options,
+                             const std::stop_token& stop) {
     if (source.isNull() || path.isEmpty()) {
         return ImagingResult::Failure(ImagingError::InvalidArgument, "no image or no path");
     }
@@ -170,25 +178,25 @@ ImagingResult WriteImageFile(const QString& path, const QImage& source,
     const double dpiX = ownResolution ? options.dpiX : kDefaultDpi;
     const double dpiY = ownResolution ? options.dpiY : kDefaultDpi;
     if (container == ImageContainer::Bmp)
-        return WriteBmp(path, image, layout, dpiX, dpiY);
+        return WriteBmp(path, image, layout, dpiX, dpiY, stop);
     image.setDotsPerMeterX(DpiToPelsPerMeter(static_cast<float>(dpiX)));
     image.setDotsPerMeterY(DpiToPelsPerMeter(static_cast<float>(dpiY)));
     if (container == ImageContainer::Png && PngWriterTakes(image)) {
         QSaveFile file;
         if (ImagingResult r = OpenSaveFile(file, path); !r)
             return r;
-        return Finish(file, path, WritePng(file, image));
+        return Finish(file, path, WritePng(file, image), stop);
     }
-    return WriteWithQt(path, image, container);
+    return WriteWithQt(path, image, container, stop);
 }
 
 ImagingResult SaveImageFile(const std::string& path, const PixelView& source,
-                            const SaveOptions& options) {
+                            const SaveOptions& options, const std::stop_token& stop) {
     const QImage image = WrapPixels(source);
     if (image.isNull()) {
         return ImagingResult::Failure(ImagingError::InvalidArgument, "invalid pixel view");
     }
-    return WriteImageFile(QString::fromStdString(path), image, options);
+    return WriteImageFile(QString::fromStdString(path), image, options, stop);
 }
 
 }  // namespace halvorn

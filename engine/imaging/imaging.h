@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <span>
+#include <stop_token>
 #include <string>
 
 #include "engine/imaging/imaging_types.h"
@@ -48,8 +49,9 @@ ImagingResult FlipPixels(const PixelView& source, bool horizontal, bool vertical
 /// Writes caller pixels as one image file, container by ContainerForPath, with the flips,
 /// resolution and pixel format of `options`. Written through a temporary file in the same
 /// folder that replaces the target only when complete: on failure an existing file is left
-/// as it was.
+/// as it was. A stop asked for through `stop` before the file is complete ends the write the
+/// same way (Stopped).
 ImagingResult SaveImageFile(const std::string& path, const PixelView& source,
-                            const SaveOptions& options);
+                            const SaveOptions& options, const std::stop_token& stop = {});
 
 }  // namespace halvorn

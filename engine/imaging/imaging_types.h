@@ -79,6 +79,7 @@ enum class ImagingError {
     TooLarge,         ///< the 32-bit pixel buffer would reach 2 GB (PixelBufferTooLarge)
     OutOfMemory,      ///< an allocation within the size rule failed
     WriteFailed,      ///< encoding or writing the file failed; any old file is unchanged
+    Stopped,          ///< a stop was asked for before the file was complete; it is unchanged
 };
 
 /// Outcome of an imaging operation: success, or the kind of failure and a reason for

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <stop_token>
 
 #include "engine/imaging/imaging_types.h"
 
@@ -55,6 +56,7 @@ QImage FlipImage(const QImage& source, bool horizontal, bool vertical);
 
 /// Writes one image file as SaveImageFile describes. The source may be any QImage format;
 /// `options.engraved` with a 1-bit source keeps black and white by the source's palette.
-ImagingResult WriteImageFile(const QString& path, const QImage& source, const SaveOptions& options);
+ImagingResult WriteImageFile(const QString& path, const QImage& source, const SaveOptions& options,
+                             const std::stop_token& stop = {});
 
 }  // namespace halvorn

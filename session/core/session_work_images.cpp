@@ -158,17 +158,17 @@ bool LoadEngravedFile(const std::string& path, PixelBuffer& out) {
 }  // namespace
 
 SessionResult SaveSessionImage(const SaveRequest& request, const WorkContext& context) {
-    SaveOptions options = request.options;
-    (void)context;
-    bool written = false;
+    const SaveOptions& options = request.options;
+    ImagingResult written = ImagingResult::Failure(ImagingError::InvalidArgument, "no image");
     if (request.kind == ImageKind::Engraved) {
         PixelBuffer engraved;
-        written = LoadEngravedFile(request.engravedFile, engraved) &&
-                  SaveImageFile(request.path, engraved.View(), options).Ok();
-    } else {
-        const PixelView view = request.image.View();
-        written = view.Valid() && SaveImageFile(request.path, view, options).Ok();
+        if (LoadEngravedFile(request.engravedFile, engraved))
+            written = SaveImageFile(request.path, engraved.View(), options, context.stop);
+    } else if (const PixelView view = request.image.View(); view.Valid()) {
+        written = SaveImageFile(request.path, view, options, context.stop);
     }
+    if (written.error == ImagingError::Stopped)
+        return SessionResult::Silent();
     if (!written)
         return SessionResult::Error(texts::kSaveImageFailed, 0, request.path);
     return SessionResult::Success();

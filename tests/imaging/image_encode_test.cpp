@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <random>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -342,6 +343,35 @@ TEST(SaveImage, AFailedWriteLeavesTheOldFileAsItWas) {
         }
         EXPECT_EQ(result.error, ImagingError::WriteFailed) << result.reason;
         EXPECT_EQ(ReadAll(path), old);
+    }
+    std::size_t files = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.Path())) {
+        ++files;
+    }
+    EXPECT_EQ(files, 4u) << "no temporary files left behind";
+}
+
+TEST(SaveImage, AStoppedWriteLeavesTheOldFileAsItWas) {
+    TempDir dir;
+    QImage image(120, 80, QImage::Format_RGB32);
+    image.fill(qRgb(10, 200, 30));
+    std::stop_source stop;
+    stop.request_stop();
+    const Bytes old = {'o', 'l', 'd'};
+    for (const char* name : {"x.bmp", "x.png", "x.tiff", "x.jpg", "y.png"}) {
+        SCOPED_TRACE(name);
+        const std::string path = dir.File(name);
+        if (name[0] == 'x')
+            WriteAll(path, old);
+        SaveOptions options;
+        options.engraved = name[0] == 'y';  // the 1-bit writer
+        const ImagingResult result =
+            WriteImageFile(QString::fromStdString(path), image, options, stop.get_token());
+        EXPECT_EQ(result.error, ImagingError::Stopped) << result.reason;
+        if (name[0] == 'x')
+            EXPECT_EQ(ReadAll(path), old);
+        else
+            EXPECT_FALSE(std::filesystem::exists(path));
     }
     std::size_t files = 0;
     for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.Path())) {

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
+#include <fstream>
 #include <mutex>
 
 #include "engine/bitmap_record.h"
@@ -279,6 +280,7 @@ TEST_F(ThreadedControllerTest, AChangeDuringFinalProcessIsTakenAndTheRunCommitsW
 TEST_F(ThreadedControllerTest, StoppedWorkChangesNothing) {
     OpenLarge();
     const std::vector<std::uint8_t> engraved = Shown(ImageKind::Engraved);
+    const ParameterUpdate opened = Update();
     {
         SCOPED_TRACE("Final Process: nothing committed, no engraved file");
         ParameterUpdate update = Update();
@@ -305,8 +307,24 @@ TEST_F(ThreadedControllerTest, StoppedWorkChangesNothing) {
         EXPECT_EQ(session->WorkingSettings().params.imageDpiX, 300.0f);
         EXPECT_EQ(observer.notices.back().text, texts::kWorkStopped);
     }
+    {
+        SCOPED_TRACE("Save Images: the file stays as it was");
+        controller->FinalProcess();
+        ASSERT_TRUE(Settle());
+        const std::string kept = dir.File("kept.png");
+        std::ofstream(kept) << "old";
+        prompts.saveOptions = {SaveOptionsChoice{ImageKind::Simulated, false, false}};
+        prompts.paths = {kept};
+        controller->SaveImages();
+        EXPECT_TRUE(controller->Stop());
+        ASSERT_TRUE(Settle());
+        std::ifstream in(kept);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "old");
+        EXPECT_TRUE(prompts.told.empty());
+        EXPECT_EQ(observer.notices.back().text, texts::kWorkStopped);
+    }
     // Previews are never stopped: they always end as those of the working record.
-    controller->ApplyParameters(UpdateFromParameters(session->CommittedSettings().params));
+    controller->ApplyParameters(opened);
     EXPECT_FALSE(controller->Stop());
     ASSERT_TRUE(Settle());
     EXPECT_EQ(Shown(ImageKind::Engraved), engraved);
