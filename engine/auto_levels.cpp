@@ -59,12 +59,16 @@ Levels AutoLevels(const Histogram& histogram, float low, float high) {
 
 Histogram AutoLevelsHistogram(const Histogram& histogram,
                               std::span<const std::uint8_t> originalPixels, int polarity) {
-    Histogram copy = histogram;
-    std::uint32_t transparent = 0;
+    std::uint64_t transparent = 0;
     for (std::size_t i = 3; i < originalPixels.size(); i += 4) {
         if (originalPixels[i] < kOpaqueAlpha)
             ++transparent;
     }
+    return AutoLevelsHistogram(histogram, transparent, polarity);
+}
+
+Histogram AutoLevelsHistogram(const Histogram& histogram, std::uint64_t transparent, int polarity) {
+    Histogram copy = histogram;
     std::uint32_t& bin = copy.bins[polarity == 1 ? 0 : 255];
     if (transparent <= bin)
         bin -= transparent;

@@ -26,5 +26,8 @@ Levels AutoLevels(const Histogram& histogram, float low = 0.01f, float high = 0.
 /// as many; an all-zero result gets bin 255 = 1.
 Histogram AutoLevelsHistogram(const Histogram& histogram,
                               std::span<const std::uint8_t> originalPixels, int polarity);
+/// The same with the transparent pixels already counted.
+Histogram AutoLevelsHistogram(const Histogram& histogram, std::uint64_t transparentPixels,
+                              int polarity);
 
 }  // namespace halvorn

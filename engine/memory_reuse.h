@@ -9,7 +9,9 @@ namespace halvorn {
  * on one core at a time. Programs that run the previews again and again (the window, the
  * command line over several photos, the benchmarks) call this once at start: buffers up to
  * 1 GiB come from the heap, and freed memory is given back to the system once more than 1 GiB
- * of it lies at the top of the heap. Does nothing where the C library has no such settings.
+ * of it lies at the top of the heap. Every thread shares that one heap, so that
+ * ReturnFreedBuffers can give back what any of them freed. Does nothing where the C library
+ * has no such settings.
  */
 void KeepLargeBuffersForReuse();
 

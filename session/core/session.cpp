@@ -115,7 +115,7 @@ const std::vector<std::uint8_t>& Session::GrayPixels() const {
 std::optional<Histogram> Session::CorrectedHistogram() const {
     if (!base_.HasBaseGray() || !base_.HasImage())
         return std::nullopt;
-    return AutoLevelsHistogram(base_.histogram, *base_.original, working_.params.polarity);
+    return AutoLevelsHistogram(base_.histogram, base_.transparent, working_.params.polarity);
 }
 
 void Session::Report(int percent) const {

@@ -25,6 +25,8 @@ struct BaseImages {
     /// 8-bit grey of the flattened original, width × height bytes.
     SharedBytes baseGray;
     Histogram histogram;
+    /// Pixels of the original whose alpha counts as transparent (below 200).
+    std::uint64_t transparent = 0;
     /// What flattened and baseGray were made for.
     int polarity = 0;
     /// Changes whenever the base grey is made anew; the previews name the base they came from.

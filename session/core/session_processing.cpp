@@ -48,25 +48,20 @@ std::optional<PreviewRequest> Session::PreparePreviews() {
 }
 
 void Session::KeepSpares(SpareBuffers spare) {
-    // A retired image that someone still holds (a view, a save) stays retired for now.
-    auto take = [](SharedShownImage& retired, std::vector<std::uint8_t>& into) {
-        if (!retired || retired.use_count() > 1 || retired->full.bytes.use_count() > 1)
-            return;
-        // ShareBytes made the vector as one that is not const itself.
-        auto& bytes = const_cast<std::vector<std::uint8_t>&>(*retired->full.bytes);
+    const auto keep = [](auto& into, auto& from) {
         if (into.empty())
-            into = std::move(bytes);
-        retired.reset();
+            into = std::move(from);
     };
-    if (spare.gray.empty())
-        spare.gray = std::move(spare_.gray);
-    if (spare.pipeline.engraved.empty())
-        spare.pipeline.engraved = std::move(spare_.pipeline.engraved);
-    if (spare.pipeline.simulated.empty())
-        spare.pipeline.simulated = std::move(spare_.pipeline.simulated);
-    take(retired_.gray, spare.gray);
-    take(retired_.engraved, spare.pipeline.engraved);
-    take(retired_.simulated, spare.pipeline.simulated);
+    keep(spare.gray, spare_.gray);
+    keep(spare.pipeline.engraved, spare_.pipeline.engraved);
+    keep(spare.pipeline.simulated, spare_.pipeline.simulated);
+    keep(spare.grayLevels, spare_.grayLevels);
+    keep(spare.engravedLevels, spare_.engravedLevels);
+    keep(spare.simulatedLevels, spare_.simulatedLevels);
+    // A retired image that someone still holds (a view, a save) stays retired for now.
+    TakeBuffers(retired_.gray, spare.gray, spare.grayLevels);
+    TakeBuffers(retired_.engraved, spare.pipeline.engraved, spare.engravedLevels);
+    TakeBuffers(retired_.simulated, spare.pipeline.simulated, spare.simulatedLevels);
     spare_ = std::move(spare);
 }
 

@@ -14,24 +14,42 @@ namespace halvorn {
 
 namespace {
 
-/// The original as shown: the original's own bytes when every alpha is 255, else a copy with
-/// transparent pixels white (black for polarity 1) and every alpha 255.
-ImagePlane FlattenedPlane(const SharedBytes& original, int width, int height, int polarity) {
+/// What the alpha of an original holds: how many pixels count as transparent, and whether
+/// every alpha is 255.
+struct AlphaCount {
+    std::uint64_t transparent = 0;
+    bool opaque = true;
+};
+
+AlphaCount CountAlpha(const std::vector<std::uint8_t>& original, int width, int height) {
     const std::ptrdiff_t stride = static_cast<std::ptrdiff_t>(width) * 4;
+    std::atomic<std::uint64_t> transparent{0};
     std::atomic<bool> opaque{true};
     ForEachBand(height, 64, [&](RowRange band) {
-        for (int y = band.first; y < band.last && opaque.load(std::memory_order_relaxed); ++y) {
-            const std::uint8_t* row = original->data() + y * stride;
+        std::uint64_t below = 0;
+        bool all = true;
+        for (int y = band.first; y < band.last; ++y) {
+            const std::uint8_t* row = original.data() + y * stride;
             for (int x = 0; x < width; ++x) {
-                if (row[4 * x + 3] != 255) {
-                    opaque.store(false, std::memory_order_relaxed);
-                    break;
-                }
+                const std::uint8_t alpha = row[4 * x + 3];
+                below += alpha < kOpaqueAlpha ? 1 : 0;
+                all = all && alpha == 255;
             }
         }
+        transparent += below;
+        if (!all)
+            opaque = false;
     });
+    return {transparent.load(), opaque.load()};
+}
+
+/// The original as shown: the original's own bytes when every alpha is 255, else a copy with
+/// transparent pixels white (black for polarity 1) and every alpha 255.
+ImagePlane FlattenedPlane(const SharedBytes& original, int width, int height, int polarity,
+                          bool opaque) {
+    const std::ptrdiff_t stride = static_cast<std::ptrdiff_t>(width) * 4;
     ImagePlane plane{original, width, height, stride, PixelLayout::Bgra32};
-    if (opaque.load())
+    if (opaque)
         return plane;
     std::vector<std::uint8_t> flat = *original;
     const std::uint8_t background = polarity == 1 ? 0 : 255;
@@ -81,9 +99,11 @@ BaseImages MakeBaseImages(SharedBytes original, int width, int height, int polar
     if (!original || original->empty())
         return base;
     base.original = std::move(original);
+    const AlphaCount alpha = CountAlpha(*base.original, width, height);
+    base.transparent = alpha.transparent;
     if (demand.flattened) {
-        base.flattened =
-            MakeShownImage(FlattenedPlane(base.original, width, height, polarity), demand.levels);
+        base.flattened = MakeShownImage(
+            FlattenedPlane(base.original, width, height, polarity, alpha.opaque), demand.levels);
     }
     std::vector<std::uint8_t> gray(static_cast<std::size_t>(width) *
                                    static_cast<std::size_t>(height));
@@ -108,20 +128,24 @@ ImagePlane AdjustedGray(const BaseImages& base, const ProcessParameters& params,
     return plane;
 }
 
-/// The pipeline's outputs as shown images; the output's vectors are taken.
+/// The pipeline's outputs as shown images; the output's vectors are taken, the levels written
+/// over the spare ones.
 void TakePipelineOutput(MemoryPipelineOutput& output, int width, int height,
-                        const PreviewLevels& levels, PreviewImages& previews) {
+                        const PreviewLevels& levels, PreviewImages& previews,
+                        SpareBuffers* spare = nullptr) {
     if (!output.engraved.empty()) {
         ImagePlane plane{ShareBytes(std::move(output.engraved)), width, height,
                          static_cast<std::ptrdiff_t>((width + 3) & ~3), PixelLayout::Gray8};
-        previews.engraved = MakeShownImage(std::move(plane), levels.engraved);
+        previews.engraved = MakeShownImage(std::move(plane), levels.engraved,
+                                           spare ? &spare->engravedLevels : nullptr);
     }
     if (!output.simulated.empty()) {
         const auto stride =
             static_cast<std::ptrdiff_t>(BmpStride(static_cast<std::uint32_t>(width), 24));
         ImagePlane plane{ShareBytes(std::move(output.simulated)), width, height, stride,
                          PixelLayout::Bgr24};
-        previews.simulated = MakeShownImage(std::move(plane), levels.simulated);
+        previews.simulated = MakeShownImage(std::move(plane), levels.simulated,
+                                            spare ? &spare->simulatedLevels : nullptr);
     }
     output = MemoryPipelineOutput{};
 }
@@ -146,8 +170,8 @@ PreviewOutcome MakePreviews(PreviewRequest request, const WorkContext& context,
     if (request.current.gray && request.current.tone == tone) {
         out.previews.gray = request.current.gray;
     } else {
-        out.previews.gray =
-            MakeShownImage(AdjustedGray(base, params, out.spare.gray), request.levels.gray);
+        out.previews.gray = MakeShownImage(AdjustedGray(base, params, out.spare.gray),
+                                           request.levels.gray, &out.spare.grayLevels);
     }
     out.previews.tone = tone;
     context.Report(20);
@@ -175,7 +199,7 @@ PreviewOutcome MakePreviews(PreviewRequest request, const WorkContext& context,
         out.stopped = true;
         return out;
     }
-    TakePipelineOutput(output, base.width, base.height, request.levels, out.previews);
+    TakePipelineOutput(output, base.width, base.height, request.levels, out.previews, &out.spare);
     out.previews.key = key;
     return out;
 }

@@ -133,6 +133,9 @@ struct PreviewLevels {
 struct SpareBuffers {
     std::vector<std::uint8_t> gray;
     MemoryPipelineOutput pipeline;
+    LevelBuffers grayLevels;
+    LevelBuffers engravedLevels;
+    LevelBuffers simulatedLevels;
 };
 
 struct PreviewRequest {

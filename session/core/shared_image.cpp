@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "engine/parallel.h"
 
@@ -53,19 +54,64 @@ void HalveGrayRows(const PixelView& in, std::uint8_t* out, int outWidth, RowRang
     }
 }
 
+/// (a + b + 1) ÷ 2, which the compiler makes one vector instruction for 16 bytes at once.
+inline std::uint8_t Mean(std::uint8_t a, std::uint8_t b) {
+    return static_cast<std::uint8_t>((a + b + 1u) >> 1);
+}
+
 /// One halved row of colour, three channels per pixel (blue, green, red) from a source row
-/// pair whose pixels are `step` bytes apart.
+/// pair of `Step`-byte pixels into `DstStep`-byte pixels (alpha 255 when there are four). Each
+/// channel is the mean of the two vertical means, each rounded up.
+///
+/// In two passes, each a plain loop over bytes: every byte k of the pair of rows averaged with
+/// byte k + Step (so the bytes of pixel 2x hold the pixel's average), then those pixels picked
+/// out.
+template <int Step, int DstStep>
+void HalveColourRowOf(const std::uint8_t* row0, const std::uint8_t* row1, int width,
+                      std::uint8_t* dst) {
+    const int whole = width / 2;  // output pixels with both source columns inside
+    thread_local std::vector<std::uint8_t> sums;
+    const std::size_t count = static_cast<std::size_t>(whole) * 2 * Step;
+    if (sums.size() < count + 4)
+        sums.resize(count + 4);
+    std::uint8_t* t = sums.data();
+    const std::size_t paired = count >= Step ? count - Step : 0;
+    for (std::size_t k = 0; k < paired; ++k)
+        t[k] = Mean(Mean(row0[k], row1[k]), Mean(row0[k + Step], row1[k + Step]));
+    for (int x = 0; x < whole; ++x) {
+        const std::uint8_t* from = t + static_cast<std::ptrdiff_t>(x) * 2 * Step;
+        std::uint8_t* d = dst + static_cast<std::ptrdiff_t>(x) * DstStep;
+        if constexpr (DstStep == 4) {
+            std::memcpy(d, from, 3);
+            d[3] = 255;
+        } else if (x + 1 < whole) {
+            // Four bytes at once; the fourth is the next pixel's, written over next.
+            std::memcpy(d, from, 4);
+        } else {
+            std::memcpy(d, from, 3);
+        }
+    }
+    if (whole < HalfSide(width)) {
+        const std::uint8_t* a = row0 + (width - 1) * Step;
+        const std::uint8_t* b = row1 + (width - 1) * Step;
+        std::uint8_t* d = dst + whole * DstStep;
+        for (int c = 0; c < 3; ++c)
+            d[c] = Mean(a[c], b[c]);
+        if constexpr (DstStep == 4)
+            d[3] = 255;
+    }
+}
+
 void HalveColourRow(const std::uint8_t* row0, const std::uint8_t* row1, int width, int step,
                     std::uint8_t* dst, int dstStep) {
-    const int outWidth = HalfSide(width);
-    for (int x = 0; x < outWidth; ++x) {
-        const int x0 = 2 * x * step;
-        const int x1 = std::min(2 * x + 1, width - 1) * step;
-        for (int c = 0; c < 3; ++c)
-            dst[x * dstStep + c] = Average(row0[x0 + c], row0[x1 + c], row1[x0 + c], row1[x1 + c]);
-        if (dstStep == 4)
-            dst[x * dstStep + 3] = 255;
-    }
+    if (step == 3 && dstStep == 3)
+        HalveColourRowOf<3, 3>(row0, row1, width, dst);
+    else if (step == 3)
+        HalveColourRowOf<3, 4>(row0, row1, width, dst);
+    else if (dstStep == 3)
+        HalveColourRowOf<4, 3>(row0, row1, width, dst);
+    else
+        HalveColourRowOf<4, 4>(row0, row1, width, dst);
 }
 
 /// Level 2 of a colour image straight from the image, rows [first, last): each pixel averages
@@ -91,9 +137,9 @@ void QuarterColourRows(const PixelView& in, std::uint8_t* out, std::ptrdiff_t ou
     }
 }
 
-/// Colour halving of `in` (Bgr24 or Bgra32) into Bgra32 with alpha 255, rows [first, last) of
-/// out.
-void HalveColourRows(const PixelView& in, std::uint8_t* out, std::ptrdiff_t outStride,
+/// Colour halving of `in` (Bgr24 or Bgra32) into `outStep`-byte pixels (Bgr24, or Bgra32 with
+/// alpha 255), rows [first, last) of out.
+void HalveColourRows(const PixelView& in, std::uint8_t* out, std::ptrdiff_t outStride, int outStep,
                      RowRange rows) {
     const int step = in.layout == PixelLayout::Bgr24 ? 3 : 4;
     for (int y = rows.first; y < rows.last; ++y) {
@@ -101,12 +147,14 @@ void HalveColourRows(const PixelView& in, std::uint8_t* out, std::ptrdiff_t outS
         const std::uint8_t* row1 =
             in.data + static_cast<std::ptrdiff_t>(std::min(2 * y + 1, in.height - 1)) * in.stride;
         HalveColourRow(row0, row1, in.width, step, out + static_cast<std::ptrdiff_t>(y) * outStride,
-                       4);
+                       outStep);
     }
 }
 
-/// The next level after `from` (which is level `shift` − 1, or the image for colour level 2).
-ShownImage::Level MakeLevel(const ImagePlane& from, int shift, bool quarterFromImage) {
+/// The next level after `from` (which is level `shift` − 1, or the image for colour level 2),
+/// in `bytes` (any size: resized).
+ShownImage::Level MakeLevel(const ImagePlane& from, int shift, bool quarterFromImage,
+                            std::vector<std::uint8_t> bytes) {
     const bool gray = from.layout == PixelLayout::Gray8;
     int width = HalfSide(from.width);
     int height = HalfSide(from.height);
@@ -114,9 +162,11 @@ ShownImage::Level MakeLevel(const ImagePlane& from, int shift, bool quarterFromI
         width = HalfSide(width);
         height = HalfSide(height);
     }
-    std::vector<std::uint8_t> bytes;
-    ImagePlane plane =
-        NewPlane(width, height, gray ? PixelLayout::Gray8 : PixelLayout::Bgra32, bytes);
+    // The half-size level of a 24-bit image stays 24-bit: it is the largest of the levels.
+    PixelLayout layout = gray ? PixelLayout::Gray8 : PixelLayout::Bgra32;
+    if (shift == 1 && from.layout == PixelLayout::Bgr24)
+        layout = PixelLayout::Bgr24;
+    ImagePlane plane = NewPlane(width, height, layout, bytes);
     const PixelView in = from.View();
     std::uint8_t* out = bytes.data();
     ForEachBand(height, kBandRows, [&](RowRange band) {
@@ -125,7 +175,7 @@ ShownImage::Level MakeLevel(const ImagePlane& from, int shift, bool quarterFromI
         else if (quarterFromImage)
             QuarterColourRows(in, out, plane.stride, band);
         else
-            HalveColourRows(in, out, plane.stride, band);
+            HalveColourRows(in, out, plane.stride, layout == PixelLayout::Bgr24 ? 3 : 4, band);
     });
     plane.bytes = ShareBytes(std::move(bytes));
     return {shift, std::move(plane)};
@@ -145,7 +195,7 @@ PixelView ImagePlane::View() const {
     return {bytes->data(), width, height, stride, layout};
 }
 
-SharedShownImage MakeShownImage(ImagePlane full, ShownLevels levels) {
+SharedShownImage MakeShownImage(ImagePlane full, ShownLevels levels, LevelBuffers* recycled) {
     if (full.Empty() || full.layout == PixelLayout::Mono1)
         return nullptr;
     auto shown = std::make_shared<ShownImage>();
@@ -164,10 +214,36 @@ SharedShownImage MakeShownImage(ImagePlane full, ShownLevels levels) {
         if (skipHalf && shift == 1)
             continue;
         const bool quarter = skipHalf && shift == 2;
-        shown->levels.push_back(MakeLevel(*from, shift, quarter));
+        std::vector<std::uint8_t> bytes;
+        if (recycled && !recycled->empty()) {
+            bytes = std::move(recycled->front());
+            recycled->erase(recycled->begin());
+        }
+        shown->levels.push_back(MakeLevel(*from, shift, quarter, std::move(bytes)));
         from = &shown->levels.back().plane;
     }
     return shown;
+}
+
+bool TakeBuffers(SharedShownImage& image, std::vector<std::uint8_t>& pixels, LevelBuffers& levels) {
+    if (!image || image.use_count() > 1 || image->full.bytes.use_count() > 1)
+        return false;
+    for (const ShownImage::Level& level : image->levels) {
+        if (level.plane.bytes.use_count() > 1)
+            return false;
+    }
+    // ShareBytes made every vector as one that is not const itself.
+    const auto take = [](const SharedBytes& shared) {
+        return std::move(const_cast<std::vector<std::uint8_t>&>(*shared));
+    };
+    if (pixels.empty())
+        pixels = take(image->full.bytes);
+    if (levels.empty()) {
+        for (const ShownImage::Level& level : image->levels)
+            levels.push_back(take(level.plane.bytes));
+    }
+    image.reset();
+    return true;
 }
 
 ImagePlane CopyForShowing(const PixelView& view) {

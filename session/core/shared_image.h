@@ -33,9 +33,11 @@ struct ImagePlane {
 /// Bgr24, never converted for drawing) and reduced copies for drawing far below 100 %.
 ///
 /// Level k is 2^-k of the image, each side rounded up, each pixel the average of a 2 × 2 area
-/// of level k − 1 rounded to nearest (odd edges average what exists). A level exists when the
+/// of level k − 1 (odd edges average what exists): rounded to nearest for grey, for colour the
+/// mean of two vertical means, each rounded up (one vector instruction). A level exists when the
 /// smaller side of the level before it is at least 64. Grey levels are Gray8, colour levels
-/// Bgra32 with alpha 255. Which levels are kept is the caller's choice (ShownLevels).
+/// Bgra32 with alpha 255, but the half-size level of a Bgr24 image, which stays Bgr24. Which
+/// levels are kept is the caller's choice (ShownLevels).
 struct ShownImage {
     struct Level {
         int shift = 0;  ///< 2^-shift of the image
@@ -56,9 +58,20 @@ enum class ShownLevels {
                   ///< half-size copy would add a third of the image's memory again
 };
 
+/// Buffers of the levels of an earlier image, in increasing shift, for the next one to write
+/// over: levels of an image of the same size then take no fresh pages.
+using LevelBuffers = std::vector<std::vector<std::uint8_t>>;
+
 /// `full` with its reduced levels, made on the engine's threads (the same bytes for any number
-/// of threads). Null for an empty plane. Mono1 is not a shown layout.
-SharedShownImage MakeShownImage(ImagePlane full, ShownLevels levels);
+/// of threads), taking their buffers from `recycled` while it has any. Null for an empty plane.
+/// Mono1 is not a shown layout.
+SharedShownImage MakeShownImage(ImagePlane full, ShownLevels levels,
+                                LevelBuffers* recycled = nullptr);
+
+/// Takes the buffers of `image` (its pixels into `pixels` when that is empty, its levels into
+/// `levels` when that is empty) and lets go of it, when nobody else holds it or any of its
+/// buffers; else leaves it as it is and returns false.
+bool TakeBuffers(SharedShownImage& image, std::vector<std::uint8_t>& pixels, LevelBuffers& levels);
 
 /// A tightly packed copy of `view` as a plane: Gray8 stays Gray8, Mono1 becomes Gray8 (0 and
 /// 255), everything else Bgra32 with alpha 255. An empty plane for an invalid view.

@@ -80,11 +80,18 @@ const QPixmap& SessionCanvas::Icon(int index, bool enabled) const {
 }
 
 void SessionCanvas::SetImage(ImageKind kind, DisplayImage image) {
+    const bool wasAny = AnyImage();
     images_[static_cast<std::size_t>(kind)] = std::move(image);
-    update();
+    // An image no view shows changes nothing on the screen (but the pattern of an empty
+    // session going or coming).
+    const bool shown = !geometry_.DisplayInfo() &&
+                       (kind == leftImage_ || (geometry_.Split() && kind == rightImage_));
+    if (shown || wasAny != AnyImage())
+        update();
 }
 
 void SessionCanvas::SetDraft(const DraftImages& draft) {
+    ++draftCount_;
     draftArea_ = draft.area;
     drafts_[static_cast<std::size_t>(ImageKind::Grayscale)] = DisplayImage(draft.gray);
     drafts_[static_cast<std::size_t>(ImageKind::Engraved)] = DisplayImage(draft.engraved);

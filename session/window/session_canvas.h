@@ -42,8 +42,9 @@ class SessionCanvas : public QWidget {
     /// Clears the draft of one image, or of all.
     void ClearDraft(std::optional<ImageKind> kind = std::nullopt);
     bool HasDraft() const;
-    /// Paints so far (for measurements).
+    /// Paints and drafts taken so far (for measurements).
     int PaintCount() const { return paintCount_; }
+    int DraftCount() const { return draftCount_; }
 
     /// The report page shown in Display Info mode, at the left view's zoom and position.
     void SetReportPage(ReportPage page);
@@ -101,6 +102,7 @@ class SessionCanvas : public QWidget {
     DraftArea draftArea_;
     std::array<DisplayImage, kImageKindCount> drafts_;
     int paintCount_ = 0;
+    int draftCount_ = 0;
 };
 
 }  // namespace halvorn
