@@ -21,6 +21,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <QUrl>
 #include <algorithm>
 #include <cstring>
@@ -669,10 +670,16 @@ class SessionWindowTest : public QObject {
         QCOMPARE(UiText(SessionCanvas::SlotTipText(false, 0)), UiText(40302));
         QVERIFY(w->InformationPanel()->findChild<QLabel*>()->text() !=
                 QStringLiteral("Original Image:"));
+        // What the status bar says when work is over, in the language of the moment.
+        w->RunCommand(CommandId::FinalProcess);
+        QVERIFY(Settled(*w));
+        QCOMPARE(w->StatusBar()->PartText(0),
+                 QStringLiteral("\tVerarbeitet. Weiter: Bilder speichern..."));
         QCOMPARE(ProcessLocalisation().SelectLanguage(english, {}).outcome,
                  SelectLanguageOutcome::Loaded);
         w->RetranslateUi();
         QCOMPARE(w->CommentsButton()->text(), QStringLiteral("Comments"));
+        QCOMPARE(w->StatusBar()->PartText(0), QStringLiteral("\tProcessed. Next: Save Images..."));
         QCOMPARE(w->InformationPanel()->findChild<QLabel*>()->text(),
                  QStringLiteral("Original Image:"));
     }
@@ -764,6 +771,34 @@ class SessionWindowTest : public QObject {
         QVERIFY(count > 0);
         QVERIFY2(std::abs(draftMean - exactMean) / count < 12.0,
                  qPrintable(QStringLiteral("%1 %2").arg(draftMean / count).arg(exactMean / count)));
+    }
+
+    void escapeOrCancelStopsTheFinalProcess() {
+        auto w = NewWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        w->OpenImage(Photo(QStringLiteral("stop.png"), 1800, 1200, 300));
+        QVERIFY(Settled(*w));
+        auto* cancel = w->StatusBar()->findChild<QToolButton*>(QStringLiteral("stopButton"));
+        QVERIFY(cancel);
+        QVERIFY(!cancel->isVisible());
+        for (bool escape : {true, false}) {
+            w->RunCommand(CommandId::FinalProcess);
+            QVERIFY(cancel->isVisible());
+            QCOMPARE(cancel->text(), QStringLiteral("Cancel"));
+            if (escape)
+                QTest::keyClick(w->Canvas(), Qt::Key_Escape);
+            else
+                cancel->click();
+            QVERIFY(!cancel->isVisible());
+            QVERIFY(Settled(*w));
+            QVERIFY(!QFile::exists(QString::fromStdString(w->GetSession().TempFilePath())));
+            QCOMPARE(w->StatusBar()->PartText(0), UiText(41302));
+        }
+        // Escape while nothing can be stopped does nothing.
+        QTest::keyClick(w->Canvas(), Qt::Key_Escape);
+        w->RunCommand(CommandId::FinalProcess);
+        QVERIFY(Settled(*w));
+        QVERIFY(QFile::exists(QString::fromStdString(w->GetSession().TempFilePath())));
     }
 
     void closingWhileTheWorkRunsIsSafe() {
