@@ -480,11 +480,13 @@ void BM_Memory(benchmark::State& state) {
         spin.Until([&] { return first->Idle(); });
         const double working = ResidentMiB();
         first->Controller().ReleaseSpareMemory();
+        spin.Until([&] { return first->Idle(); });
         const double one = ResidentMiB();
         auto second = NewWindow();
         second->OpenImage(QString::fromStdString(PhotoPath()));
         spin.Until([&] { return second->Idle(); });
         second->Controller().ReleaseSpareMemory();
+        spin.Until([&] { return second->Idle(); });
         const double two = ResidentMiB();
         first.reset();
         second.reset();

@@ -141,6 +141,8 @@ class SessionController {
         Draft
     };
     struct Running {
+        // Declared here, defined where the class is complete: an optional of it is a member.
+        Running();
         StepKind kind = StepKind::Instant;
         std::stop_source stop;
         bool stoppable = false;

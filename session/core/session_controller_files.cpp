@@ -171,6 +171,13 @@ void SessionController::CloneFrom(const Session& source) {
     // The source as it is now (a new session is idle, and the source may close before long);
     // its previews are shared while they match, else made anew.
     session_.TakeCopyOf(source);
+    SessionChanges changes;
+    changes.layout = changes.images = changes.original = changes.histogram = true;
+    changes.parameters = changes.state = true;
+    // The copy is in place: the view may take it (and its layout) now; previews that do not
+    // match yet follow.
+    if (!session_.PreviewsCurrent())
+        observer_.PartShown(changes);
     Queue(StepKind::Instant, [this] {
         Begin(WaitKind::WithProgress, false);
         ThenPreviews([this](bool) {

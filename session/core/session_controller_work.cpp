@@ -5,6 +5,8 @@
 
 namespace halvorn {
 
+SessionController::Running::Running() = default;
+
 void SessionController::Queue(StepKind kind, std::function<void()> start) {
     queue_.emplace_back(kind, std::move(start));
     Pump();
@@ -90,7 +92,15 @@ void SessionController::ReleaseSpareMemory() {
         return;
     session_.ReleaseSpareBuffers();
     draftBase_ = DraftBase{};
-    ReturnFreedBuffers();
+    // Handing the pages back walks the whole heap: on the worker, not the interface thread.
+    Queue(StepKind::Instant, [this] {
+        Work<int>(
+            [](const SessionWorker::Piece&) {
+                ReturnFreedBuffers();
+                return 0;
+            },
+            [this](int) { Finished(); });
+    });
 }
 
 void SessionController::ThenPreviews(std::function<void(bool baseMade)> then) {

@@ -6,11 +6,13 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
 
 #include "engine/bitmap_record.h"
+#include "engine/parallel.h"
 #include "session/core/session_text.h"
 #include "tests/session/controller_test_support.h"
 
@@ -70,6 +72,12 @@ class PostedCalls {
 
 class ThreadedControllerTest : public SessionControllerTest {
   protected:
+    static void SetUpTestSuite() {
+        // HALVORN_TEST_ENGINE_THREADS=1 keeps the engine's stages on the worker itself, for a
+        // ThreadSanitizer run (the stages' own thread pool is not instrumented).
+        if (const char* threads = std::getenv("HALVORN_TEST_ENGINE_THREADS"))
+            SetEngineThreads(std::atoi(threads));
+    }
     void SetUp() override {
         SessionControllerTest::SetUp();
         controller.reset();

@@ -24,12 +24,14 @@
 #include <QToolButton>
 #include <QUrl>
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <memory>
 
 #include "documents/base64.h"
 #include "documents/localisation/text_by_number.h"
+#include "engine/parallel.h"
 #include "session/window/display_image.h"
 #include "session/window/info_panel.h"
 #include "session/window/parameter_panel.h"
@@ -126,6 +128,10 @@ class SessionWindowTest : public QObject {
   private slots:
     void initTestCase() {
         QVERIFY(dir_.isValid());
+        // HALVORN_TEST_ENGINE_THREADS=1 keeps the engine's stages on the session's worker, for
+        // a ThreadSanitizer run (the stages' own thread pool is not instrumented).
+        if (const char* threads = std::getenv("HALVORN_TEST_ENGINE_THREADS"))
+            SetEngineThreads(std::atoi(threads));
         LocalisationFolders folders;
         folders.applicationFolder = HALVORN_STAGE_DIR "/";
         folders.userDataFolder = dir_.filePath(QStringLiteral("user/")).toStdString();
