@@ -209,8 +209,14 @@ class SessionController {
     bool pumping_ = false;
     bool regenerationQueued_ = false;
     int progress_ = 0;
-    /// The draft asked for last and not yet begun: the record of the drag and its area.
-    std::optional<std::pair<ProcessParameters, DraftArea>> draftWanted_;
+    /// The draft asked for last and not yet begun: the record of the drag, its area and the
+    /// base it was asked for (a draft of another picture is never made).
+    struct DraftWish {
+        ProcessParameters params;
+        DraftArea area;
+        std::uint64_t baseId = 0;
+    };
+    std::optional<DraftWish> draftWanted_;
     /// The reduced base grey of the last draft, for the next one of the drag.
     DraftBase draftBase_;
 };

@@ -192,7 +192,7 @@ void SessionController::PreviewDraft(const ParameterUpdate& update, const DraftA
         return;
     ProcessParameters params = session_.WorkingSettings().params;
     ApplyParameterUpdate(update, params);
-    draftWanted_.emplace(params, area);
+    draftWanted_ = DraftWish{params, area, session_.Base().id};
     Pump();
 }
 
@@ -205,11 +205,13 @@ void SessionController::DropDrafts() {
 }
 
 void SessionController::StartDraft() {
-    const auto [params, area] = *draftWanted_;
+    const DraftWish wish = *draftWanted_;
+    const ProcessParameters& params = wish.params;
+    const DraftArea& area = wish.area;
     draftWanted_.reset();
     const BaseImages& base = session_.Base();
     // A drag never turns the polarity; a draft of another base would show another picture.
-    if (!base.HasBaseGray() || params.polarity != base.polarity) {
+    if (!base.HasBaseGray() || base.id != wish.baseId || params.polarity != base.polarity) {
         Finished();
         return;
     }
