@@ -34,6 +34,7 @@
 #include "engine/memory_pipeline.h"
 #include "engine/memory_reuse.h"
 #include "engine/surface_picture.h"
+#include "engine/tone.h"
 #include "session/window/histogram_control.h"
 #include "session/window/parameter_panel.h"
 #include "session/window/session_canvas.h"
@@ -381,6 +382,21 @@ void BM_DisplayForms(benchmark::State& state) {
                                          : "simulated (24-bit)");
 }
 
+/// The tone a change of the levels makes anew before the pipeline runs (24 megapixels, into
+/// the buffer of the grey it replaces).
+void BM_Tone(benchmark::State& state) {
+    const std::vector<std::uint8_t> gray = bench::PhotoLikeGray();
+    ProcessParameters params;
+    params.black = 12;
+    params.white = 230;
+    params.gamma = 1.4f;
+    std::vector<std::uint8_t> adjusted;
+    for (auto _ : state) {
+        ApplyTone(gray, params, adjusted);
+        benchmark::DoNotOptimize(adjusted.data());
+    }
+}
+
 /// A slider dragged to and fro for two seconds, a step every 10 ms: how often the views show
 /// a new draft, painted.
 void BM_DragViewUpdates(benchmark::State& state) {
@@ -507,6 +523,7 @@ BENCHMARK(BM_GestureSliderRelease)->UseManualTime()->Iterations(10)->Unit(benchm
 BENCHMARK(BM_GestureMarkerRelease)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GestureValueEnter)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GestureCheckBox)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Tone)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_DisplayForms)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_DragViewUpdates)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenToFirstPaintedViews)

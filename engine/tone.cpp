@@ -37,8 +37,14 @@ void ApplyTone(std::span<const std::uint8_t> baseGray, const ProcessParameters& 
         const std::size_t first = static_cast<std::size_t>(band.first) * kBlock;
         const std::size_t last =
             std::min(baseGray.size(), static_cast<std::size_t>(band.last) * kBlock);
-        for (std::size_t i = first; i < last; ++i)
-            out[i] = table[in[i]];
+        // A copy of the table the band's own, and pointers that say they meet nothing else:
+        // bytes written may alias any byte, so without them the loop reloads all three.
+        const std::array<std::uint8_t, 256> local = table;
+        const std::uint8_t* __restrict from = in + first;
+        std::uint8_t* __restrict to = out + first;
+        const std::size_t count = last - first;
+        for (std::size_t i = 0; i < count; ++i)
+            to[i] = local[from[i]];
     });
 }
 
