@@ -84,6 +84,17 @@ void SyncFolder(const std::filesystem::path& folder) {
 }  // namespace
 
 bool WriteFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes) {
+    AtomicFileWriter writer;
+    return writer.Open(path) && writer.Write(bytes) && writer.Commit();
+}
+
+AtomicFileWriter::~AtomicFileWriter() {
+    Discard();
+}
+
+bool AtomicFileWriter::Open(const std::string& path) {
+    Discard();
+    failed_ = false;
     if (path.empty())
         return false;
     const auto target = ResolveTarget(std::filesystem::path(path));
@@ -107,20 +118,44 @@ bool WriteFileAtomically(const std::string& path, std::span<const std::uint8_t> 
     }
     if (fd < 0)
         return false;
-
-    bool ok = true;
     if (exists)
         ::fchmod(fd, existing.st_mode & 07777);  // keeping the bits is a courtesy
-    ok = WriteAll(fd, bytes);
-    ok = ok && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    ok = ok && std::rename(temporary.c_str(), target->c_str()) == 0;
+    fd_ = fd;
+    target_ = *target;
+    temporary_ = temporary;
+    return true;
+}
+
+bool AtomicFileWriter::Write(std::span<const std::uint8_t> bytes) {
+    if (fd_ < 0 || failed_)
+        return false;
+    if (!WriteAll(fd_, bytes))
+        failed_ = true;
+    return !failed_;
+}
+
+bool AtomicFileWriter::Commit() {
+    if (fd_ < 0)
+        return false;
+    bool ok = !failed_ && ::fsync(fd_) == 0;
+    ok = (::close(fd_) == 0) && ok;
+    fd_ = -1;
+    ok = ok && std::rename(temporary_.c_str(), target_.c_str()) == 0;
     if (!ok) {
-        ::unlink(temporary.c_str());
+        ::unlink(temporary_.c_str());
+        failed_ = true;
         return false;
     }
-    SyncFolder(target->parent_path());
+    SyncFolder(target_.parent_path());
     return true;
+}
+
+void AtomicFileWriter::Discard() {
+    if (fd_ < 0)
+        return;
+    ::close(fd_);
+    fd_ = -1;
+    ::unlink(temporary_.c_str());
 }
 
 }  // namespace halvorn
