@@ -78,6 +78,13 @@ const LayoutCase kLayouts[] = {
     {"MirroredBothWays", [](GcodeSettings& s) { s.origin = GcodeOrigin::Centre; }, true, true},
 };
 
+void PrintTo(const ImageCase& c, std::ostream* out) {
+    *out << c.name;
+}
+void PrintTo(const LayoutCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class GcodeRaster : public ::testing::TestWithParam<std::tuple<ImageCase, LayoutCase>> {};
 
 TEST_P(GcodeRaster, BurnsExactlyTheBlackPixelsWithinTheLimits) {
