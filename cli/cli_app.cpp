@@ -48,6 +48,8 @@ int RunCli(const std::vector<std::string>& arguments, std::ostream& out, std::os
         if (path && *path == "-")
             console.ResultsToErrorStream();
     }
+    if (o.gcodePath == std::string("-"))
+        console.ResultsToErrorStream();
     switch (o.command) {
         case Command::Help:
             out << HelpText();

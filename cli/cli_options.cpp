@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "cli/gcode_output.h"
 #include "cli/number_text.h"
 #include "cli/option_values.h"
 
@@ -210,6 +211,10 @@ const OptionRule kOptions[] = {
          const std::string e = NeedText("--report", v);
          return e.empty() ? SetOnce(o.reportPath, std::string(v), "--report") : e;
      }},
+    {"--gcode", kWriting, true,
+     [](CliOptions& o, std::string_view v) { return ParseGcodePath(o, v); }},
+    {"--gcode-set", kWriting, true,
+     [](CliOptions& o, std::string_view v) { return ParseGcodeSet(o, v); }},
     {"--progress", kWriting, false,
      [](CliOptions& o, std::string_view) {
          if (o.progress == ProgressMode::Quiet)
@@ -317,11 +322,11 @@ std::string CheckCombinations(const CliOptions& o) {
                "'-', not for a photo from the standard input)";
     }
     if ((o.command == Command::Process || o.command == Command::Session) && !AnyImagePath(o) &&
-        !o.outFolder && !o.exportParams && !o.saveSession && !o.reportPath) {
+        !o.outFolder && !o.exportParams && !o.saveSession && !o.reportPath && !o.gcodePath) {
         return "nothing to write: give --engraved, --grayscale, --simulated, --original, --out, "
-               "--export-params or --report";
+               "--export-params, --report or --gcode";
     }
-    return {};
+    return CheckGcodeCombinations(o);
 }
 
 ParseOutcome Failure(std::string error) {

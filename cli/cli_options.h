@@ -82,6 +82,10 @@ struct CliOptions {
     /// standard output ("-"); PNG without it.
     std::optional<std::string> streamType;
     std::optional<std::string> reportPath;  ///< --report: the report page as a PDF file
+    /// --gcode: the raster G-code of the engraved image ("-": the standard output).
+    std::optional<std::string> gcodePath;
+    /// --gcode-set KEY=VALUE in the order given, each known to apply to the G-code settings.
+    std::vector<std::pair<std::string, std::string>> gcodeSettings;
     ProgressMode progress = ProgressMode::Auto;
     bool force = false;
 

@@ -52,6 +52,12 @@ Output options (process and session):
                        "halvorn-cli session" and the window open. One photo only.
   --report FILE.pdf    write the one-page report (images, parameters, engraver) as PDF,
                        as "Export Report as PDF..." does. One photo only.
+  --gcode FILE.gcode   write the engraved image as raster G-code for GRBL 1.1 laser
+                       machines (laser mode, $32=1), flipped as the saved images; "-"
+                       writes it to the standard output. One photo only. Its result
+                       line gives the estimated job time, the extent and the size.
+  --gcode-set KEY=VALUE  a G-code setting for this run, over the ones stored for the
+                       machine; repeatable (the keys are listed below)
   --flip-h, --flip-v   flip the saved images horizontally / vertically (exactly these)
   --no-flip            flip nothing. Without any of the three: horizontally when the
                        record's mirrorEnabled is on and the preferences' never-mirror off
@@ -78,6 +84,21 @@ params show: every field of the record in a .hvp, .hvs or prefs.bin, "name = val
 materials: the working materials of the user library as TYPE<tab>NAME (--defaults: the
 shipped default entries); --json: every field of each material with its record.
 machines: MAKE<tab>MODEL<tab>default|working; --json: every value of each model.
+
+G-code settings (--gcode-set KEY=VALUE), kept per machine model in gcode-settings.xml in
+the user's data folder:
+  max-s          S of full power, GRBL's $30 (default 1000)
+  min-s          grey power: pixels whose S would be lower are not burned (0)
+  power-mode     m4 dynamic power or m3 constant power (m4)
+  overscan       run-up before and run-out after the burns of each line, mm (2.5)
+  bidirectional  1 serpentine lines, 0 every line left to right (1)
+  scan-offset    mm added to the X of the right-to-left lines (0)
+  origin         X0 Y0 at the image's lower-left, upper-left or centre (lower-left)
+  rapid-gap      gaps longer than this, mm, are crossed with G0; 0 never (20)
+  rapid-rate     mm/min of the G0 moves, for the estimate (the machine's maximum speed)
+  air-assist     1 switches air assist on with M8 and off with M9 (0)
+S is the power percent of max-s, F the speed percent of the machine's maximum speed; an
+8-bit engraving (screen without threshold) is burned with grey power.
 
 Exit status: 0 success, 1 a photo or file failed (the others are still processed),
 2 a usage error.

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "cli/gcode_output.h"
 #include "cli/report_output.h"
 #include "engine/imaging/imaging.h"
 #include "session/core/session_text.h"
@@ -164,7 +165,7 @@ bool FinishAndWrite(Session& session, const OutputPlan& plan, const CliOptions& 
     const Flips flips = FlipsFor(session, options);
     // The saving of the images (their encoding the longest part) fills the rest of the bar.
     const int count = static_cast<int>(plan.images.size()) + (plan.parameters ? 1 : 0) +
-                      (plan.session ? 1 : 0) + (plan.report ? 1 : 0);
+                      (plan.session ? 1 : 0) + (plan.report ? 1 : 0) + (plan.gcode ? 1 : 0);
     int done = 0;
     auto nextPart = [&](const std::string& label) {
         console.Progress().Phase(70 + 30 * done / count, 70 + 30 * (done + 1) / count, label);
@@ -190,6 +191,16 @@ bool FinishAndWrite(Session& session, const OutputPlan& plan, const CliOptions& 
         }
         state.written.insert(CanonicalPath(image.path));
         console.Info("wrote " + image.path);
+    }
+    if (plan.gcode) {
+        if (!ImageExists(session, ImageKind::Engraved)) {
+            console.Warning(*plan.gcode, "not written: this run made no engraved image");
+        } else {
+            nextPart(name + ": writing the G-code");
+            ok = WriteGcodeOutput(session, *plan.gcode, options, flips.horizontal, flips.vertical,
+                                  state, console) &&
+                 ok;
+        }
     }
     if (plan.parameters) {
         nextPart(name + ": saving parameters");

@@ -7,6 +7,8 @@
 #include <sstream>
 
 #include "cli/cli_app.h"
+#include "cli/help_text.h"
+#include "gcode/gcode_settings.h"
 #include "tests/engine/test_files.h"
 
 namespace halvorn::cli {
@@ -295,6 +297,27 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"several_photos_one_parameter_file",
                   {"process", "a.jpg", "b.jpg", OUT, "--export-params", "p.hvp"},
                   "several photos"},
+        ErrorCase{"gcode_set_without_gcode",
+                  {"process", "a.jpg", OUT, "--gcode-set", "overscan=1"},
+                  "--gcode-set needs --gcode"},
+        ErrorCase{"gcode_set_unknown_key",
+                  {"process", "a.jpg", "--gcode", "a.gcode", "--gcode-set", "speed=1"},
+                  "KEY=VALUE with a key of max-s"},
+        ErrorCase{"gcode_set_bad_value",
+                  {"process", "a.jpg", "--gcode", "a.gcode", "--gcode-set", "origin=top"},
+                  "origin: 'top' is none of lower-left, upper-left, centre"},
+        ErrorCase{"gcode_set_out_of_range",
+                  {"process", "a.jpg", "--gcode", "a.gcode", "--gcode-set", "overscan=101"},
+                  "overscan: 101 is outside 0..100"},
+        ErrorCase{"gcode_several_photos",
+                  {"process", "a.jpg", "b.jpg", "--gcode", "a.gcode"},
+                  "--gcode takes one photo"},
+        ErrorCase{"gcode_and_image_to_standard_output",
+                  {"process", "a.jpg", "--gcode", "-", "--engraved", "-"},
+                  "the standard output takes one file"},
+        ErrorCase{"gcode_given_twice",
+                  {"process", "a.jpg", "--gcode", "a.gcode", "--gcode", "b.gcode"},
+                  "--gcode is given twice"},
         ErrorCase{"no_flip_with_flip",
                   {"process", "a.jpg", OUT, "--flip-h", "--no-flip"},
                   "--no-flip cannot be combined"},
@@ -326,6 +349,23 @@ TEST(CliHelp, ParamsFieldsNamesEveryFieldButTheReservedOnes) {
               std::string::npos)
         << out.str();
     EXPECT_NE(out.str().find("responseTable\tfloat[11]\t-\tany\n"), std::string::npos);
+}
+
+TEST(CliHelp, ExplainsEveryGcodeSetting) {
+    for (const GcodeField& field : GcodeFields())
+        EXPECT_NE(HelpText().find("\n  " + std::string(field.key) + " "), std::string::npos)
+            << field.key;
+}
+
+TEST(GcodeOptions, KeepTheirValuesInOrder) {
+    const ParseOutcome parsed =
+        ParseArguments({"session", "s.hvs", "--gcode=job.gcode", "--gcode-set", "overscan=0",
+                        "--gcode-set", "origin=Center", "--gcode-set", "overscan=1.5"});
+    ASSERT_TRUE(parsed.ok) << parsed.error;
+    EXPECT_EQ(parsed.options.gcodePath, std::string("job.gcode"));
+    const std::vector<std::pair<std::string, std::string>> wanted = {
+        {"overscan", "0"}, {"origin", "Center"}, {"overscan", "1.5"}};
+    EXPECT_EQ(parsed.options.gcodeSettings, wanted);
 }
 
 TEST(SetOption, PanelFieldsTakeThePanelsRange) {
