@@ -16,6 +16,8 @@ namespace halvorn {
 namespace {
 
 constexpr std::size_t kMaxNameBytes = 255;
+/// Bytes written before their writeback to the device is started.
+constexpr std::uint64_t kWritebackBytes = std::uint64_t{8} << 20;
 constexpr int kNameAttempts = 16;
 
 std::string RandomHex(std::size_t digits) {
@@ -121,6 +123,7 @@ bool AtomicFileWriter::Open(const std::string& path) {
     if (exists)
         ::fchmod(fd, existing.st_mode & 07777);  // keeping the bits is a courtesy
     fd_ = fd;
+    written_ = started_ = 0;
     target_ = *target;
     temporary_ = temporary;
     return true;
@@ -129,9 +132,19 @@ bool AtomicFileWriter::Open(const std::string& path) {
 bool AtomicFileWriter::Write(std::span<const std::uint8_t> bytes) {
     if (fd_ < 0 || failed_)
         return false;
-    if (!WriteAll(fd_, bytes))
+    if (!WriteAll(fd_, bytes)) {
         failed_ = true;
-    return !failed_;
+        return false;
+    }
+    // A large file goes to the device while the rest is still being made, so that the sync of
+    // the commit has little left to wait for. Only a start: no error is taken from it.
+    written_ += bytes.size();
+    if (written_ - started_ >= kWritebackBytes) {
+        ::sync_file_range(fd_, static_cast<off_t>(started_),
+                          static_cast<off_t>(written_ - started_), SYNC_FILE_RANGE_WRITE);
+        started_ = written_;
+    }
+    return true;
 }
 
 bool AtomicFileWriter::Commit() {

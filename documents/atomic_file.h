@@ -60,6 +60,8 @@ class AtomicFileWriter {
   private:
     int fd_ = -1;
     bool failed_ = false;
+    std::uint64_t written_ = 0;  ///< bytes written so far
+    std::uint64_t started_ = 0;  ///< bytes whose writeback has been started
     std::filesystem::path target_;
     std::filesystem::path temporary_;
 };

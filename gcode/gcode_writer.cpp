@@ -76,7 +76,7 @@ void WriteFooter(const GcodeJob& job, ProgramBuilder& program) {
     program.Line("M5");
     if (job.settings.airAssist)
         program.Line("M9");
-    program.Rapid(0, 0, true);
+    program.Rapid(Number::Of(0), Number::Of(0), true);
 }
 
 double Megapixels(const EngravingView& image) {
@@ -130,16 +130,23 @@ GcodeResult WriteGcode(const GcodeJob& job, GcodeSink& sink) {
     GcodeResult result = PlanRaster(job, plan);
     if (!result)
         return result;
-    TextBuffer text(sink);
-    ProgramBuilder program(&text, plan.feed, job.settings.rapidRateMmPerMin);
-    WriteHeader(job, plan, program);
-    BurnRows(job.image, plan, program);
-    WriteFooter(job, program);
+    TextBuffer text(&sink);
+    ProgramBuilder header(&text, plan.feed);
+    WriteHeader(job, plan, header);
+    ProgramState state = header.State();
+    MoveMeasure measure;
+    measure.head.Add(0, 0);  // the head is taken to start at the origin
+    BurnRows(job.image, plan, &text, state, measure);
+    ProgramBuilder footer(&text, plan.feed, state);
+    WriteFooter(job, footer);
+    measure.Add(footer.Measure());
     const double megapixels = Megapixels(job.image);
-    Comment(program, std::to_string(text.Bytes()) + " bytes, " +
-                         FormatReal(text.Bytes() / 1e6 / megapixels, 2) + " MB per megapixel");
+    Comment(footer, std::to_string(text.Bytes()) + " bytes, " +
+                        FormatReal(text.Bytes() / 1e6 / megapixels, 2) + " MB per megapixel");
     text.Flush();
-    result.estimate = program.Estimate();
+    result.estimate = measure.Estimate(plan.feed, job.settings.rapidRateMmPerMin);
+    result.estimate.lines = text.Lines();
+    result.estimate.bytes = text.Bytes();
     result.estimate.megapixels = megapixels;
     if (!text.Ok())
         result.error = GcodeError::WriteFailed;
@@ -183,10 +190,14 @@ GcodeResult EstimateGcode(const GcodeJob& job) {
     GcodeResult result = PlanRaster(job, plan);
     if (!result)
         return result;
-    ProgramBuilder program(nullptr, plan.feed, job.settings.rapidRateMmPerMin);
-    BurnRows(job.image, plan, program);
-    program.Rapid(0, 0, true);
-    result.estimate = program.Estimate();
+    ProgramState state;
+    MoveMeasure measure;
+    measure.head.Add(0, 0);
+    BurnRows(job.image, plan, nullptr, state, measure);
+    ProgramBuilder footer(nullptr, plan.feed, state);
+    WriteFooter(job, footer);
+    measure.Add(footer.Measure());
+    result.estimate = measure.Estimate(plan.feed, job.settings.rapidRateMmPerMin);
     result.estimate.megapixels = Megapixels(job.image);
     return result;
 }

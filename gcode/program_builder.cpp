@@ -10,12 +10,19 @@ namespace halvorn {
 namespace {
 
 constexpr std::size_t kBufferBytes = std::size_t{1} << 20;
-/// More than any move line needs: "G1X" + 21 + "S" + 21 + "F" + 21 + "\n".
+/// More than any move line needs: "G1X" + 23 + "S" + 23 + "F" + 21 + "\n", the numbers
+/// copied with their whole buffers.
 constexpr std::size_t kMoveRoom = 96;
 
 char* AppendText(char* out, std::string_view text) {
     std::memcpy(out, text.data(), text.size());
     return out + text.size();
+}
+
+/// The number's whole text buffer is copied (the room allows it), its length counted.
+char* AppendNumber(char* out, const Number& number) {
+    std::memcpy(out, number.text, sizeof number.text);
+    return out + number.length;
 }
 
 }  // namespace
@@ -51,13 +58,21 @@ char* AppendMilli(char* out, Milli value) {
     return out;
 }
 
-TextBuffer::TextBuffer(GcodeSink& sink) : sink_(sink), buffer_(kBufferBytes) {}
+Number Number::Of(Milli value) {
+    Number number;
+    number.value = value;
+    number.length = static_cast<std::uint8_t>(AppendMilli(number.text, value) - number.text);
+    return number;
+}
+
+TextBuffer::TextBuffer(GcodeSink* sink) : sink_(sink), buffer_(sink ? kBufferBytes : 4096) {}
 
 char* TextBuffer::Begin(std::size_t bytes) {
     if (used_ + bytes > buffer_.size()) {
-        Flush();
-        if (bytes > buffer_.size())
-            buffer_.resize(bytes);
+        if (sink_)
+            Flush();
+        if (used_ + bytes > buffer_.size())
+            buffer_.resize(std::max(buffer_.size() * 2, used_ + bytes));
     }
     return buffer_.data() + used_;
 }
@@ -70,14 +85,26 @@ void TextBuffer::End(char* end) {
     bytes_ += added;
 }
 
+void TextBuffer::Append(std::string_view text, std::uint64_t lines) {
+    while (!text.empty()) {
+        const std::size_t piece = sink_ ? std::min(text.size(), kBufferBytes) : text.size();
+        char* p = Begin(piece);
+        std::memcpy(p, text.data(), piece);
+        used_ += piece;
+        bytes_ += piece;
+        text.remove_prefix(piece);
+    }
+    lines_ += lines;
+}
+
 bool TextBuffer::Flush() {
-    if (ok_ && used_ > 0)
-        ok_ = sink_.Write(std::string_view(buffer_.data(), used_));
+    if (ok_ && used_ > 0 && sink_)
+        ok_ = sink_->Write(std::string_view(buffer_.data(), used_));
     used_ = 0;
     return ok_;
 }
 
-void ProgramBuilder::Box::Add(Milli x, Milli y) {
+void MilliBox::Add(Milli x, Milli y) {
     if (empty) {
         minX = maxX = x;
         minY = maxY = y;
@@ -90,7 +117,14 @@ void ProgramBuilder::Box::Add(Milli x, Milli y) {
     maxY = std::max(maxY, y);
 }
 
-GcodeExtent ProgramBuilder::Box::Extent() const {
+void MilliBox::Add(const MilliBox& other) {
+    if (!other.empty) {
+        Add(other.minX, other.minY);
+        Add(other.maxX, other.maxY);
+    }
+}
+
+GcodeExtent MilliBox::Extent() const {
     GcodeExtent extent;
     extent.empty = empty;
     extent.minX = minX / 1000.0;
@@ -100,10 +134,31 @@ GcodeExtent ProgramBuilder::Box::Extent() const {
     return extent;
 }
 
-ProgramBuilder::ProgramBuilder(TextBuffer* text, Milli feed, double rapidRate)
-    : text_(text), feed_(feed), rapidRate_(rapidRate) {
-    head_.Add(0, 0);  // the head is taken to start at the origin
+void MoveMeasure::Add(const MoveMeasure& other) {
+    feedLength += other.feedLength;
+    burnLength += other.burnLength;
+    rapidLength += other.rapidLength;
+    burnMoves += other.burnMoves;
+    head.Add(other.head);
+    burn.Add(other.burn);
 }
+
+GcodeEstimate MoveMeasure::Estimate(Milli feed, double rapidRate) const {
+    GcodeEstimate e;
+    e.feedMm = feedLength / 1000.0;
+    e.burnMm = burnLength / 1000.0;
+    e.rapidMm = rapidLength;
+    e.burnMoves = burnMoves;
+    const double feedRate = feed / 1000.0;
+    e.seconds = (feedRate > 0.0 ? e.feedMm / feedRate * 60.0 : 0.0) +
+                (rapidRate > 0.0 ? e.rapidMm / rapidRate * 60.0 : 0.0);
+    e.head = head.Extent();
+    e.burn = burn.Extent();
+    return e;
+}
+
+ProgramBuilder::ProgramBuilder(TextBuffer* text, Milli feed, const ProgramState& start)
+    : text_(text), feed_(feed), state_(start) {}
 
 void ProgramBuilder::Line(std::string_view line) {
     if (!text_)
@@ -114,86 +169,91 @@ void ProgramBuilder::Line(std::string_view line) {
     text_->End(p);
 }
 
-void ProgramBuilder::Rapid(Milli x, Milli y, bool bothWords) {
-    const bool writeX = bothWords || !placed_ || x != x_;
-    const bool writeY = bothWords || !placed_ || y != y_;
+void ProgramBuilder::Rapid(const Number& x, const Number& y, bool bothWords) {
+    ProgramState& st = state_;
+    const bool writeX = bothWords || !st.placed || x.value != st.x;
+    const bool writeY = bothWords || !st.placed || y.value != st.y;
     if (!writeX && !writeY)
         return;
     if (text_) {
         char* p = text_->Begin(kMoveRoom);
-        if (motion_ != Motion::Rapid)
+        if (st.motion != ProgramState::Motion::Rapid)
             p = AppendText(p, "G0");
         if (writeX) {
             *p++ = 'X';
-            p = AppendMilli(p, x);
+            p = AppendNumber(p, x);
         }
         if (writeY) {
             *p++ = 'Y';
-            p = AppendMilli(p, y);
+            p = AppendNumber(p, y);
         }
         *p++ = '\n';
         text_->End(p);
     }
-    motion_ = Motion::Rapid;
-    rapidLength_ += std::hypot(static_cast<double>(x - x_), static_cast<double>(y - y_)) / 1000.0;
-    head_.Add(x, y);
-    placed_ = true;
-    x_ = x;
-    y_ = y;
+    CloseLine();
+    // Where an unplaced head starts, the program's origin is taken.
+    measure_.rapidLength +=
+        std::hypot(static_cast<double>(x.value - st.x), static_cast<double>(y.value - st.y)) /
+        1000.0;
+    st.motion = ProgramState::Motion::Rapid;
+    st.placed = true;
+    st.x = x.value;
+    st.y = y.value;
+    measure_.head.Add(st.x, st.y);
 }
 
-void ProgramBuilder::Feed(Milli x, Milli s) {
-    assert(placed_);
-    if (x == x_)
+void ProgramBuilder::Feed(const Number& x, const Number& s) {
+    ProgramState& st = state_;
+    assert(st.placed);
+    if (x.value == st.x)
         return;
     if (text_) {
         char* p = text_->Begin(kMoveRoom);
-        if (motion_ != Motion::Feed)
+        if (st.motion != ProgramState::Motion::Feed)
             p = AppendText(p, "G1");
         *p++ = 'X';
-        p = AppendMilli(p, x);
-        if (s != s_) {
+        p = AppendNumber(p, x);
+        if (s.value != st.s) {
             *p++ = 'S';
-            p = AppendMilli(p, s);
+            p = AppendNumber(p, s);
         }
-        if (!feedWritten_) {
+        if (!st.feedWritten) {
             *p++ = 'F';
             p = AppendMilli(p, feed_);
         }
         *p++ = '\n';
         text_->End(p);
     }
-    motion_ = Motion::Feed;
-    feedWritten_ = true;
-    s_ = s;
-    const Milli length = x > x_ ? x - x_ : x_ - x;
-    feedLength_ += length;
-    if (s > 0) {
-        burnLength_ += length;
-        ++burnMoves_;
-        burn_.Add(x_, y_);
-        burn_.Add(x, y_);
+    st.motion = ProgramState::Motion::Feed;
+    st.feedWritten = true;
+    st.s = s.value;
+    const Milli from = std::min(st.x, x.value);
+    const Milli to = std::max(st.x, x.value);
+    measure_.feedLength += to - from;
+    if (s.value > 0) {
+        measure_.burnLength += to - from;
+        ++measure_.burnMoves;
+        burnFrom_ = burnedLine_ ? std::min(burnFrom_, from) : from;
+        burnTo_ = burnedLine_ ? std::max(burnTo_, to) : to;
+        burnedLine_ = true;
     }
-    head_.Add(x, y_);
-    x_ = x;
+    st.x = x.value;
 }
 
-const GcodeEstimate& ProgramBuilder::Estimate() {
-    GcodeEstimate& e = estimate_;
-    e.feedMm = feedLength_ / 1000.0;
-    e.burnMm = burnLength_ / 1000.0;
-    e.rapidMm = rapidLength_;
-    e.burnMoves = burnMoves_;
-    const double feedRate = feed_ / 1000.0;
-    e.seconds = (feedRate > 0.0 ? e.feedMm / feedRate * 60.0 : 0.0) +
-                (rapidRate_ > 0.0 ? e.rapidMm / rapidRate_ * 60.0 : 0.0);
-    e.head = head_.Extent();
-    e.burn = burn_.Extent();
-    if (text_) {
-        e.lines = text_->Lines();
-        e.bytes = text_->Bytes();
+void ProgramBuilder::CloseLine() {
+    if (!state_.placed)
+        return;
+    measure_.head.Add(state_.x, state_.y);
+    if (burnedLine_) {
+        measure_.burn.Add(burnFrom_, state_.y);
+        measure_.burn.Add(burnTo_, state_.y);
+        burnedLine_ = false;
     }
-    return e;
+}
+
+const MoveMeasure& ProgramBuilder::Measure() {
+    CloseLine();
+    return measure_;
 }
 
 }  // namespace halvorn

@@ -8,6 +8,7 @@
 #include <functional>
 #include <sstream>
 
+#include "engine/parallel.h"
 #include "gcode/gcode_texts.h"
 #include "gcode/gcode_writer.h"
 #include "tests/documents/document_files.h"
@@ -181,6 +182,73 @@ TEST(GcodeProgram, ComesInPiecesOfAboutAMegabyteWhateverItsSize) {
     EXPECT_EQ(estimated.estimate.head.minX, result.estimate.head.minX);
     EXPECT_EQ(estimated.estimate.burn.maxY, result.estimate.burn.maxY);
     EXPECT_EQ(estimated.estimate.bytes, 0u);
+}
+
+/// The engine's thread count and band size for one test.
+class EngineThreadsFor {
+  public:
+    EngineThreadsFor(int threads, int bandRows)
+        : threads_(EngineThreads()), bandRows_(MinimumBandRows()) {
+        SetEngineThreads(threads);
+        SetMinimumBandRows(bandRows);
+    }
+    ~EngineThreadsFor() {
+        SetEngineThreads(threads_);
+        SetMinimumBandRows(bandRows_);
+    }
+
+  private:
+    int threads_;
+    int bandRows_;
+};
+
+TEST(GcodeProgram, IsTheSameForEveryNumberOfThreads) {
+    // More pixels than the writer takes in one group of rows, and lines left blank.
+    Picture picture = Picture::Scatter(2100, 1100, 30, 5);
+    for (int y = 40; y < 90; ++y)
+        std::fill_n(picture.pixels.begin() + y * picture.stride, picture.stride, 0xFF);
+    for (const bool grey : {false, true}) {
+        SCOPED_TRACE(grey ? "8 bits" : "1 bit");
+        const Picture image = grey ? Picture::Gray([&] {
+            std::vector<std::vector<std::uint8_t>> rows(300, std::vector<std::uint8_t>(7100));
+            for (int y = 0; y < 300; ++y) {
+                for (int x = 0; x < 7100; ++x)
+                    rows[y][x] = static_cast<std::uint8_t>(picture.Value(x % 2100, y) ^ (x / 7));
+            }
+            return rows;
+        }())
+                                   : picture;
+        GcodeJob job = testing::PlainJob(image.View());
+        job.settings.overscanMm = 0;  // each line starts with the S the one before ended with
+        StringSink one, many;
+        GcodeResult first, second;
+        {
+            EngineThreadsFor threads(1, 1);
+            first = WriteGcode(job, one);
+        }
+        {
+            EngineThreadsFor threads(4, 1);
+            second = WriteGcode(job, many);
+        }
+        ASSERT_TRUE(first.Ok());
+        ASSERT_TRUE(second.Ok());
+        EXPECT_TRUE(one.text == many.text);
+        EXPECT_EQ(first.estimate.seconds, second.estimate.seconds);
+        EXPECT_EQ(first.estimate.lines, second.estimate.lines);
+        EXPECT_EQ(first.estimate.rapidMm, second.estimate.rapidMm);
+        if (grey)
+            continue;
+        // And the lines of every group of rows are right where groups meet.
+        const testing::ReadProgram read =
+            testing::ReadGrblProgram(many.text, testing::GridOf(job), testing::MachineOf(job));
+        EXPECT_TRUE(read.faults.empty()) << read.faults.front();
+        std::size_t wrong = 0;
+        for (int y = 0; y < image.height; ++y) {
+            for (int x = 0; x < image.width; ++x)
+                wrong += (read.burned[y * image.width + x] > 0) != (image.Value(x, y) == 0);
+        }
+        EXPECT_EQ(wrong, 0u);
+    }
 }
 
 TEST(GcodeProgram, MeasuresTheExtentOfTheHeadAndOfTheBurns) {
