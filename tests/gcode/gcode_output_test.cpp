@@ -2,8 +2,8 @@
 // that cannot be written, and the ways out (sinks, files, streams).
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <sstream>
@@ -56,10 +56,13 @@ TEST(GcodeProgram, OpensWithItsNotesAndSetUpAndClosesWithLaserOffHomeAndItsSize)
     const std::size_t before = sink.text.size() - lines.back().size() - 1;
     unsigned long long bytes = 0;
     double perMegapixel = 0.0;
-    ASSERT_EQ(std::sscanf(lines.back().c_str(), "; %llu bytes, %lf MB per megapixel", &bytes,
-                          &perMegapixel),
-              2)
-        << lines.back();
+    const std::string& note = lines.back();
+    const std::size_t comma = note.find(" bytes, ");
+    ASSERT_TRUE(note.starts_with("; ") && comma != std::string::npos &&
+                note.ends_with(" MB per megapixel"))
+        << note;
+    std::from_chars(note.data() + 2, note.data() + comma, bytes);
+    std::from_chars(note.data() + comma + 8, note.data() + note.size(), perMegapixel);
     EXPECT_EQ(bytes, before);
     EXPECT_NEAR(perMegapixel, before / 6.0, 0.005);
 }

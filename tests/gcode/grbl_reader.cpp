@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cmath>
-#include <cstdlib>
 #include <optional>
 
 namespace halvorn::testing {
@@ -104,7 +104,10 @@ class Reader {
             }
             if (decimals > kMostDecimals)
                 Fault("a number with more than three decimals");
-            word.value = std::strtod(std::string(code.substr(start, i - start)).c_str(), nullptr);
+            // std::from_chars reads "." whatever the locale says.
+            const std::string_view number = code.substr(start, i - start);
+            const char* from = number.data() + (number.front() == '+' ? 1 : 0);
+            std::from_chars(from, number.data() + number.size(), word.value);
             word.whole = !point;
             words.push_back(word);
         }
