@@ -3,6 +3,8 @@
 // Small engravings drawn as text, the grid the reader maps them onto, and a sink that keeps
 // the program in memory.
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -118,6 +120,14 @@ inline ReaderGrid GridOf(const GcodeJob& job) {
 
 inline ReaderMachine MachineOf(const GcodeJob& job) {
     return ReaderMachine{job.settings.maxS, job.maxFeedMmPerMin, job.settings.rapidRateMmPerMin};
+}
+
+/// The program of `job` through the reader, every fault it finds reported as a failure.
+inline ReadProgram ReadChecked(std::string_view program, const GcodeJob& job) {
+    ReadProgram read = ReadGrblProgram(program, GridOf(job), MachineOf(job));
+    for (const std::string& fault : read.faults)
+        ADD_FAILURE() << fault;
+    return read;
 }
 
 /// A job on `view` with everything else at plain values: 254 dpi (pitch 0.1 mm), power 50 %,

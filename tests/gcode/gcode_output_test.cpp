@@ -87,6 +87,10 @@ struct RateCase {
     const char* fWord;
 };
 
+void PrintTo(const RateCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class GcodeRates : public ::testing::TestWithParam<RateCase> {};
 
 TEST_P(GcodeRates, SAndFFollowPowerAndSpeedAndNeverPassTheMachine) {
@@ -101,9 +105,7 @@ TEST_P(GcodeRates, SAndFFollowPowerAndSpeedAndNeverPassTheMachine) {
     ASSERT_TRUE(WriteGcode(job, sink).Ok());
     EXPECT_EQ(MovesEndingWith(sink.text, std::string("S") + c.sWord), 1u) << sink.text;
     EXPECT_EQ(MovesEndingWith(sink.text, std::string("F") + c.fWord), 1u) << sink.text;
-    const testing::ReadProgram read =
-        testing::ReadGrblProgram(sink.text, testing::GridOf(job), testing::MachineOf(job));
-    EXPECT_TRUE(read.faults.empty()) << (read.faults.empty() ? "" : read.faults[0]);
+    testing::ReadChecked(sink.text, job);
 }
 
 // A machine of 20 in/s runs at 30480 mm/min at most.
@@ -124,6 +126,10 @@ struct RefusalCase {
     GcodeError error;
     int text;
 };
+
+void PrintTo(const RefusalCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class GcodeRefusal : public ::testing::TestWithParam<RefusalCase> {};
 
@@ -242,9 +248,7 @@ TEST(GcodeProgram, IsTheSameForEveryNumberOfThreads) {
         if (grey)
             continue;
         // And the lines of every group of rows are right where groups meet.
-        const testing::ReadProgram read =
-            testing::ReadGrblProgram(many.text, testing::GridOf(job), testing::MachineOf(job));
-        EXPECT_TRUE(read.faults.empty()) << read.faults.front();
+        const testing::ReadProgram read = testing::ReadChecked(many.text, job);
         std::size_t wrong = 0;
         for (int y = 0; y < image.height; ++y) {
             for (int x = 0; x < image.width; ++x)

@@ -176,10 +176,7 @@ TEST_P(GcodePhoto, TheBeamBurnsWhatTheEngravingFires) {
     testing::StringSink sink;
     const GcodeResult result = WriteGcode(job, sink);
     ASSERT_TRUE(result.Ok()) << result.detail;
-    const testing::ReadProgram read =
-        testing::ReadGrblProgram(sink.text, testing::GridOf(job), testing::MachineOf(job));
-    for (const std::string& fault : read.faults)
-        ADD_FAILURE() << fault;
+    const testing::ReadProgram read = testing::ReadChecked(sink.text, job);
 
     const PixelView preview = session.ImageView(ImageKind::Engraved);
     ASSERT_TRUE(preview.Valid());

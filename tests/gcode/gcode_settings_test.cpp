@@ -154,6 +154,10 @@ struct DamagedFile {
     std::function<void(GcodeSettings&)> expect;  ///< from the defaults to what is read
 };
 
+void PrintTo(const DamagedFile& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class GcodeSettingsDamage : public GcodeSettingsFile,
                             public ::testing::WithParamInterface<DamagedFile> {};
 

@@ -96,10 +96,7 @@ TEST_P(GcodeRaster, BurnsExactlyTheBlackPixelsWithinTheLimits) {
     const GcodeResult result = WriteGcode(job, sink);
     ASSERT_TRUE(result.Ok()) << result.detail;
 
-    const testing::ReadProgram read =
-        testing::ReadGrblProgram(sink.text, testing::GridOf(job), testing::MachineOf(job));
-    for (const std::string& fault : read.faults)
-        ADD_FAILURE() << fault;
+    const testing::ReadProgram read = testing::ReadChecked(sink.text, job);
     const double fullS = 500.0;  // 50 % of S1000
     int black = 0;
     for (int y = 0; y < picture.height; ++y) {
@@ -144,6 +141,10 @@ struct GreyCase {
     double step;  ///< the S steps the writer promises for this maxS
 };
 
+void PrintTo(const GreyCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class GcodeGreyPower : public ::testing::TestWithParam<GreyCase> {};
 
 TEST_P(GcodeGreyPower, EveryPixelGetsTheSOfItsDarkness) {
@@ -164,10 +165,7 @@ TEST_P(GcodeGreyPower, EveryPixelGetsTheSOfItsDarkness) {
     job.settings.minS = c.minS;
     StringSink sink;
     ASSERT_TRUE(WriteGcode(job, sink).Ok());
-    const testing::ReadProgram read =
-        testing::ReadGrblProgram(sink.text, testing::GridOf(job), testing::MachineOf(job));
-    for (const std::string& fault : read.faults)
-        ADD_FAILURE() << fault;
+    const testing::ReadProgram read = testing::ReadChecked(sink.text, job);
     for (int y = 0; y < picture.height; ++y) {
         for (int x = 0; x < picture.width; ++x) {
             const double wanted =
