@@ -22,7 +22,8 @@ std::string MilliText(Milli value) {
     return std::string(text, AppendMilli(text, value));
 }
 
-std::string Number(double value) {
+/// A length, percentage or S in the notes: three decimals at most.
+std::string Decimal(double value) {
     return MilliText(ToMilli(value));
 }
 
@@ -47,22 +48,22 @@ void WriteHeader(const GcodeJob& job, const RasterPlan& plan, ProgramBuilder& pr
         Comment(program, note);
     const GcodeSettings& s = job.settings;
     const std::string dpi =
-        job.dpiX == job.dpiY ? Number(job.dpiX) : Number(job.dpiX) + " x " + Number(job.dpiY);
-    Comment(program, "Size: " + Number(plan.width * plan.pitchX) + " x " +
-                         Number(plan.height * plan.pitchY) + " mm, " + std::to_string(plan.width) +
+        job.dpiX == job.dpiY ? Decimal(job.dpiX) : Decimal(job.dpiX) + " x " + Decimal(job.dpiY);
+    Comment(program, "Size: " + Decimal(plan.width * plan.pitchX) + " x " +
+                         Decimal(plan.height * plan.pitchY) + " mm, " + std::to_string(plan.width) +
                          " x " + std::to_string(plan.height) + " pixels at " + dpi + " dpi");
     const bool dynamic = s.powerMode == LaserPowerMode::Dynamic;
-    Comment(program, "Power " + Number(std::clamp(job.powerPercent, 0.0, 100.0)) + "% = S" +
-                         MilliText(plan.fullS) + " of S" + Number(s.maxS) +
+    Comment(program, "Power " + Decimal(std::clamp(job.powerPercent, 0.0, 100.0)) + "% = S" +
+                         MilliText(plan.fullS) + " of S" + Decimal(s.maxS) +
                          (dynamic ? " (M4 dynamic)" : " (M3 constant)") + ", speed " +
-                         Number(std::clamp(job.speedPercent, 0.0, 100.0)) + "% = F" +
+                         Decimal(std::clamp(job.speedPercent, 0.0, 100.0)) + "% = F" +
                          MilliText(plan.feed));
     if (job.image.bitsPerPixel == 8)
-        Comment(program, "Grey power, no burn below S" + Number(s.minS));
+        Comment(program, "Grey power, no burn below S" + Decimal(s.minS));
     Comment(program, "Origin " + OriginName(s.origin) + ", " +
                          (s.bidirectional ? "bidirectional" : "unidirectional") + ", overscan " +
-                         Number(s.overscanMm) + " mm" +
-                         (s.bidirectional ? ", scan offset " + Number(s.scanOffsetMm) + " mm"
+                         Decimal(s.overscanMm) + " mm" +
+                         (s.bidirectional ? ", scan offset " + Decimal(s.scanOffsetMm) + " mm"
                                           : std::string()));
     Comment(program, "For GRBL 1.1 in laser mode ($32=1)");
     program.Line("G21 G90");

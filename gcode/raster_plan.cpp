@@ -7,7 +7,6 @@
 #include <cstring>
 
 #include "engine/parallel.h"
-#include "gcode/gcode_texts.h"
 
 namespace halvorn {
 
@@ -39,7 +38,6 @@ void PlanPower(const GcodeJob& job, RasterPlan& plan) {
         scale *= 10.0;
     }
     const Milli unit = decimals == 0 ? 1000 : decimals == 1 ? 100 : decimals == 2 ? 10 : 1;
-    plan.sDecimals = decimals;
     plan.maxS = static_cast<Milli>(std::floor(s.maxS * scale + 1e-9)) * unit;
     const double full = Clamp(job.powerPercent, 0.0, 100.0) / 100.0 * s.maxS;
     const bool grey = job.image.bitsPerPixel == 8;

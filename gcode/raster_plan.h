@@ -27,7 +27,6 @@ struct RasterPlan {
     std::array<Number, 256> power{};
     Milli fullS = 0;  ///< S of full power for this job
     Milli maxS = 0;   ///< the machine's largest S as S is written
-    int sDecimals = 0;
     Milli feed = 0;  ///< F, thousandths of mm/min
 
     /// Y of image row y (0 = top).
