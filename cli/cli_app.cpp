@@ -24,7 +24,8 @@ int RunCli(const std::vector<std::string>& arguments, std::ostream& out, std::os
         // A photo or session file that does not exist is the first thing to hear about.
         bool missing = false;
         if (parsed.options.command == Command::Process ||
-            parsed.options.command == Command::Session) {
+            parsed.options.command == Command::Session ||
+            parsed.options.command == Command::Advise) {
             for (const std::string& input : parsed.options.inputs) {
                 std::error_code error;
                 if (input != "-" && !std::filesystem::exists(input, error)) {
@@ -70,6 +71,8 @@ int RunCli(const std::vector<std::string>& arguments, std::ostream& out, std::os
             return RunMaterials(o, console);
         case Command::Machines:
             return RunMachines(o, console);
+        case Command::Advise:
+            return RunAdvise(o, console);
     }
     return 2;
 }

@@ -34,6 +34,7 @@ constexpr unsigned kSession = 1u << 1;
 constexpr unsigned kParamsShow = 1u << 2;
 constexpr unsigned kMaterials = 1u << 3;
 constexpr unsigned kMachines = 1u << 4;
+constexpr unsigned kAdvise = 1u << 5;
 constexpr unsigned kWriting = kProcess | kSession;
 
 unsigned CommandBit(Command c) {
@@ -48,6 +49,8 @@ unsigned CommandBit(Command c) {
             return kMaterials;
         case Command::Machines:
             return kMachines;
+        case Command::Advise:
+            return kAdvise;
         case Command::Help:
         case Command::Version:
         case Command::ParamsFields:
@@ -68,6 +71,8 @@ const char* CommandName(Command c) {
             return "materials";
         case Command::Machines:
             return "machines";
+        case Command::Advise:
+            return "advise";
         case Command::ParamsFields:
             return "params fields";
         case Command::Help:
@@ -102,12 +107,12 @@ const OptionRule kOptions[] = {
          const std::string e = NeedText("--material-type", v);
          return e.empty() ? SetOnce(o.materialType, std::string(v), "--material-type") : e;
      }},
-    {"--machine", kProcess, true,
+    {"--machine", kProcess | kAdvise, true,
      [](CliOptions& o, std::string_view v) {
          const std::string e = NeedText("--machine", v);
          return e.empty() ? SetOnce(o.machineMake, std::string(v), "--machine") : e;
      }},
-    {"--model", kProcess, true,
+    {"--model", kProcess | kAdvise, true,
      [](CliOptions& o, std::string_view v) {
          const std::string e = NeedText("--model", v);
          return e.empty() ? SetOnce(o.machineModel, std::string(v), "--model") : e;
@@ -133,7 +138,7 @@ const OptionRule kOptions[] = {
          o.removeBackground = true;
          return std::string();
      }},
-    {"--dpi", kProcess, true,
+    {"--dpi", kProcess | kAdvise, true,
      [](CliOptions& o, std::string_view v) {
          const auto dpi = ParseFloat(v);
          if (!dpi || *dpi <= 0.0f)
@@ -141,6 +146,14 @@ const OptionRule kOptions[] = {
          return SetOnce(o.dpi, *dpi, "--dpi");
      }},
     {"--resize", kProcess, true, [](CliOptions& o, std::string_view v) { return ParseSize(o, v); }},
+    {"--size", kProcess | kAdvise, true,
+     [](CliOptions& o, std::string_view v) {
+         SizeOption size;
+         std::string error;
+         if (!ReadSizeOption(v, size, error))
+             return error;
+         return SetOnce(o.size, size, "--size");
+     }},
     {"--flip-h", kWriting, false,
      [](CliOptions& o, std::string_view) {
          o.flipHorizontal = true;
@@ -234,7 +247,7 @@ const OptionRule kOptions[] = {
          o.force = true;
          return std::string();
      }},
-    {"--json", kParamsShow | kMaterials | kMachines, false,
+    {"--json", kParamsShow | kMaterials | kMachines | kAdvise, false,
      [](CliOptions& o, std::string_view) {
          o.json = true;
          return std::string();
@@ -272,6 +285,12 @@ std::string CheckCombinations(const CliOptions& o) {
             if (n != 1)
                 return std::string(CommandName(o.command)) + " needs exactly one file";
             break;
+        case Command::Advise:
+            if (n != 1)
+                return "advise needs exactly one photo";
+            if (o.inputs[0] == "-")
+                return "advise reads a photo file, not the standard input";
+            break;
         case Command::Materials:
         case Command::Machines:
         case Command::ParamsFields:
@@ -287,6 +306,8 @@ std::string CheckCombinations(const CliOptions& o) {
         return "--material-type needs --material";
     if (o.machineMake.has_value() != o.machineModel.has_value())
         return "--machine and --model go together";
+    if (o.size && o.resize)
+        return "--size and --resize exclude each other (--size resamples to a physical size)";
     if (o.noFlip && (o.flipHorizontal || o.flipVertical))
         return "--no-flip cannot be combined with --flip-h or --flip-v";
     if (!o.formats.empty() && !o.outFolder)
@@ -398,6 +419,8 @@ ParseOutcome ParseArguments(const std::vector<std::string>& arguments) {
         o.command = Command::Materials;
     } else if (first == "machines") {
         o.command = Command::Machines;
+    } else if (first == "advise") {
+        o.command = Command::Advise;
     } else {
         return Failure("unknown command '" + first + "'");
     }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cli/field_assignment.h"
+#include "cli/size_option.h"
 #include "session/core/image_kind.h"
 
 namespace halvorn::cli {
@@ -19,7 +20,8 @@ enum class Command {
     ParamsShow,
     ParamsFields,
     Materials,
-    Machines
+    Machines,
+    Advise
 };
 
 /// --progress forces the bar, --quiet silences everything but errors; Auto shows the bar when
@@ -66,9 +68,10 @@ struct CliOptions {
     bool removeBackground = false;
     std::optional<float> dpi;  ///< positive
     std::optional<ImageSize> resize;
-    bool flipHorizontal = false;  ///< --flip-h
-    bool flipVertical = false;    ///< --flip-v
-    bool noFlip = false;          ///< --no-flip
+    std::optional<SizeOption> size;  ///< --size: resampled to it at the engraver's resolution
+    bool flipHorizontal = false;     ///< --flip-h
+    bool flipVertical = false;       ///< --flip-v
+    bool noFlip = false;             ///< --no-flip
     std::optional<std::uint32_t> seed;
     std::optional<int> threads;  ///< --threads: 1 or more; empty: every core
 

@@ -13,6 +13,7 @@ constexpr const char* kHelp = R"(Usage:
   halvorn-cli params fields
   halvorn-cli materials [--defaults] [--json]
   halvorn-cli machines [--json]
+  halvorn-cli advise PHOTO [--size SIZE] [--dpi N] [--machine MAKE --model MODEL] [--json]
   halvorn-cli --help | --version
 
 Engraves photos with the material and machine of the user libraries, with the same
@@ -32,8 +33,14 @@ it, then changed in this order:
                        aspect ratio (800, x600, 50%)
   --params FILE.hvp    import a parameter file (as the panel's Import)
   --dpi N              image resolution, dots per inch (after --params, which replaces it)
-  --set FIELD=VALUE    set a field of the parameter record; repeatable, applied last
+  --set FIELD=VALUE    set a field of the parameter record; repeatable
                        (halvorn-cli params fields lists the fields)
+  --size SIZE          last: resample the photo to the physical size SIZE at the
+                       engraver's resolution (machineDpi), or at --dpi, keeping its
+                       aspect ratio: W, xH or WxH in mm, cm or in (100mm, x4in,
+                       100x80mm: the largest size within 100 x 80 mm). A unit written
+                       on one side only applies to both; each side may have its own
+                       (10cmx4in). Not with --resize
 
 Output options (process and session):
   --engraved PATH, --grayscale PATH, --simulated PATH, --original PATH
@@ -70,6 +77,9 @@ Output options (process and session):
 
 An image the run does not make (the simulated one with the simulation off) is skipped
 with a warning. A resolution mismatch between image and machine is warned about.
+Among the results, lines "advice: PHOTO: SEVERITY: TEXT" give the engraving advice on
+the image as processed (severity info, notice or warning) and "advice: PHOTO:
+Recommended: ..." the resample it recommends.
 
 --set values: a float takes a number (gamma=2.2), an int32 or uint8 field a whole
 number (thresholdLevel=140). An array takes a comma list in stored order that fills it
@@ -84,6 +94,14 @@ params show: every field of the record in a .hvp, .hvs or prefs.bin, "name = val
 materials: the working materials of the user library as TYPE<tab>NAME (--defaults: the
 shipped default entries); --json: every field of each material with its record.
 machines: MAKE<tab>MODEL<tab>default|working; --json: every value of each model.
+advise: the engraving advice for a photo on the current machine (or --machine --model)
+without processing it: its size at its own resolution and at --size, the engraved lines
+per image pixel (above 1.5 the burn darkens strongly), the spot against the line pitch
+with the machine resolution that brings them closest, enlargement beyond the photo's
+pixels, and the recommended resample with the options of process that carry it out.
+--dpi and --size mean what they mean to process. --json: one object with the photo, the
+machine, "unit" (of the lengths), "items" (kind, severity, text and figures) and
+"recommendation" (width, height, dpi, text; null when there is none).
 
 G-code settings (--gcode-set KEY=VALUE), kept per machine model in gcode-settings.xml in
 the user's data folder:

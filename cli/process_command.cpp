@@ -7,7 +7,9 @@
 #include <map>
 #include <vector>
 
+#include "cli/advice_output.h"
 #include "cli/commands.h"
+#include "cli/machine_choice.h"
 #include "cli/program_start.h"
 #include "cli/result_writer.h"
 #include "documents/machine_library.h"
@@ -103,7 +105,8 @@ bool ChooseMaterial(const CliOptions& o, const StartedProgram& program, AppSetti
     return false;
 }
 
-/// --machine --model: the make's working model of that name, else its shipped one.
+}  // namespace
+
 bool ChooseMachine(const CliOptions& o, const StartedProgram& program, AppSettings& settings,
                    Console& console) {
     if (!o.machineMake)
@@ -122,7 +125,9 @@ bool ChooseMachine(const CliOptions& o, const StartedProgram& program, AppSettin
     return false;
 }
 
-/// The steps after opening, in order: --resize, --params, --dpi, --set.
+namespace {
+
+/// The steps after opening, in order: --resize, --params, --dpi, --set, --size.
 bool AdjustSession(Session& session, const std::string& subject, const CliOptions& o,
                    Console& console) {
     if (o.resize) {
@@ -157,6 +162,8 @@ bool AdjustSession(Session& session, const std::string& subject, const CliOption
     }
     if (params.polarity != polarity)
         session.RebuildBaseGray(params.polarity);
+    if (o.size)
+        return ResampleToSize(session, subject, o, console);
     if (o.dpi || !o.assignments.empty())
         session.RegeneratePreviews();
     return true;
@@ -221,6 +228,8 @@ bool ProcessPhoto(const std::string& photo, const AppSettings& settings,
         return false;
     }
     ReloadThroughPanel(session);
+    const int photoWidth = session.ImageWidth();
+    const int photoHeight = session.ImageHeight();
     if (o.removeBackground) {
         console.Progress().Phase(20, 25, name + ": removing the background");
         const BackgroundRemovalFiles files = DefaultBackgroundRemovalFiles(session.AppFolder());
@@ -233,6 +242,7 @@ bool ProcessPhoto(const std::string& photo, const AppSettings& settings,
     console.Progress().Phase(25, 30, name + ": adjusting");
     if (!AdjustSession(session, shown, o, console))
         return false;
+    ReportAdvice(session, photoWidth, photoHeight, shown, o, console);
     WarnAboutMaterialPicture(session.WorkingSettings(), program.folders.applicationFolder, console);
     return FinishAndWrite(session, plan, o, shown, state, console);
 }

@@ -8,8 +8,8 @@
 #include <QPrintDialog>
 #include <QPrinter>
 
-#include "session/core/report_layout.h"
 #include "session/core/session.h"
+#include "session/report/report_layout.h"
 #include "session/window/ui_text.h"
 
 namespace halvorn {

@@ -49,6 +49,18 @@ INSTANTIATE_TEST_SUITE_P(
                       EXPECT_EQ(o.progress, ProgressMode::Auto);
                       EXPECT_FALSE(ChosenFlips(o));
                   }},
+        ValidCase{"advise_with_its_options",
+                  {"advise", "a.jpg", "--size", "100mm", "--machine", "M", "--model", "N", "--dpi",
+                   "250", "--json"},
+                  [](const CliOptions& o) {
+                      EXPECT_EQ(o.command, Command::Advise);
+                      EXPECT_EQ(o.inputs, Args{"a.jpg"});
+                      ASSERT_TRUE(o.size);
+                      EXPECT_EQ(o.size->text, "100mm");
+                      EXPECT_EQ(o.machineModel, "N");
+                      EXPECT_EQ(o.dpi, 250.0f);
+                      EXPECT_TRUE(o.json);
+                  }},
         ValidCase{"equals_forms",
                   {"process", "a.jpg", "--out=o", "--dpi=254.5", "--seed=0", "--threads=3"},
                   [](const CliOptions& o) {
@@ -329,7 +341,15 @@ INSTANTIATE_TEST_SUITE_P(
                   "--material-type needs --material"},
         ErrorCase{"machine_without_model",
                   {"process", "a.jpg", OUT, "--machine", "X"},
-                  "--machine and --model go together"}),
+                  "--machine and --model go together"},
+        ErrorCase{"size_without_unit", {"process", "a.jpg", OUT, "--size", "100"}, "needs a unit"},
+        ErrorCase{"size_and_resize",
+                  {"process", "a.jpg", OUT, "--size", "100mm", "--resize", "800"},
+                  "--size and --resize exclude each other"},
+        ErrorCase{"advise_two_photos", {"advise", "a.jpg", "b.jpg"}, "advise needs exactly one"},
+        ErrorCase{"advise_standard_input", {"advise", "-"}, "not the standard input"},
+        ErrorCase{
+            "advise_writes_nothing", {"advise", "a.jpg", OUT}, "--out is not an option of advise"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 #undef OUT
@@ -409,6 +429,41 @@ TEST(MissingFiles, AreReportedBeforeAnyUsageRule) {
         EXPECT_EQ(RunCli(args, out, err, false), 1) << args[1];
         EXPECT_EQ(err.str().rfind("halvorn-cli: " + args[1] + ": no such file\n", 0), 0u)
             << err.str();
+    }
+}
+
+TEST(SizeOption, EveryFormGivesItsSize) {
+    constexpr double kMm = 1.0 / 25.4;
+    const struct {
+        const char* text;
+        double width;  // inches
+        double height;
+        SizeUnit unit;
+    } cases[] = {
+        {"100mm", 100 * kMm, 0, SizeUnit::Millimetres},
+        {"x4in", 0, 4, SizeUnit::Inches},
+        {"100x80mm", 100 * kMm, 80 * kMm, SizeUnit::Millimetres},
+        {"100mmx80", 100 * kMm, 80 * kMm, SizeUnit::Millimetres},  // the unit applies to both
+        {"10cmx4in", 10 / 2.54, 4, SizeUnit::Centimetres},         // each side its own
+        {"2.5IN", 2.5, 0, SizeUnit::Inches},
+        {"X10cm", 0, 10 / 2.54, SizeUnit::Centimetres},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const ParseOutcome parsed = ParseArguments({"advise", "a.jpg", "--size", c.text});
+        ASSERT_TRUE(parsed.ok) << parsed.error;
+        ASSERT_TRUE(parsed.options.size);
+        EXPECT_DOUBLE_EQ(parsed.options.size->size.width, c.width);
+        EXPECT_DOUBLE_EQ(parsed.options.size->size.height, c.height);
+        EXPECT_EQ(parsed.options.size->unit, c.unit);
+    }
+    for (const char* text :
+         {"", "mm", "x", "100x", "0mm", "-5mm", "100px", "1.2.3mm", "100x80xmm", "1e2mm", ".mm"}) {
+        SCOPED_TRACE(text);
+        const ParseOutcome parsed =
+            ParseArguments({"process", "a.jpg", "--out", "o", "--size", text});
+        EXPECT_FALSE(parsed.ok);
+        EXPECT_NE(parsed.error.find("--size"), std::string::npos) << parsed.error;
     }
 }
 

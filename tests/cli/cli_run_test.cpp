@@ -342,7 +342,14 @@ TEST_F(CliRun, WarningsQuietAndSkippedImages) {
         << warned.err;
     EXPECT_TRUE(Contains(warned.err, "warning: s.png: not written: this run made no simulated"));
     EXPECT_FALSE(std::filesystem::exists(dir.File("s.png")));
-    EXPECT_EQ(warned.out, "wrote e.png\n");
+    // The results: the photo's advice, then what was written.
+    const std::string advice = "advice: " + photo + ": ";
+    std::size_t line = 0;
+    while (warned.out.compare(line, advice.size(), advice) == 0)
+        line = warned.out.find('\n', line) + 1;
+    EXPECT_GT(line, 0u) << warned.out;
+    EXPECT_EQ(warned.out.substr(line), "wrote e.png\n") << warned.out;
+    EXPECT_TRUE(Contains(warned.out, advice + "warning: 7.04 engraved lines per image pixel"));
 
     const ProgramRun quiet = Run({"process", photo, "--engraved", "q.png", "--quiet"});
     EXPECT_EQ(quiet.status, 0);

@@ -30,9 +30,9 @@
 
 #include "documents/base64.h"
 #include "documents/localisation/text_by_number.h"
-#include "session/window/file_dialogs.h"
-#include "session/window/resize_dialog.h"
-#include "session/window/save_options_dialog.h"
+#include "session/window/dialogs/file_dialogs.h"
+#include "session/window/dialogs/resize_dialog.h"
+#include "session/window/dialogs/save_options_dialog.h"
 #include "session/window/session_canvas.h"
 #include "session/window/session_window.h"
 #include "session/window/ui_text.h"
