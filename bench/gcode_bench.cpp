@@ -51,7 +51,9 @@ const BitmapRecord& Engraving(int kind) {
     return engravings[kind];
 }
 
+/// The job of an engraving; the engine's threads as HALVORN_BENCH_THREADS says.
 GcodeJob JobOf(const BitmapRecord& engraving) {
+    UseBenchThreads();
     GcodeJob job;
     job.image.width = engraving.Width();
     job.image.height = engraving.Height();
