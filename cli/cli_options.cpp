@@ -229,7 +229,7 @@ const OptionRule kOptions[] = {
          o.force = true;
          return std::string();
      }},
-    {"--json", kParamsShow | kMaterials | kMachines, false,
+    {"--json", kProcess | kParamsShow | kMaterials | kMachines, false,
      [](CliOptions& o, std::string_view) {
          o.json = true;
          return std::string();
@@ -305,6 +305,8 @@ std::string CheckCombinations(const CliOptions& o) {
         o.imagePaths[static_cast<std::size_t>(ImageKind::Engraved)] == std::string("-")) {
         return "--type: a JPEG file cannot hold the 1-bit engraved image (use png, bmp or tif)";
     }
+    if (o.json && toStream > 0)
+        return "--json: the standard output carries the JSON; write the image to a file";
     if (o.reportPath && *o.reportPath == "-")
         return "--report: the standard output ('-') is for one image; name a file";
     if (n > 1 && (AnyImagePath(o) || o.exportParams || o.saveSession || o.reportPath)) {

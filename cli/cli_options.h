@@ -85,6 +85,8 @@ struct CliOptions {
     ProgressMode progress = ProgressMode::Auto;
     bool force = false;
 
+    /// --json: process prints one JSON object per photo on one line; the listings one
+    /// JSON value.
     bool json = false;
     bool defaultsOnly = false;  ///< materials --defaults
 };

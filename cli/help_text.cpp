@@ -7,7 +7,7 @@ namespace halvorn::cli {
 namespace {
 
 constexpr const char* kHelp = R"(Usage:
-  halvorn-cli process PHOTO... [options]
+  halvorn-cli process PHOTO... [options] [--json]
   halvorn-cli session FILE.hvs [output options]
   halvorn-cli params show FILE [--json]
   halvorn-cli params fields
@@ -61,6 +61,12 @@ Output options (process and session):
   --force              overwrite existing files (an input file is never overwritten)
   --progress           a progress bar on the error stream (default when it is a terminal)
   --quiet              nothing but the errors
+  --json               (process) for each photo one JSON object on one line of the
+                       standard output instead of the "wrote" lines: the photo as read,
+                       the settings it was processed with, every file written (kind,
+                       path, format, bytes, pixel size and depth), its warnings and
+                       errors and the seconds of each step; also for a photo that
+                       failed. Images then go to files, not to "-"
 
 An image the run does not make (the simulated one with the simulation off) is skipped
 with a warning. A resolution mismatch between image and machine is warned about.

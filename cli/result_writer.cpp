@@ -73,6 +73,20 @@ bool ReadableBmp(const std::string& path) {
            (bits == 1 || bits == 4 || bits == 8 || bits == 24 || bits == 32);
 }
 
+/// A file of the run is complete: kept as written, reported, and recorded in the photo's
+/// account with the time since the previous step.
+void Wrote(const std::string& kind, const std::string& path, bool isImage, RunState& state,
+           Console& console) {
+    state.written.insert(CanonicalPath(path));
+    console.Info("wrote " + path);
+    if (state.report) {
+        const double seconds = state.report->Lap("save");
+        WrittenFile file = DescribeWrittenFile(kind, path, isImage);
+        file.seconds = seconds;
+        state.report->outputs.push_back(std::move(file));
+    }
+}
+
 }  // namespace
 
 void WarnAboutMaterialPicture(const AppSettings& settings, const std::string& applicationFolder,
@@ -155,7 +169,12 @@ bool FinishAndWrite(Session& session, const OutputPlan& plan, const CliOptions& 
     }
 
     console.Progress().Phase(30, 70, name + ": final process");
-    if (const SessionResult processed = session.FinalProcess(); !processed) {
+    const SessionResult processed = session.FinalProcess();
+    if (state.report) {
+        state.report->Lap("finalProcess");
+        state.report->processed = DescribeSession(session);
+    }
+    if (!processed) {
         console.Error(subject, ResultText(processed, "the final process failed"));
         return false;
     }
@@ -188,8 +207,7 @@ bool FinishAndWrite(Session& session, const OutputPlan& plan, const CliOptions& 
             ok = false;
             continue;
         }
-        state.written.insert(CanonicalPath(image.path));
-        console.Info("wrote " + image.path);
+        Wrote(ImageKindName(image.kind), image.path, true, state, console);
     }
     if (plan.parameters) {
         nextPart(name + ": saving parameters");
@@ -198,8 +216,7 @@ bool FinishAndWrite(Session& session, const OutputPlan& plan, const CliOptions& 
             console.Error(*plan.parameters, ResultText(exported, "could not be written"));
             ok = false;
         } else {
-            state.written.insert(CanonicalPath(*plan.parameters));
-            console.Info("wrote " + *plan.parameters);
+            Wrote("parameters", *plan.parameters, false, state, console);
         }
     }
     if (plan.session) {
@@ -209,8 +226,7 @@ bool FinishAndWrite(Session& session, const OutputPlan& plan, const CliOptions& 
             console.Error(*plan.session, ResultText(saved, "could not be written"));
             ok = false;
         } else {
-            state.written.insert(CanonicalPath(*plan.session));
-            console.Info("wrote " + *plan.session);
+            Wrote("session", *plan.session, false, state, console);
         }
     }
     if (plan.report) {
@@ -219,8 +235,7 @@ bool FinishAndWrite(Session& session, const OutputPlan& plan, const CliOptions& 
             console.Error(*plan.report, "could not be written: " + error);
             ok = false;
         } else {
-            state.written.insert(CanonicalPath(*plan.report));
-            console.Info("wrote " + *plan.report);
+            Wrote("report", *plan.report, false, state, console);
         }
     }
     console.Progress().Done();
