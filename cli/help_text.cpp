@@ -18,8 +18,8 @@ constexpr const char* kHelp = R"(Usage:
 Engraves photos with the material and machine of the user libraries, with the same
 results as the window ("Final Process", then "Save Images...").
 
-process: each photo ("-": read from the standard input) is opened as the window opens
-it, then changed in this order:
+process: each photo (JPEG, PNG, BMP, TIFF, GIF, WebP, HEIC, AVIF; "-": read from the
+standard input) is opened as the window opens it, then changed in this order:
   --material NAME [--material-type TYPE]
                        a working material of the user library (default: the current
                        one of the preferences); its record becomes the parameters
@@ -38,7 +38,7 @@ it, then changed in this order:
 Output options (process and session):
   --engraved PATH, --grayscale PATH, --simulated PATH, --original PATH
                        write that image of the photo; the type follows the extension
-                       (.png, .bmp, .tif/.tiff, .jpg/.jpeg; anything else BMP; the
+                       (.png, .bmp, .tif/.tiff, .jpg/.jpeg; another one is refused; the
                        engraved image is no JPEG). One photo only. "-" writes one
                        image to the standard output, of the --type (default png)
   --type TYPE          png, bmp, tif, tiff, jpg or jpeg: the type of the image on "-"

@@ -47,6 +47,13 @@ INSTANTIATE_TEST_SUITE_P(
                       EXPECT_EQ(o.progress, ProgressMode::Auto);
                       EXPECT_FALSE(ChosenFlips(o));
                   }},
+        ValidCase{"image_types_in_any_letter_case",
+                  {"process", "a.jpg", "--engraved", "dir.x/E.TIF", "--original", "o.JPeG"},
+                  [](const CliOptions& o) {
+                      EXPECT_EQ(o.imagePaths[kEngraved], "dir.x/E.TIF");
+                      EXPECT_EQ(o.imagePaths[static_cast<std::size_t>(ImageKind::Original)],
+                                "o.JPeG");
+                  }},
         ValidCase{"equals_forms",
                   {"process", "a.jpg", "--out=o", "--dpi=254.5", "--seed=0", "--threads=3"},
                   [](const CliOptions& o) {
@@ -228,8 +235,18 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"flag_with_value", {"process", "a.jpg", "--force=1", OUT}, "takes no value"},
         ErrorCase{"given_twice", {"process", "a.jpg", OUT, "--out", "p"}, "given twice"},
         ErrorCase{"image_given_twice",
-                  {"process", "a.jpg", "--engraved", "a", "--engraved", "b"},
+                  {"process", "a.jpg", "--engraved", "a.png", "--engraved", "b.png"},
                   "given twice"},
+        ErrorCase{"image_of_a_type_not_written",
+                  {"process", "a.jpg", "--engraved", "x.gif"},
+                  "--engraved: 'x.gif' names no image type that can be written; end it in .png, "
+                  ".bmp, .tif, .tiff, .jpg or .jpeg"},
+        ErrorCase{"image_without_a_type",
+                  {"process", "a.jpg", "--simulated", "out/sim"},
+                  "--simulated: 'out/sim' names no image type"},
+        ErrorCase{"image_type_in_the_folder_name_only",
+                  {"process", "a.jpg", "--original", "pictures.png/orig"},
+                  "names no image type"},
         ErrorCase{"set_without_equals", {"process", "a.jpg", OUT, "--set", "gamma"}, "FIELD=VALUE"},
         ErrorCase{
             "set_unknown_field", {"process", "a.jpg", OUT, "--set", "gama=2"}, "no field 'gama'"},
