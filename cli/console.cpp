@@ -154,6 +154,15 @@ void Console::Warning(const std::string& subject, const std::string& text) {
     err_.flush();
 }
 
+void Console::Detail(const std::string& subject, const std::string& text) {
+    if (!verbose_ || quiet_)
+        return;
+    bar_.Clear();
+    err_ << "halvorn-cli: " << Subject(subject) << CutForMessage(OneLine(text), kTextLength)
+         << '\n';
+    err_.flush();
+}
+
 void Console::Info(const std::string& line) {
     if (quiet_ || dropResults_)
         return;

@@ -83,6 +83,11 @@ class Console {
     void DropResultLines() { dropResults_ = true; }
     /// Errors and warnings are also added to `log` until LogInto(nullptr).
     void LogInto(MessageLog* log) { log_ = log; }
+    /// Detail lines are written (--verbose).
+    void SetVerbose(bool verbose) { verbose_ = verbose; }
+    bool Verbose() const { return verbose_; }
+    /// With SetVerbose, "halvorn-cli: SUBJECT: TEXT" on the error stream; otherwise nothing.
+    void Detail(const std::string& subject, const std::string& text);
     ProgressBar& Progress() { return bar_; }
     std::ostream& Out() { return out_; }
 
@@ -92,6 +97,7 @@ class Console {
     bool quiet_;
     bool resultsToErr_ = false;
     bool dropResults_ = false;
+    bool verbose_ = false;
     MessageLog* log_ = nullptr;
     ProgressBar bar_;
 };

@@ -13,7 +13,7 @@ constexpr const char* kHelp = R"(Usage:
   halvorn-cli params fields
   halvorn-cli materials [--defaults] [--json]
   halvorn-cli machines [--json]
-  halvorn-cli --help | --version
+  halvorn-cli --help | --version   (-h, -V)
 
 Engraves photos with the material and machine of the user libraries, with the same
 results as the window ("Final Process", then "Save Images...").
@@ -42,7 +42,7 @@ Output options (process and session):
                        engraved image is no JPEG). One photo only. "-" writes one
                        image to the standard output, of the --type (default png)
   --type TYPE          png, bmp, tif, tiff, jpg or jpeg: the type of the image on "-"
-  --out DIR            write into DIR under the names "Save Images..." proposes, e.g.
+  --out DIR, -o DIR    write into DIR under the names "Save Images..." proposes, e.g.
                        "cat (ENGR).png"; the engraved image unless --formats says more
   --formats LIST       which images --out writes: engraved=png,simulated=jpg,...
                        (engraved, grayscale, simulated, original; a name without
@@ -60,7 +60,8 @@ Output options (process and session):
                        images are the same for any number
   --force              overwrite existing files (an input file is never overwritten)
   --progress           a progress bar on the error stream (default when it is a terminal)
-  --quiet              nothing but the errors
+  --quiet, -q          nothing but the errors
+  --verbose, -v        also each step of each photo with its time, on the error stream
   --json               (process) for each photo one JSON object on one line of the
                        standard output instead of the "wrote" lines: the photo as read,
                        the settings it was processed with, every file written (kind,

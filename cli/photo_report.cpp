@@ -2,6 +2,7 @@
 
 #include <cassert>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 
 #include "cli/image_type.h"
@@ -160,6 +161,18 @@ void PhotoReport::AddSection(std::string key, SectionWriter write) {
     for ([[maybe_unused]] const auto& [name, writer] : sections_)
         assert(name != key && "a section is added once");
     sections_.emplace_back(std::move(key), std::move(write));
+}
+
+double EndStep(PhotoReport& report, Console& console, const std::string& step,
+               const std::string& detail) {
+    const double seconds = report.Lap(step);
+    if (console.Verbose()) {
+        char time[32];
+        std::snprintf(time, sizeof time, "%.3f s", seconds);
+        console.Detail(report.photo,
+                       step + " " + time + (detail.empty() ? "" : " (" + detail + ")"));
+    }
+    return seconds;
 }
 
 InputFacts ReadInputFacts(const std::string& path) {

@@ -114,6 +114,11 @@ ProcessedFacts DescribeSession(const Session& session);
 /// written; `format` from the path's extension for images.
 WrittenFile DescribeWrittenFile(std::string kind, const std::string& path, bool isImage);
 
+/// Ends the step `step` of the photo's run (PhotoReport::Lap) and, on a verbose console, tells
+/// it: "PHOTO: STEP 0.123 s (DETAIL)". Returns the step's seconds.
+double EndStep(PhotoReport& report, Console& console, const std::string& step,
+               const std::string& detail = {});
+
 /// The report as one JSON object. Times in seconds, rounded to milliseconds; "total" is the
 /// time from Start to this call.
 void WritePhotoJson(JsonWriter& json, const PhotoReport& report);

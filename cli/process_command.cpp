@@ -10,6 +10,7 @@
 
 #include "cli/commands.h"
 #include "cli/image_type.h"
+#include "cli/number_text.h"
 #include "cli/photo_report.h"
 #include "cli/program_start.h"
 #include "cli/result_writer.h"
@@ -24,6 +25,14 @@
 namespace halvorn::cli {
 
 namespace {
+
+/// `text` cut for a message, in single quotes. Appended to a string rather than added to a
+/// literal: GCC 12 at -O3 warns (wrongly) of an overlapping copy in "'" + std::string&&.
+std::string Quoted(const std::string& text) {
+    std::string quoted = "'";
+    quoted.append(CutForMessage(text)).append("'");
+    return quoted;
+}
 
 bool SameIgnoringCase(const std::string& a, const std::string& b) {
     return a.size() == b.size() &&
@@ -91,15 +100,15 @@ bool ChooseMaterial(const CliOptions& o, const StartedProgram& program, AppSetti
             }
         }
     }
-    const std::string what =
-        "'" + CutForMessage(*o.material) + "'" +
-        (o.materialType ? " of type '" + CutForMessage(*o.materialType) + "'" : "");
+    std::string what = Quoted(*o.material);
+    if (o.materialType)
+        what += " of type " + Quoted(*o.materialType);
     std::vector<std::string> names;
     for (const MaterialRecord& m : materials)
         names.push_back(m.name);
     std::string closest;
     for (const std::string& name : ClosestNames(*o.material, names, 3))
-        closest += (closest.empty() ? "" : ", ") + ("'" + CutForMessage(name) + "'");
+        closest += (closest.empty() ? "" : ", ") + Quoted(name);
     console.Error("--material", what + " is no material of " + program.MaterialLibrary() +
                                     (closest.empty() ? "" : "; the closest: " + closest) +
                                     " (halvorn-cli materials lists them)");
@@ -188,6 +197,17 @@ std::string ReadStandardInput(const StartedProgram& program, Console& console) {
     return path;
 }
 
+/// The photo as read, for --verbose: "600 x 400 pixels, 24 bits per pixel, 96 x 96 dpi".
+std::string InputText(const InputFacts& input) {
+    if (!input.read)
+        return {};
+    return std::to_string(input.width) + " x " + std::to_string(input.height) + " pixels, " +
+           std::to_string(input.bitsPerPixel) + " bits per pixel, " +
+           FormatFloat(static_cast<float>(input.dpiX)) + " x " +
+           FormatFloat(static_cast<float>(input.dpiY)) + " dpi" +
+           (input.resolutionRead ? "" : ", none stored in the file");
+}
+
 bool ProcessPhoto(const std::string& photo, const AppSettings& settings,
                   const StartedProgram& program, const CliOptions& o, RunState& state,
                   Console& console, const std::string& shown) {
@@ -217,12 +237,12 @@ bool ProcessPhoto(const std::string& photo, const AppSettings& settings,
     OpenOptions open;
     open.materialDefaults = o.materialDefaults;
     open.autoLevels = o.autoLevels;
-    auto lap = [report](const char* step) {
+    auto endStep = [&](const char* step, const std::string& detail = {}) {
         if (report)
-            report->Lap(step);
+            EndStep(*report, console, step, detail);
     };
     const SessionResult opened = session.OpenImage(path, OpenMode::Fresh, open);
-    lap("open");
+    endStep("open", report ? InputText(report->input) : std::string());
     if (!opened) {
         console.Error(shown, ResultText(opened, "cannot be read as an image"));
         return false;
@@ -232,7 +252,7 @@ bool ProcessPhoto(const std::string& photo, const AppSettings& settings,
         console.Progress().Phase(20, 25, name + ": removing the background");
         const BackgroundRemovalFiles files = DefaultBackgroundRemovalFiles(session.AppFolder());
         const SessionResult removed = session.RemoveBackground(files.model, files.runtime);
-        lap("backgroundRemoval");
+        endStep("backgroundRemoval");
         if (!removed) {
             console.Error(shown, ResultText(removed, "the background could not be removed"));
             return false;
@@ -240,7 +260,7 @@ bool ProcessPhoto(const std::string& photo, const AppSettings& settings,
     }
     console.Progress().Phase(25, 30, name + ": adjusting");
     const bool adjusted = AdjustSession(session, shown, o, console);
-    lap("adjust");
+    endStep("adjust");
     if (!adjusted)
         return false;
     WarnAboutMaterialPicture(session.WorkingSettings(), program.folders.applicationFolder, console);
@@ -332,7 +352,7 @@ int RunProcess(const CliOptions& o, Console& console) {
     for (const std::string& photo : o.inputs) {
         PhotoRun& run = runs.emplace_back();
         run.photo = photo;
-        if (o.json)
+        if (o.json || o.verbose)
             run.report.emplace(photo);
     }
     if (o.json)
@@ -345,7 +365,7 @@ int RunProcess(const CliOptions& o, Console& console) {
     }
     if (std::all_of(runs.begin(), runs.end(), [](const PhotoRun& r) { return r.skipped; })) {
         for (PhotoRun& run : runs) {
-            if (run.report)
+            if (o.json)
                 PrintReport(*run.report, false, console);
         }
         return 1;
@@ -390,7 +410,7 @@ int RunProcess(const CliOptions& o, Console& console) {
             state.report = nullptr;
         }
         ok = ok && done;
-        if (run.report)
+        if (o.json)
             PrintReport(*run.report, done, console);
     }
     return ok ? 0 : 1;

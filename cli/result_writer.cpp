@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "cli/number_text.h"
 #include "cli/report_output.h"
 #include "engine/imaging/imaging.h"
 #include "session/core/session_text.h"
@@ -73,6 +74,13 @@ bool ReadableBmp(const std::string& path) {
            (bits == 1 || bits == 4 || bits == 8 || bits == 24 || bits == 32);
 }
 
+/// The settings of the final process, for --verbose.
+std::string ProcessedText(const ProcessedFacts& p) {
+    return p.materialType + " / " + p.material + ", " + p.machineMake + " / " + p.machineModel +
+           " at " + std::to_string(p.machineDpi) + " dpi, image " + FormatFloat(p.imageDpi) +
+           " dpi, " + std::to_string(p.width) + " x " + std::to_string(p.height) + " pixels";
+}
+
 /// A file of the run is complete: kept as written, reported, and recorded in the photo's
 /// account with the time since the previous step.
 void Wrote(const std::string& kind, const std::string& path, bool isImage, RunState& state,
@@ -80,9 +88,9 @@ void Wrote(const std::string& kind, const std::string& path, bool isImage, RunSt
     state.written.insert(CanonicalPath(path));
     console.Info("wrote " + path);
     if (state.report) {
-        const double seconds = state.report->Lap("save");
         WrittenFile file = DescribeWrittenFile(kind, path, isImage);
-        file.seconds = seconds;
+        file.seconds = EndStep(*state.report, console, "save",
+                               path + ", " + std::to_string(file.bytes) + " bytes");
         state.report->outputs.push_back(std::move(file));
     }
 }
@@ -171,8 +179,9 @@ bool FinishAndWrite(Session& session, const OutputPlan& plan, const CliOptions& 
     console.Progress().Phase(30, 70, name + ": final process");
     const SessionResult processed = session.FinalProcess();
     if (state.report) {
-        state.report->Lap("finalProcess");
         state.report->processed = DescribeSession(session);
+        EndStep(*state.report, console, "finalProcess",
+                processed ? ProcessedText(state.report->processed) : std::string());
     }
     if (!processed) {
         console.Error(subject, ResultText(processed, "the final process failed"));

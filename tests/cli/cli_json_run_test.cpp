@@ -159,6 +159,29 @@ TEST_F(CliJson, TheOtherFilesOfARunAreListedWithTheirTypes) {
     }
 }
 
+TEST_F(CliJson, VerboseTellsEveryStepWithItsTimeOnTheErrorStream) {
+    const std::string coffee = Photo("coffee.png");
+    const ProgramRun run = Run({"process", coffee, "-v", "-o", "o", "--export-params", "p.hvp"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "wrote o/coffee (ENGR).png\nwrote p.hvp\n");
+    std::vector<std::string> steps;
+    std::istringstream lines(run.err);
+    for (std::string line; std::getline(lines, line);) {
+        const std::string prefix = "halvorn-cli: " + coffee + ": ";
+        if (line.rfind(prefix, 0) == 0 && line.find(" s") != std::string::npos)
+            steps.push_back(
+                line.substr(prefix.size(), line.find(' ', prefix.size()) - prefix.size()));
+    }
+    EXPECT_EQ(steps, (std::vector<std::string>{"open", "adjust", "finalProcess", "save", "save"}))
+        << run.err;
+    EXPECT_NE(run.err.find("open 0."), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("(600 x 400 pixels, 24 bits per pixel"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("(o/coffee (ENGR).png, " +
+                           std::to_string(SizeOf(dir.File("o/coffee (ENGR).png"))) + " bytes)"),
+              std::string::npos)
+        << run.err;
+}
+
 TEST_F(CliJson, TheStandardOutputCannotCarryAnImageBesideIt) {
     const std::string coffee = Photo("coffee.png");
     const ProgramRun run = Run({"process", coffee, "--engraved", "-", "--json"});

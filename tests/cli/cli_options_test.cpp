@@ -165,7 +165,33 @@ INSTANTIATE_TEST_SUITE_P(
                   [](const CliOptions& o) { EXPECT_EQ(o.command, Command::Help); }},
         ValidCase{"version",
                   {"--version"},
-                  [](const CliOptions& o) { EXPECT_EQ(o.command, Command::Version); }}),
+                  [](const CliOptions& o) { EXPECT_EQ(o.command, Command::Version); }},
+        ValidCase{"short_version_anywhere",
+                  {"process", "a.jpg", "-V", "--bogus"},
+                  [](const CliOptions& o) { EXPECT_EQ(o.command, Command::Version); }},
+        ValidCase{"short_help_first",
+                  {"-h"},
+                  [](const CliOptions& o) { EXPECT_EQ(o.command, Command::Help); }},
+        ValidCase{"short_quiet_and_out",
+                  {"process", "a.jpg", "-q", "-o", "dir"},
+                  [](const CliOptions& o) {
+                      EXPECT_EQ(o.progress, ProgressMode::Quiet);
+                      EXPECT_EQ(o.outFolder, "dir");
+                      EXPECT_FALSE(o.verbose);
+                  }},
+        ValidCase{"short_verbose_and_out_joined",
+                  {"session", "s.hvs", "-v", "-oout/dir"},
+                  [](const CliOptions& o) {
+                      EXPECT_TRUE(o.verbose);
+                      EXPECT_EQ(o.progress, ProgressMode::Auto);
+                      EXPECT_EQ(o.outFolder, "out/dir");
+                  }},
+        ValidCase{"a_photo_named_like_an_option_after_the_end",
+                  {"process", "-o", "d", "--", "-v"},
+                  [](const CliOptions& o) {
+                      EXPECT_EQ(o.inputs, Args{"-v"});
+                      EXPECT_FALSE(o.verbose);
+                  }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct ErrorCase {
@@ -217,6 +243,16 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"missing_value", {"process", "a.jpg", "--out"}, "--out needs a value"},
         ErrorCase{"empty_value", {"process", "a.jpg", "--out="}, "--out needs a value"},
         ErrorCase{"unknown_option", {"process", "a.jpg", "--bogus", OUT}, "unknown option"},
+        ErrorCase{"unknown_short_option", {"process", "a.jpg", "-x", OUT}, "unknown option '-x'"},
+        ErrorCase{"short_flags_together", {"process", "a.jpg", "-qv", OUT}, "unknown option '-qv'"},
+        ErrorCase{"quiet_and_verbose",
+                  {"process", "a.jpg", "-q", "--verbose", OUT},
+                  "--verbose and --quiet exclude each other"},
+        ErrorCase{"verbose_and_quiet",
+                  {"process", "a.jpg", "-v", "-q", OUT},
+                  "--verbose and --quiet exclude each other"},
+        ErrorCase{"short_out_without_folder", {"process", "a.jpg", "-o"}, "--out needs a value"},
+        ErrorCase{"verbose_on_a_listing", {"materials", "-v"}, "--verbose is not an option"},
         ErrorCase{"option_of_another_command",
                   {"process", "a.jpg", "--defaults", OUT},
                   "--defaults is not an option of process"},
