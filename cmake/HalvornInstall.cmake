@@ -125,8 +125,9 @@ halvorn-cli.")
 if(NOT HALVORN_BACKGROUND_REMOVAL)
     string(APPEND CPACK_DEBIAN_PACKAGE_DESCRIPTION "
 
-This build leaves out background removal (\"Remove Simple Background\"): it
-carries neither the neural-network runtime nor the model it needs.")
+This build leaves out background removal (the command Remove Simple
+Background): it carries neither the neural-network runtime nor the model it
+needs.")
 endif()
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_GENERATOR DEB)
@@ -136,9 +137,10 @@ set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://halvorn.org/")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# What the programs load without linking it: the report's font and Qt's image plug-ins (TIFF,
-# WebP). The libraries they link (libqt6svg6 among them) come from dpkg-shlibdeps.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation2, qt6-image-formats-plugins")
+# What the programs load without linking it: the report's font, Qt's image plug-ins (TIFF,
+# WebP) and libheif (HEIC, AVIF; with its decoders on Debian 12). The libraries they link
+# (libqt6svg6 among them) come from dpkg-shlibdeps.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation2, qt6-image-formats-plugins, libheif1 (>= 1.15)")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-dejavu-core")
 # The background-removal runtime is private to the program and loaded on demand.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${CMAKE_INSTALL_FULL_LIBDIR}/halvorn)

@@ -1,6 +1,7 @@
 #include "engine/imaging/heif_reader.h"
 
-#include <libheif/heif.h>
+#include "engine/imaging/heif_library.h"
+
 #include <QColorSpace>
 #include <QImage>
 #include <QTransform>
@@ -8,7 +9,6 @@
 #include <algorithm>
 #include <array>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -67,6 +67,12 @@ HeifBrand SniffHeif(std::span<const std::uint8_t> bytes) {
 namespace {
 
 using Bytes = std::span<const std::uint8_t>;
+
+/// libheif, which ReadHeifFrame has loaded before anything here calls it.
+const HeifLibrary& Heif() {
+    std::string unused;
+    return *LoadHeifLibrary(unused);
+}
 
 std::string_view FourCc(Bytes bytes, std::size_t at) {
     return {reinterpret_cast<const char*>(&bytes[at]), 4};
@@ -185,13 +191,13 @@ QImage Oriented(const QImage& image, int orientation) {
 }
 
 struct ContextFree {
-    void operator()(heif_context* c) const { heif_context_free(c); }
+    void operator()(heif_context* c) const { Heif().heif_context_free(c); }
 };
 struct HandleFree {
-    void operator()(heif_image_handle* h) const { heif_image_handle_release(h); }
+    void operator()(heif_image_handle* h) const { Heif().heif_image_handle_release(h); }
 };
 struct OptionsFree {
-    void operator()(heif_decoding_options* o) const { heif_decoding_options_free(o); }
+    void operator()(heif_decoding_options* o) const { Heif().heif_decoding_options_free(o); }
 };
 
 ImagingResult Failure(const heif_error& error, const std::string& what) {
@@ -210,15 +216,17 @@ ImagingResult Failure(const heif_error& error, const std::string& what) {
 /// The embedded ICC profile, else the coded primaries and transfer where Qt has a name for
 /// them; an invalid colour space otherwise.
 QColorSpace ColourSpaceOf(const heif_image_handle* handle) {
-    const std::size_t iccSize = heif_image_handle_get_raw_color_profile_size(handle);
+    const std::size_t iccSize = Heif().heif_image_handle_get_raw_color_profile_size(handle);
     if (iccSize > 0) {
         QByteArray icc(static_cast<qsizetype>(iccSize), '\0');
-        if (heif_image_handle_get_raw_color_profile(handle, icc.data()).code == heif_error_Ok)
+        if (Heif().heif_image_handle_get_raw_color_profile(handle, icc.data()).code ==
+            heif_error_Ok)
             return QColorSpace::fromIccProfile(icc);
         return {};
     }
     heif_color_profile_nclx* nclx = nullptr;
-    if (heif_image_handle_get_nclx_color_profile(handle, &nclx).code != heif_error_Ok || !nclx)
+    if (Heif().heif_image_handle_get_nclx_color_profile(handle, &nclx).code != heif_error_Ok ||
+        !nclx)
         return {};
     QColorSpace named;
     if (nclx->transfer_characteristics == heif_transfer_characteristic_IEC_61966_2_1) {
@@ -227,23 +235,23 @@ QColorSpace ColourSpaceOf(const heif_image_handle* handle) {
         else if (nclx->color_primaries == heif_color_primaries_SMPTE_EG_432_1)
             named = QColorSpace(QColorSpace::DisplayP3);
     }
-    heif_nclx_color_profile_free(nclx);
+    Heif().heif_nclx_color_profile_free(nclx);
     return named;
 }
 
 std::vector<std::uint8_t> ExifBlock(const heif_image_handle* handle) {
     heif_item_id id = 0;
-    if (heif_image_handle_get_list_of_metadata_block_IDs(handle, "Exif", &id, 1) != 1)
+    if (Heif().heif_image_handle_get_list_of_metadata_block_IDs(handle, "Exif", &id, 1) != 1)
         return {};
-    std::vector<std::uint8_t> exif(heif_image_handle_get_metadata_size(handle, id));
+    std::vector<std::uint8_t> exif(Heif().heif_image_handle_get_metadata_size(handle, id));
     if (exif.empty() ||
-        heif_image_handle_get_metadata(handle, id, exif.data()).code != heif_error_Ok)
+        Heif().heif_image_handle_get_metadata(handle, id, exif.data()).code != heif_error_Ok)
         return {};
     return exif;
 }
 
 void ReleaseHeifImage(void* image) {
-    heif_image_release(static_cast<heif_image*>(image));
+    Heif().heif_image_release(static_cast<heif_image*>(image));
 }
 
 /// The decoded image as a QImage over libheif's pixels (freed with the QImage), or copied
@@ -251,43 +259,42 @@ void ReleaseHeifImage(void* image) {
 QImage WrapDecoded(heif_image* decoded, bool alpha, bool premultiplied) {
     int stride = 0;
     // Writable, so that setting the colour space does not copy the pixels.
-    std::uint8_t* plane = heif_image_get_plane(decoded, heif_channel_interleaved, &stride);
-    const int width = heif_image_get_width(decoded, heif_channel_interleaved);
-    const int height = heif_image_get_height(decoded, heif_channel_interleaved);
+    std::uint8_t* plane = Heif().heif_image_get_plane(decoded, heif_channel_interleaved, &stride);
+    const int width = Heif().heif_image_get_width(decoded, heif_channel_interleaved);
+    const int height = Heif().heif_image_get_height(decoded, heif_channel_interleaved);
     const QImage::Format format = !alpha          ? QImage::Format_RGB888
                                   : premultiplied ? QImage::Format_RGBA8888_Premultiplied
                                                   : QImage::Format_RGBA8888;
     if (!plane || width <= 0 || height <= 0) {
-        heif_image_release(decoded);
+        Heif().heif_image_release(decoded);
         return {};
     }
     if (stride % 4 == 0 && reinterpret_cast<std::uintptr_t>(plane) % 4 == 0) {
         QImage wrapped(plane, width, height, stride, format, ReleaseHeifImage, decoded);
         if (wrapped.isNull())
-            heif_image_release(decoded);
+            Heif().heif_image_release(decoded);
         return wrapped;
     }
     const QImage copy = QImage(plane, width, height, stride, format).copy();
-    heif_image_release(decoded);
+    Heif().heif_image_release(decoded);
     return copy;
 }
-
-std::once_flag heifStarted;
 
 }  // namespace
 
 ImagingResult ReadHeifFrame(std::span<const std::uint8_t> data, QImage* image, ImageInfo& info) {
-    // libheif counts its users; the program is one for its whole life.
-    std::call_once(heifStarted, [] { heif_init(nullptr); });
-    const std::unique_ptr<heif_context, ContextFree> context(heif_context_alloc());
+    std::string missing;
+    if (LoadHeifLibrary(missing) == nullptr)
+        return ImagingResult::Failure(ImagingError::NotAnImage, missing);
+    const std::unique_ptr<heif_context, ContextFree> context(Heif().heif_context_alloc());
     if (!context)
         return ImagingResult::Failure(ImagingError::OutOfMemory, "cannot allocate a HEIF reader");
-    heif_error error = heif_context_read_from_memory_without_copy(context.get(), data.data(),
-                                                                  data.size(), nullptr);
+    heif_error error = Heif().heif_context_read_from_memory_without_copy(context.get(), data.data(),
+                                                                         data.size(), nullptr);
     if (error.code != heif_error_Ok)
         return Failure(error, "the HEIF structure is damaged");
     heif_image_handle* primary = nullptr;
-    error = heif_context_get_primary_image_handle(context.get(), &primary);
+    error = Heif().heif_context_get_primary_image_handle(context.get(), &primary);
     if (error.code != heif_error_Ok)
         return Failure(error, "the HEIF file has no readable primary image");
     const std::unique_ptr<heif_image_handle, HandleFree> handle(primary);
@@ -297,8 +304,8 @@ ImagingResult ReadHeifFrame(std::span<const std::uint8_t> data, QImage* image, I
     const int orientation =
         HasTransformProperty(data) ? 1 : ExifOrientation(ExifBlock(handle.get()));
     const bool quarterTurn = orientation >= 5;
-    const int storedWidth = heif_image_handle_get_width(handle.get());
-    const int storedHeight = heif_image_handle_get_height(handle.get());
+    const int storedWidth = Heif().heif_image_handle_get_width(handle.get());
+    const int storedHeight = Heif().heif_image_handle_get_height(handle.get());
     if (storedWidth <= 0 || storedHeight <= 0)
         return ImagingResult::Failure(ImagingError::Corrupt, "the image size cannot be read");
     if (PixelBufferTooLarge(storedWidth, storedHeight)) {
@@ -307,8 +314,8 @@ ImagingResult ReadHeifFrame(std::span<const std::uint8_t> data, QImage* image, I
                                           std::to_string(storedHeight) +
                                           " pixels is too large to hold in memory");
     }
-    const bool alpha = heif_image_handle_has_alpha_channel(handle.get()) != 0;
-    const int lumaBits = heif_image_handle_get_luma_bits_per_pixel(handle.get());
+    const bool alpha = Heif().heif_image_handle_has_alpha_channel(handle.get()) != 0;
+    const int lumaBits = Heif().heif_image_handle_get_luma_bits_per_pixel(handle.get());
     ImageInfo result;
     result.width = quarterTurn ? storedHeight : storedWidth;
     result.height = quarterTurn ? storedWidth : storedHeight;
@@ -319,18 +326,18 @@ ImagingResult ReadHeifFrame(std::span<const std::uint8_t> data, QImage* image, I
     }
 
     const std::unique_ptr<heif_decoding_options, OptionsFree> options(
-        heif_decoding_options_alloc());
+        Heif().heif_decoding_options_alloc());
     if (!options)
         return ImagingResult::Failure(ImagingError::OutOfMemory, "cannot allocate a HEIF decoder");
     options->convert_hdr_to_8bit = 1;
     heif_image* decoded = nullptr;
-    error = heif_decode_image(handle.get(), &decoded, heif_colorspace_RGB,
-                              alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB,
-                              options.get());
+    error = Heif().heif_decode_image(
+        handle.get(), &decoded, heif_colorspace_RGB,
+        alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB, options.get());
     if (error.code != heif_error_Ok)
         return Failure(error, "the image cannot be decoded");
-    QImage frame = WrapDecoded(decoded, alpha,
-                               alpha && heif_image_handle_is_premultiplied_alpha(handle.get()));
+    QImage frame = WrapDecoded(
+        decoded, alpha, alpha && Heif().heif_image_handle_is_premultiplied_alpha(handle.get()));
     if (frame.isNull())
         return ImagingResult::Failure(ImagingError::OutOfMemory, "cannot hold the decoded image");
     if (frame.width() != storedWidth || frame.height() != storedHeight) {
