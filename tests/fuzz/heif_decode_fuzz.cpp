@@ -5,6 +5,12 @@
 #include "engine/imaging/imaging.h"
 #include "tests/fuzz/fuzz_input.h"
 
+// The AV1 decoder libheif hands damaged AVIF data to keeps a small block when it gives up
+// (libheif 1.15 with dav1d 1.0); nothing of ours is involved, and it is not a finding here.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libdav1d.so\n";
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace halvorn;
     const std::span<const std::uint8_t> bytes(data, size);
