@@ -74,7 +74,7 @@ class PhotoReport {
     explicit PhotoReport(std::string photo);
 
     std::string photo;
-    std::string path;  ///< the file that was read (absolute), empty before it is known
+    std::string path;  ///< the file that was read (absolute); empty for the standard input
     bool ok = false;
     InputFacts input;
     ProcessedFacts processed;
