@@ -134,7 +134,8 @@ bool ResampleToSize(Session& session, const std::string& subject, const CliOptio
 }
 
 void ReportAdvice(const Session& session, int photoWidth, int photoHeight,
-                  const std::string& subject, const CliOptions& o, Console& console) {
+                  const std::string& subject, const CliOptions& o, Console& console,
+                  PhotoReport* report) {
     AdviceInput in =
         AdviceInputFor(session.WorkingSettings(), session.ImageWidth(), session.ImageHeight());
     if (photoWidth != in.width || photoHeight != in.height) {
@@ -149,6 +150,13 @@ void ReportAdvice(const Session& session, int photoWidth, int photoHeight,
     }
     if (advice.Action())
         console.Info("advice: " + subject + ": " + OneLine(AdviceActionText(advice, unit)));
+    if (report) {
+        report->AddSection("advice", [advice, unit](JsonWriter& json) {
+            json.BeginObject();
+            WriteAdviceJson(json, advice, unit);
+            json.EndObject();
+        });
+    }
 }
 
 std::string AdviceLines(const EngravingAdvice& advice, SizeUnit unit, const CliOptions& o) {
