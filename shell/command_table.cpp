@@ -22,6 +22,7 @@ constexpr std::array kTable = {
     CommandInfo{C::SaveSessionAs, O::Session, 40404, 0, {}, {}, K::SaveAs},
     CommandInfo{C::OpenImage, O::FrameForSession, 40405, 0, "open-image", {}, K::Open},
     CommandInfo{C::SaveImages, O::Session, 40406, 0, "save-image", {}, K::None},
+    CommandInfo{C::ExportGcode, O::Session, 41516, 41517, {}, {}, K::None},
     CommandInfo{C::PrintInfo, O::Session, 40407, 40407, "print-info", {}, K::Print},
     CommandInfo{C::ExportReportPdf, O::Session, 40825, 40826, {}, {}, K::None},
     CommandInfo{C::SystemPreferences, O::Frame, 40408, 0, {}, {}, K::None},
@@ -80,6 +81,7 @@ std::vector<MenuLayout> MenuBarLayoutFor(bool backgroundRemoval) {
           {C::None},
           {C::OpenImage},
           {C::SaveImages},
+          {C::ExportGcode},
           {C::None},
           {C::PrintInfo},
           {C::ExportReportPdf},
@@ -192,6 +194,7 @@ FrameLook ComputeFrameLook(const std::optional<SessionState>& active) {
             case C::ResizeImage:
             case C::FinalProcess:
             case C::SaveImages:
+            case C::ExportGcode:
             case C::CopyImage:
                 look.enabled = ready;
                 break;

@@ -48,6 +48,8 @@ enum class CommandId : int {
     RemoveBackground = 40203,
     /// File menu, under "Print Info / Images": the report page as a PDF file.
     ExportReportPdf = 40222,
+    /// File menu, under "Save Images...": the engraved image as raster G-code.
+    ExportGcode = 41550,
     // Session-window controls
     Comments = 1003,
     /// Recent-file entries: RecentFirst + i.

@@ -139,6 +139,7 @@ void Session::ReleaseImages() {
 }
 
 void Session::DiscardEngravedFile() {
+    gcodeEstimate_.reset();
     if (working_.tempName.empty())
         return;
     std::error_code ec;

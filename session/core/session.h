@@ -11,6 +11,8 @@
 #include "engine/imaging/imaging_types.h"
 #include "engine/memory_pipeline.h"
 #include "engine/pipeline_settings.h"
+#include "gcode/gcode_settings.h"
+#include "gcode/gcode_writer.h"
 #include "session/core/image_kind.h"
 #include "session/core/parameter_update.h"
 #include "session/core/save_naming.h"
@@ -208,6 +210,31 @@ class Session {
     SessionResult SaveImage(ImageKind kind, const std::string& path, bool flipHorizontal,
                             bool flipVertical) const;
 
+    // --- G-code ------------------------------------------------------------------------------
+    /// The G-code settings of the session's machine, which the job estimate uses from now on.
+    /// A session that was never given any (the command line's) makes no estimate.
+    void SetGcodeSettings(const GcodeSettings& settings);
+    const std::optional<GcodeSettings>& GcodeSettingsInUse() const { return gcodeSettings_; }
+    /// The horizontal flip "Export G-code..." proposes and the estimate assumes, as "Save
+    /// Images..." proposes it: the record asks for mirroring and "never mirror" is off.
+    bool ProposedGcodeFlip() const;
+    /// The estimate of the program "Export G-code..." would write now: the engraved file with
+    /// the working record, the machine, the G-code settings and the proposed flip. Made when
+    /// "Final Process" ends and again whenever one of those changed since. Nothing without
+    /// G-code settings, without an engraved file, or while processing is needed; a job that
+    /// cannot be written gives its error.
+    std::optional<GcodeResult> JobEstimate() const;
+    /// "Export G-code..." follows the rule of "Save Images...": refused (40312, warning) while
+    /// modified or without an engraved file. It needs no simulated image.
+    SessionResult CheckCanExportGcode() const;
+    /// "NAME (ENGR).gcode" in the photograph's folder (ProposeGcodeSave).
+    SaveProposal ProposeGcodeSave() const;
+    /// Writes the program of the engraved file with the working record, `settings` and the
+    /// flips to `path`, which is replaced only when complete. Fails with the writer's message
+    /// (41532 + path for a file that could not be written), caption 40343.
+    SessionResult ExportGcode(const std::string& path, const GcodeSettings& settings,
+                              bool flipHorizontal, bool flipVertical) const;
+
     // --- Documents ---------------------------------------------------------------------------
     SessionResult SaveSession(const std::string& path);
     /// Whether closing the session would lose work: its settings, comments, layout or image
@@ -229,6 +256,9 @@ class Session {
 
   private:
     SessionSavedState SavedStateNow() const;
+    /// The engraved file exists and the working settings are those it was made with: what
+    /// every export of the engraving needs ("process first").
+    bool EngravedFileCurrent() const;
     void ReleaseImages();
     /// Deletes the engraved file: it no longer belongs to the working image.
     void DiscardEngravedFile();
@@ -266,6 +296,26 @@ class Session {
     ImageFacts facts_;
     /// The state as last saved or loaded; nothing before either.
     std::optional<SessionSavedState> saved_;
+
+    /// What a job estimate depends on besides the engraved file.
+    struct GcodeEstimateKey {
+        double dpi = 0.0;
+        float powerPercent = 0.0f;
+        float speedPercent = 0.0f;
+        float maxSpeed = 0.0f;
+        bool flipHorizontal = false;
+        GcodeSettings settings;
+
+        bool operator==(const GcodeEstimateKey&) const = default;
+    };
+    struct GcodeEstimateMemo {
+        GcodeEstimateKey key;
+        GcodeResult result;
+    };
+    std::optional<GcodeEstimateKey> GcodeKeyNow() const;
+    std::optional<GcodeSettings> gcodeSettings_;
+    /// The estimate for the engraved file as it is; forgotten with the file.
+    mutable std::optional<GcodeEstimateMemo> gcodeEstimate_;
 };
 
 }  // namespace halvorn

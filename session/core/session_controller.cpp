@@ -185,14 +185,17 @@ void SessionController::FinalProcess() {
         if (!answer.proceed)
             return;
     }
+    const std::optional<SessionMessage> gcodeWarning = TakeGcodeSettings();
     SessionResult result = SessionResult::Success();
     {
         ControllerWork work(observer_, WaitKind::WithProgress);
         result = session_.FinalProcess();
     }
+    if (gcodeWarning)
+        prompts_.Tell(*gcodeWarning);
     Tell(result);
     SessionChanges changes;
-    changes.images = true;
+    changes.images = changes.estimate = true;
     observer_.SessionChanged(changes);
 }
 
@@ -209,8 +212,11 @@ void SessionController::SelectMaterial(const MaterialRecord& material) {
 
 void SessionController::SelectMachine(const std::string& make, const MachineModel& model) {
     session_.SelectMachine(make, model);
+    if (const std::optional<SessionMessage> gcodeWarning = TakeGcodeSettings())
+        prompts_.Tell(*gcodeWarning);
     SessionChanges changes;
     changes.choice = changes.images = changes.original = changes.parameters = true;
+    changes.estimate = true;
     observer_.SessionChanged(changes);
 }
 

@@ -78,6 +78,13 @@ class SessionController {
     /// "Save Images...": refused while processing is needed; asks for the image and the flips,
     /// then for the file.
     void SaveImages();
+    /// "Export G-code...": refused while processing is needed, as "Save Images..." is; asks for
+    /// the machine's G-code settings and the flips (changed settings are stored for the
+    /// machine model at once), then for the file, and writes the program of the engraved file.
+    void ExportGcode();
+    /// Reads the G-code settings of the session's machine anew, for the job estimate (another
+    /// dialog changed them); tells a damaged settings file once.
+    void ReloadGcodeSettings();
     /// "Save Session" (`askName` false: the session file it has, asking only when it has none)
     /// and "Save Session As...". The initial name is the photograph's base name, else the
     /// title. False when nothing was saved.
@@ -99,6 +106,9 @@ class SessionController {
     void Tell(const SessionResult& result);
     /// Puts the views back to the original and the grayscale and reports a new working image.
     void ReportNewImage(bool fit);
+    /// Gives the session the stored G-code settings of its machine; the warning about a damaged
+    /// settings file, to tell after the operation's work.
+    std::optional<SessionMessage> TakeGcodeSettings();
 
     Session& session_;
     SessionPrompts& prompts_;

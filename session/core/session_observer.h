@@ -32,6 +32,9 @@ struct SessionChanges {
     bool fit = false;
     /// Only what the report page shows (the comments).
     bool page = false;
+    /// The job estimate of the G-code (the information panel and the report show it): a final
+    /// process, another machine, or the machine's G-code settings changed.
+    bool estimate = false;
 
     bool operator==(const SessionChanges&) const = default;
 };

@@ -153,15 +153,20 @@ SessionResult Session::FinalProcess() {
             SimulateEngravedFile();
     }
     Commit();
+    // The estimate of the new engraved file is made with the run, not when it is first shown.
+    gcodeEstimate_.reset();
+    (void)JobEstimate();
     return SessionResult::Success();
 }
 
-SessionResult Session::CheckCanSaveImages() const {
+bool Session::EngravedFileCurrent() const {
     std::error_code ec;
-    if (Modified() || !std::filesystem::is_regular_file(TempFilePath(), ec) ||
-        !HasImageOf(ImageKind::Simulated)) {
+    return !Modified() && std::filesystem::is_regular_file(TempFilePath(), ec);
+}
+
+SessionResult Session::CheckCanSaveImages() const {
+    if (!EngravedFileCurrent() || !HasImageOf(ImageKind::Simulated))
         return SessionResult::Warning(texts::kSaveRefused, texts::kProcessingRequired);
-    }
     return SessionResult::Success();
 }
 

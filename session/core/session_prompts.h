@@ -6,6 +6,8 @@
 #include <string>
 
 #include "engine/imaging/imaging_types.h"
+#include "gcode/gcode_settings.h"
+#include "session/core/gcode_settings_logic.h"
 #include "session/core/image_kind.h"
 #include "session/core/resize_calculator.h"
 #include "session/core/save_naming.h"
@@ -25,6 +27,18 @@ struct ResolutionAnswer {
     bool proceed = false;
     /// "Don't show this message again." was ticked, whatever the answer.
     bool doNotShowAgain = false;
+};
+
+/// What the first step of "Export G-code..." shows: the session's machine model with its
+/// G-code settings, and the flip the export proposes.
+struct GcodeExportRequest {
+    std::string make;
+    std::string model;
+    GcodeSettings settings;  ///< as stored for the model (its defaults when none are)
+    GcodeSettings defaults;  ///< the model's defaults, for "Reset to Default"
+    /// Flip horizontally starts ticked as in "Save Images...": the record asks for mirroring
+    /// and "never mirror" is off.
+    bool flipHorizontal = false;
 };
 
 /// The answer to closing a session with unsaved work.
@@ -65,6 +79,13 @@ class SessionPrompts {
     /// lengths shown in `unit`. OK without a change still returns the (unchanged) sizes.
     virtual std::optional<ResizeSizes> ResizeSizesFor(std::uint32_t width, std::uint32_t height,
                                                       double dpi, SizeUnit unit) = 0;
+    /// "Export G-code...", first step: the machine's G-code settings and the flips, as the
+    /// user leaves them.
+    virtual std::optional<GcodeDialogValues> GcodeExportOptions(
+        const GcodeExportRequest& request) = 0;
+    /// "Export G-code...", second step: the G-code file, as `proposal` suggests it; asks before
+    /// overwriting.
+    virtual std::optional<std::string> GcodeSavePath(const SaveProposal& proposal) = 0;
     /// The resolution warning: the image's and the machine's resolution do not go together.
     virtual ResolutionAnswer ConfirmResolution(int imageDpi, int machineDpi) = 0;
     /// The engraver's comments edited; nothing when cancelled.

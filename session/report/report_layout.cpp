@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "gcode/gcode_texts.h"
+#include "session/core/gcode_estimate_text.h"
 #include "session/core/session.h"
 #include "session/core/session_text.h"
 
@@ -200,6 +202,16 @@ void Engraver(PageBuilder& page, const ReportValues& v) {
     page.TextAt(Format(kSpeedPower, {static_cast<long long>(v.params.speedPercent),
                                      static_cast<long long>(v.params.powerPercent)}),
                 70, 903, lineRight, ReportTextRole::Body);
+    if (v.jobEstimate) {
+        // The job's lines reach to the comments: the extent is longer than a column.
+        const JobEstimateTexts job = MakeJobEstimateTexts(*v.jobEstimate, v.units, Text);
+        page.TextAt(Text(gcode_texts::kJobTime) + " " + job.time, 70, 925, rightColumn - 10,
+                    ReportTextRole::Body);
+        if (!job.extent.empty()) {
+            page.TextAt(Text(gcode_texts::kJobExtent) + " " + job.extent, 70, 947, rightColumn - 10,
+                        ReportTextRole::Body);
+        }
+    }
 
     page.TextAt(Text(kComments), rightColumn, 837, kRight, ReportTextRole::Label,
                 ReportColour::LabelRed);
@@ -251,6 +263,8 @@ ReportValues CollectReportValues(const Session& session, std::string dateTime) {
     v.modelPower = s.model.power;
     v.modelDpi = s.model.dpi;
     v.comments = session.Comments();
+    v.jobEstimate = session.JobEstimate();
+    v.units = s.units;
     v.split = session.View().splitWindow;
     const ImageKind kinds[2] = {session.View().leftImage, session.View().rightImage};
     for (int slot = 0; slot < 2; ++slot) {

@@ -1,12 +1,14 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
 
 #include "documents/app_settings.h"
 #include "engine/process_parameters.h"
+#include "gcode/gcode_writer.h"
 #include "session/core/image_kind.h"
 #include "session/core/report_format.h"
 
@@ -95,6 +97,10 @@ struct ReportValues {
     double modelPower = 0.0;  ///< watts
     int modelDpi = 0;
     std::string comments;
+    /// The job estimate of the G-code (after a final process); the lines are left out when
+    /// there is none.
+    std::optional<GcodeResult> jobEstimate;
+    std::string units;  ///< the working `units`, for the job extent
     bool split = false;
     /// [0] the left view's image; [1] the right view's, shown only when `split`.
     std::array<ReportImageSlot, 2> images;
@@ -105,7 +111,8 @@ ReportValues CollectReportValues(const Session& session, std::string dateTime);
 
 /// The whole page, in drawing order: in screen mode first the shadow (8, 8, 824, 1064); the
 /// white page with its black frame; the header; the captions and images; the path and size
-/// lines; the parameters in three columns; the engraver block and the comments. Texts come by
+/// lines; the parameters in three columns; the engraver block (with the G-code job's time and
+/// extent when there is an estimate) and the comments. Texts come by
 /// number from the current language (the built-in table when none is loaded).
 std::vector<ReportItem> LayoutReportPage(const ReportValues& values, ReportMode mode);
 

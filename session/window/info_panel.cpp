@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QLineEdit>
 
+#include "gcode/gcode_texts.h"
 #include "session/window/ui_text.h"
 
 namespace halvorn {
@@ -91,6 +92,15 @@ InfoPanel::InfoPanel(QWidget* parent) : QWidget(parent) {
     label(40520, 5, 4);
     machineDpi_ = ReadOnlyField(this, 80);
     grid->addWidget(machineDpi_, 5, 5);
+    // The G-code job of the last final process, under the machine it is for.
+    label(gcode_texts::kJobTime, 6, 4);
+    jobTime_ = ReadOnlyField(this, 80);
+    jobTime_->setObjectName(QStringLiteral("jobTime"));
+    grid->addWidget(jobTime_, 6, 5, 1, 2);
+    label(gcode_texts::kJobExtent, 7, 4);
+    jobExtent_ = ReadOnlyField(this, 260);
+    jobExtent_->setObjectName(QStringLiteral("jobExtent"));
+    grid->addWidget(jobExtent_, 7, 5, 1, 3);
     grid->setColumnStretch(7, 1);
 
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -112,6 +122,12 @@ void InfoPanel::FillImageFields(const ImageFacts& facts, const AppSettings& sett
     Show();
 }
 
+void InfoPanel::FillJobFields(const std::optional<GcodeResult>& estimate,
+                              const AppSettings& settings) {
+    halvorn::FillJobFields(fields_, estimate, settings, Text);
+    Show();
+}
+
 void InfoPanel::Show() {
     const auto set = [](QLineEdit* edit, const std::string& text) {
         edit->setText(QString::fromStdString(text));
@@ -129,6 +145,8 @@ void InfoPanel::Show() {
     set(spotSize_, fields_.spotSize);
     set(maxSpeed_, fields_.maxSpeed);
     set(machineDpi_, fields_.machineDpi);
+    set(jobTime_, fields_.jobTime);
+    set(jobExtent_, fields_.jobExtent);
     lengthUnit_->setText(QString::fromStdString(fields_.lengthUnit));
     speedUnit_->setText(QString::fromStdString(fields_.speedUnit));
 }

@@ -19,6 +19,8 @@ class InfoPanel : public QWidget {
 
     void FillMachineFields(const AppSettings& settings);
     void FillImageFields(const ImageFacts& facts, const AppSettings& settings);
+    /// The job time and extent of the session's G-code estimate; empty without one.
+    void FillJobFields(const std::optional<GcodeResult>& estimate, const AppSettings& settings);
     /// Reloads the labels (a language change).
     void ReloadLabels();
 
@@ -47,6 +49,8 @@ class InfoPanel : public QWidget {
     QLineEdit* spotSize_ = nullptr;
     QLineEdit* maxSpeed_ = nullptr;
     QLineEdit* machineDpi_ = nullptr;
+    QLineEdit* jobTime_ = nullptr;
+    QLineEdit* jobExtent_ = nullptr;
     QLabel* lengthUnit_ = nullptr;
     QLabel* speedUnit_ = nullptr;
 };

@@ -1,5 +1,6 @@
 #include "session/window/info_panel_fields.h"
 
+#include "session/core/gcode_estimate_text.h"
 #include "session/window/text_format.h"
 
 namespace halvorn {
@@ -57,6 +58,15 @@ void FillImageFields(InfoPanelFields& fields, const ImageFacts& facts, const App
     fields.fileSize = bytes >= 1048576.0 ? FormatText(text(kMegabytes), {bytes / 1048576.0})
                                          : FormatText(text(kKilobytes), {bytes / 1024.0});
     FillMachineFields(fields, settings, text);
+}
+
+void FillJobFields(InfoPanelFields& fields, const std::optional<GcodeResult>& estimate,
+                   const AppSettings& settings, const std::function<std::string(int)>& text) {
+    JobEstimateTexts texts;
+    if (estimate)
+        texts = MakeJobEstimateTexts(*estimate, settings.units, text);
+    fields.jobTime = texts.time;
+    fields.jobExtent = texts.extent;
 }
 
 }  // namespace halvorn

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "documents/app_settings.h"
+#include "gcode/gcode_writer.h"
 #include "session/core/session.h"
 
 namespace halvorn {
@@ -37,6 +39,9 @@ struct InfoPanelFields {
     std::string machineDpi;  ///< "%d"
     std::string lengthUnit;
     std::string speedUnit;
+    // The G-code job (empty until a final process with G-code settings).
+    std::string jobTime;    ///< "3 min 07 s"
+    std::string jobExtent;  ///< burned and travelled extent in the length unit
 };
 
 /// The machine fields for `settings` (the working copy).
@@ -45,5 +50,10 @@ void FillMachineFields(InfoPanelFields& fields, const AppSettings& settings,
 /// The image fields for `facts`, then the machine fields.
 void FillImageFields(InfoPanelFields& fields, const ImageFacts& facts, const AppSettings& settings,
                      const std::function<std::string(int)>& text);
+
+/// The job fields for the session's job estimate (Session::JobEstimate), lengths in the
+/// settings' unit; both empty without an estimate.
+void FillJobFields(InfoPanelFields& fields, const std::optional<GcodeResult>& estimate,
+                   const AppSettings& settings, const std::function<std::string(int)>& text);
 
 }  // namespace halvorn

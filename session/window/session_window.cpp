@@ -208,6 +208,9 @@ void SessionWindow::RunCommand(CommandId command) {
         case CommandId::SaveImages:
             controller_->SaveImages();
             break;
+        case CommandId::ExportGcode:
+            controller_->ExportGcode();
+            break;
         case CommandId::SaveSession:
         case CommandId::SaveSessionAs:
             controller_->SaveSession(command == CommandId::SaveSessionAs);
@@ -296,7 +299,7 @@ void SessionWindow::SessionChanged(const SessionChanges& changes) {
     FollowInfoPanel(changes);
     if (changes.images)
         FollowSession(changes.original);
-    else if (changes.page)
+    else if (changes.page || changes.estimate)
         RefreshReportPage();
     if (changes.histogram)
         HandOverHistogram();
@@ -332,6 +335,8 @@ void SessionWindow::FollowInfoPanel(const SessionChanges& changes) {
         RefillInfoPanel();
     else if (changes.facts && session_->HasImage())
         infoPanel_->FillImageFields(session_->Facts(), session_->WorkingSettings());
+    // Any change may make the engraved file current or outdated.
+    infoPanel_->FillJobFields(session_->JobEstimate(), session_->WorkingSettings());
 }
 
 void SessionWindow::ImageOpened(const std::string& path) {
@@ -393,6 +398,7 @@ void SessionWindow::RetranslateUi() {
     infoPanel_->ReloadLabels();
     parameterPanel_->RetranslateUi();
     RefillInfoPanel();
+    infoPanel_->FillJobFields(session_->JobEstimate(), session_->WorkingSettings());
     SetTexts();
     RefreshReportPage();
     canvas_->update();

@@ -30,6 +30,8 @@ class ScriptedPrompts final : public SessionPrompts {
     std::deque<ResolutionAnswer> resolutions;
     std::deque<std::optional<std::string>> comments;
     std::deque<CloseAnswer> closing;
+    std::deque<std::optional<GcodeDialogValues>> gcodeOptions;
+    GcodeExportRequest gcodeRequest;
 
     std::vector<std::string> asked;  ///< "question(argument)" in order
     std::vector<SessionMessage> told;
@@ -59,6 +61,16 @@ class ScriptedPrompts final : public SessionPrompts {
     }
     std::optional<std::string> ParametersExportPath(const std::string& folder) override {
         return Path("export(" + folder + ")");
+    }
+    std::optional<GcodeDialogValues> GcodeExportOptions(const GcodeExportRequest& r) override {
+        gcodeRequest = r;
+        asked.push_back("gcode options(" + r.make + ", " + r.model +
+                        (r.flipHorizontal ? ", mirror)" : ")"));
+        return Next(gcodeOptions, std::optional<GcodeDialogValues>());
+    }
+    std::optional<std::string> GcodeSavePath(const SaveProposal& p) override {
+        proposal = p;
+        return Path("save gcode(" + p.fileName + ")");
     }
     std::optional<ResizeSizes> ResizeSizesFor(std::uint32_t width, std::uint32_t height, double dpi,
                                               SizeUnit unit) override {
