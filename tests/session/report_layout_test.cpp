@@ -282,6 +282,36 @@ INSTANTIATE_TEST_SUITE_P(
                   "Machine: Test Make / "}),
     [](const ::testing::TestParamInfo<ValueCase>& info) { return std::string(info.param.name); });
 
+TEST(ReportLayout, TheJobEstimateFollowsTheEngraverLines) {
+    ReportValues v = SampleValues();
+    v.units = "mm";
+    GcodeResult job;
+    job.estimate.seconds = 187;
+    job.estimate.head = {false, -2.5, 104.1, 0, 76.2};
+    job.estimate.burn = {false, 0, 101.6, 0, 76.2};
+    v.jobEstimate = job;
+    const auto items = LayoutReportPage(v, ReportMode::Print);
+    const double c3 = 50 + 2 * kThird;
+    const auto time = TextItem(items, "Job time (estimate): 3 min 07 s");
+    ASSERT_TRUE(time);
+    ExpectRect(time->rect, {70, 925, c3 - 10, 1175});
+    EXPECT_EQ(time->role, ReportTextRole::Body);
+    const auto extent = TextItem(items, "Job extent: 101.6 x 76.2 mm (head 106.6 x 76.2 mm)");
+    ASSERT_TRUE(extent);
+    ExpectRect(extent->rect, {70, 947, c3 - 10, 1197});
+    EXPECT_EQ(
+        OfKind(items, ReportItem::Kind::Text).size(),
+        OfKind(LayoutReportPage(SampleValues(), ReportMode::Print), ReportItem::Kind::Text).size() +
+            2);
+
+    // A job that cannot be written says why, and has no extent.
+    v.jobEstimate->error = GcodeError::NoFeed;
+    const auto refused = LayoutReportPage(v, ReportMode::Print);
+    EXPECT_TRUE(TextItem(refused, "Job time (estimate): " + std::string(BuiltInText(41535))));
+    EXPECT_EQ(OfKind(refused, ReportItem::Kind::Text).size(),
+              OfKind(items, ReportItem::Kind::Text).size() - 1);
+}
+
 TEST(ReportFormat, ProposedPdfPathFollowsThePhotograph) {
     AppSettings settings;
     settings.dataFolder = "/data/";

@@ -150,6 +150,8 @@ class FrameWindowTest : public QObject {
         QVERIFY(file.contains(frame->Action(CommandId::ExportReportPdf)));
         QCOMPARE(file.indexOf(frame->Action(CommandId::ExportReportPdf)),
                  file.indexOf(frame->Action(CommandId::PrintInfo)) + 1);
+        QCOMPARE(file.indexOf(frame->Action(CommandId::ExportGcode)),
+                 file.indexOf(frame->Action(CommandId::SaveImages)) + 1);
 
         // The standard keys show in the menus.
         QCOMPARE(frame->Action(CommandId::NewSession)->shortcut(), QKeySequence(QKeySequence::New));
@@ -245,6 +247,7 @@ class FrameWindowTest : public QObject {
             {CommandId::ResizeImage, ready},
             {CommandId::FinalProcess, ready},
             {CommandId::SaveImages, ready},
+            {CommandId::ExportGcode, ready},
             {CommandId::CopyImage, ready},
             {CommandId::SyncZoom, ready},
             {CommandId::SystemPreferences, true},
