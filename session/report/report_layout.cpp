@@ -56,6 +56,8 @@ constexpr double kImageTop = 140.0;
 constexpr double kTextBoxHeight = 250.0;
 constexpr double kLineStep = 22.0;
 constexpr double kParameterRows[2] = {605.0, 708.0};
+/// The G-code job's first line in the engraver block.
+constexpr double kJobTop = 936.0;
 
 /// Appends items to the page list.
 class PageBuilder {
@@ -187,6 +189,22 @@ void Parameters(PageBuilder& page, const ReportValues& v) {
            {Format(kScreenWeight, {p.screenWeight}), Format(kThreshold, {p.thresholdLevel})});
 }
 
+/// The G-code job's time and extent under the engraver's lines, when there is an estimate. They
+/// reach to the comments (the extent is longer than a column), and start a little lower than the
+/// next line would: a translation may wrap the speed and power.
+void JobLines(PageBuilder& page, const ReportValues& v) {
+    if (!v.jobEstimate)
+        return;
+    const double right = kLeft + 2 * kColumnWidth - 10;
+    const JobEstimateTexts job = MakeJobEstimateTexts(*v.jobEstimate, v.units, Text);
+    page.TextAt(Text(gcode_texts::kJobTime) + " " + job.time, 70, kJobTop, right,
+                ReportTextRole::Body);
+    if (!job.extent.empty()) {
+        page.TextAt(Text(gcode_texts::kJobExtent) + " " + job.extent, 70, kJobTop + kLineStep,
+                    right, ReportTextRole::Body);
+    }
+}
+
 void Engraver(PageBuilder& page, const ReportValues& v) {
     page.Line(kLeft, 782, kRight, 782, 1.0);
     page.Text(Text(kEngraver), {kLeft, 792, kRight, 1042}, ReportTextRole::Heading,
@@ -202,16 +220,7 @@ void Engraver(PageBuilder& page, const ReportValues& v) {
     page.TextAt(Format(kSpeedPower, {static_cast<long long>(v.params.speedPercent),
                                      static_cast<long long>(v.params.powerPercent)}),
                 70, 903, lineRight, ReportTextRole::Body);
-    if (v.jobEstimate) {
-        // The job's lines reach to the comments: the extent is longer than a column.
-        const JobEstimateTexts job = MakeJobEstimateTexts(*v.jobEstimate, v.units, Text);
-        page.TextAt(Text(gcode_texts::kJobTime) + " " + job.time, 70, 925, rightColumn - 10,
-                    ReportTextRole::Body);
-        if (!job.extent.empty()) {
-            page.TextAt(Text(gcode_texts::kJobExtent) + " " + job.extent, 70, 947, rightColumn - 10,
-                        ReportTextRole::Body);
-        }
-    }
+    JobLines(page, v);
 
     page.TextAt(Text(kComments), rightColumn, 837, kRight, ReportTextRole::Label,
                 ReportColour::LabelRed);

@@ -294,11 +294,11 @@ TEST(ReportLayout, TheJobEstimateFollowsTheEngraverLines) {
     const double c3 = 50 + 2 * kThird;
     const auto time = TextItem(items, "Job time (estimate): 3 min 07 s");
     ASSERT_TRUE(time);
-    ExpectRect(time->rect, {70, 925, c3 - 10, 1175});
+    ExpectRect(time->rect, {70, 936, c3 - 10, 1186});
     EXPECT_EQ(time->role, ReportTextRole::Body);
     const auto extent = TextItem(items, "Job extent: 101.6 x 76.2 mm (head 106.6 x 76.2 mm)");
     ASSERT_TRUE(extent);
-    ExpectRect(extent->rect, {70, 947, c3 - 10, 1197});
+    ExpectRect(extent->rect, {70, 958, c3 - 10, 1208});
     EXPECT_EQ(
         OfKind(items, ReportItem::Kind::Text).size(),
         OfKind(LayoutReportPage(SampleValues(), ReportMode::Print), ReportItem::Kind::Text).size() +

@@ -53,7 +53,8 @@ GcodeSettingsDialog::GcodeSettingsDialog(const std::string& make, const std::str
     bold.setBold(true);
     machine->setFont(bold);
     layout->addWidget(machine);
-    layout->addWidget(BuildRows());
+    // Under the caption of the same name the settings need no title of their own.
+    layout->addWidget(BuildRows(exporting ? UiText(gcode_texts::kSettingsCaption) : QString()));
 
     if (exporting) {
         auto* mirroring = new QGroupBox(UiText(kMirroring), this);
@@ -86,8 +87,8 @@ GcodeSettingsDialog::GcodeSettingsDialog(const std::string& make, const std::str
     ShowRows(logic_.Rows());
 }
 
-QWidget* GcodeSettingsDialog::BuildRows() {
-    auto* group = new QGroupBox(UiText(gcode_texts::kSettingsCaption), this);
+QWidget* GcodeSettingsDialog::BuildRows(const QString& title) {
+    auto* group = new QGroupBox(title, this);
     auto* form = new QFormLayout(group);
     rows_ = logic_.Rows();
     for (const GcodeSettingRow& row : rows_) {

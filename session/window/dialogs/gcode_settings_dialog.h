@@ -56,7 +56,7 @@ class GcodeSettingsDialog : public QDialog {
         QCheckBox* box = nullptr;
         QComboBox* choices = nullptr;
     };
-    QWidget* BuildRows();
+    QWidget* BuildRows(const QString& title);
     std::vector<GcodeSettingRow> ShownRows() const;
     void ShowRows(const std::vector<GcodeSettingRow>& rows);
 
