@@ -48,6 +48,9 @@ enum class CommandId : int {
     RemoveBackground = 40203,
     /// File menu, under "Print Info / Images": the report page as a PDF file.
     ExportReportPdf = 40222,
+    /// Session menu, under "Resize Image...": the resize dialog at the engraver's resolution
+    /// for a size to engrave at (also the advice bar's button).
+    ResizeForEngraving = 40223,
     // Session-window controls
     Comments = 1003,
     /// Recent-file entries: RecentFirst + i.

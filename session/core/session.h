@@ -122,6 +122,10 @@ class Session {
 
     int ImageWidth() const { return width_; }
     int ImageHeight() const { return height_; }
+    /// The pixels of the photograph itself, as decoded or pasted, before any resample (a
+    /// session file's or the user's); 0 without an image.
+    int PhotoWidth() const { return photoWidth_; }
+    int PhotoHeight() const { return photoHeight_; }
     bool HasImage() const { return !originalPixels_.empty(); }
     /// Whether the image exists (after processing, the engraved and simulated previews).
     bool HasImageOf(ImageKind kind) const;
@@ -254,6 +258,8 @@ class Session {
 
     int width_ = 0;
     int height_ = 0;
+    int photoWidth_ = 0;
+    int photoHeight_ = 0;
     int resampleWidth_ = 0;
     int resampleHeight_ = 0;
     std::vector<std::uint8_t> originalPixels_;
