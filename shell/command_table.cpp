@@ -30,6 +30,7 @@ constexpr std::array kTable = {
     CommandInfo{C::SelectMachine, O::FrameForSession, 40413, 0, {}, {}, K::None},
     CommandInfo{C::RemoveBackground, O::Session, 40414, 0, {}, {}, K::None},
     CommandInfo{C::ResizeImage, O::Session, 40415, 0, "resize-image", {}, K::None},
+    CommandInfo{C::ResizeForEngraving, O::Session, 41421, 0, {}, {}, K::None},
     CommandInfo{C::FinalProcess, O::Session, 40416, 0, "final-process", {}, K::F5},
     CommandInfo{C::InteractiveMode, O::Session, 40417, 0, "interactive-off", "interactive-on",
                 K::None, true},
@@ -95,6 +96,7 @@ const std::vector<MenuLayout>& MenuBarLayout() {
           {C::None},
           {C::RemoveBackground},
           {C::ResizeImage},
+          {C::ResizeForEngraving},
           {C::None},
           {C::FinalProcess},
           {C::InteractiveMode},
@@ -178,6 +180,7 @@ FrameLook ComputeFrameLook(const std::optional<SessionState>& active) {
                 break;
             // Need an image shown as an image.
             case C::ResizeImage:
+            case C::ResizeForEngraving:
             case C::FinalProcess:
             case C::SaveImages:
             case C::CopyImage:
