@@ -77,9 +77,9 @@ Output options (process and session):
 
 An image the run does not make (the simulated one with the simulation off) is skipped
 with a warning. A resolution mismatch between image and machine is warned about.
-Among the results, lines "advice: PHOTO: SEVERITY: TEXT" give the engraving advice on
-the image as processed (severity info, notice or warning) and "advice: PHOTO:
-Recommended: ..." the resample it recommends.
+Among the results, lines "advice: PHOTO: SEVERITY: TEXT" give what the engraving advice
+finds on the image as processed (severity notice or warning; advise shows every item)
+and "advice: PHOTO: Recommended: ..." the resample it recommends.
 
 --set values: a float takes a number (gamma=2.2), an int32 or uint8 field a whole
 number (thresholdLevel=140). An array takes a comma list in stored order that fills it

@@ -228,8 +228,6 @@ bool ProcessPhoto(const std::string& photo, const AppSettings& settings,
         return false;
     }
     ReloadThroughPanel(session);
-    const int photoWidth = session.ImageWidth();
-    const int photoHeight = session.ImageHeight();
     if (o.removeBackground) {
         console.Progress().Phase(20, 25, name + ": removing the background");
         const BackgroundRemovalFiles files = DefaultBackgroundRemovalFiles(session.AppFolder());
@@ -242,7 +240,7 @@ bool ProcessPhoto(const std::string& photo, const AppSettings& settings,
     console.Progress().Phase(25, 30, name + ": adjusting");
     if (!AdjustSession(session, shown, o, console))
         return false;
-    ReportAdvice(session, photoWidth, photoHeight, shown, o, console);
+    ReportAdvice(session, shown, o, console);
     WarnAboutMaterialPicture(session.WorkingSettings(), program.folders.applicationFolder, console);
     return FinishAndWrite(session, plan, o, shown, state, console);
 }

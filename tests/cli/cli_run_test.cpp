@@ -350,6 +350,7 @@ TEST_F(CliRun, WarningsQuietAndSkippedImages) {
     EXPECT_GT(line, 0u) << warned.out;
     EXPECT_EQ(warned.out.substr(line), "wrote e.png\n") << warned.out;
     EXPECT_TRUE(Contains(warned.out, advice + "warning: 7.04 engraved lines per image pixel"));
+    EXPECT_FALSE(Contains(warned.out, advice + "info: ")) << warned.out;
 
     const ProgramRun quiet = Run({"process", photo, "--engraved", "q.png", "--quiet"});
     EXPECT_EQ(quiet.status, 0);
