@@ -68,6 +68,11 @@ void AdviceBar::RetranslateUi() {
     shown_.reset();
 }
 
+void AdviceBar::AllowResize(bool allowed) {
+    resizeAllowed_ = allowed;
+    resize_->setEnabled(resizeAllowed_ && state_.Content().canResize);
+}
+
 void AdviceBar::Show(const AdviceBarContent& content) {
     state_.Update(content);
     Follow();
@@ -97,7 +102,7 @@ void AdviceBar::Follow() {
                                               : QStyle::SP_MessageBoxInformation;
     const int side = style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, this);
     icon_->setPixmap(style()->standardIcon(pixmap, nullptr, this).pixmap(side, side));
-    resize_->setEnabled(content.canResize);
+    resize_->setEnabled(resizeAllowed_ && content.canResize);
     setVisible(true);
 }
 

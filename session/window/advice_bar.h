@@ -23,6 +23,9 @@ class AdviceBar : public QFrame {
 
     /// The advice as it stands; the bar shows or hides itself.
     void Show(const AdviceBarContent& content);
+    /// Whether the window lets the image be resized now (not while the report page is shown,
+    /// as the frame's Resize Image... command): "Resize for Engraving..." needs this too.
+    void AllowResize(bool allowed);
     /// Reloads the button texts (a language change); the sentences come with the next Show.
     void RetranslateUi();
 
@@ -41,6 +44,7 @@ class AdviceBar : public QFrame {
     AdviceBarState state_;
     /// What the widgets show now; nothing while hidden.
     std::optional<AdviceBarContent> shown_;
+    bool resizeAllowed_ = true;
     QLabel* icon_ = nullptr;
     QLabel* text_ = nullptr;
     QPushButton* resize_ = nullptr;

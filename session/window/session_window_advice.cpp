@@ -10,6 +10,7 @@ namespace halvorn {
 void SessionWindow::FollowAdvice() {
     const EngravingAdvice advice = controller_->Advice();
     const AppSettings& working = session_->WorkingSettings();
+    adviceBar_->AllowResize(!session_->View().displayInfo);
     adviceBar_->Show(AdviceBarContentFor(advice, EngravingUnit(working.units)));
     infoPanel_->FillEngravingField(advice, working);
 }

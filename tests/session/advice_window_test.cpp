@@ -195,6 +195,13 @@ class AdviceWindowTest : public QObject {
                  qPrintable(BarText(*w)));
         QCOMPARE(w->InformationPanel()->Fields().engraving,
                  std::string("127.0 x 84.7 mm, 2.60 lines per pixel"));
+        // While the report page is shown the image is not resized, as with Resize Image...
+        QVERIFY(w->Advice()->ResizeButton()->isEnabled());
+        w->RunCommand(CommandId::DisplayInfo);
+        QVERIFY(w->Advice()->isVisible());
+        QVERIFY(!w->Advice()->ResizeButton()->isEnabled());
+        w->RunCommand(CommandId::DisplayInfo);
+        QVERIFY(w->Advice()->ResizeButton()->isEnabled());
         // The Session menu's command opens the same dialog.
         ModalHandler<ResizeDialog> resize([](ResizeDialog* dialog) {
             QCOMPARE(dialog->DpiXEdit()->text(), QStringLiteral("250"));
