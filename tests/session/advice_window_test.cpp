@@ -229,6 +229,14 @@ class AdviceWindowTest : public QObject {
         DpiMismatchDialog question({250, 500, false}, w.get());
         QCOMPARE(question.findChild<QPushButton*>(QStringLiteral("resize"))->text(),
                  QStringLiteral("Größe ändern..."));
+        // The longer German paragraphs get the lines they wrap to.
+        question.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&question));
+        for (QLabel* label : question.findChildren<QLabel*>()) {
+            QVERIFY2(label->height() >= label->heightForWidth(label->width()),
+                     qPrintable(label->text()));
+        }
+        question.hide();
         QCOMPARE(ProcessLocalisation().SelectLanguage(languages[0].number, {}).outcome,
                  SelectLanguageOutcome::Loaded);
         w->RetranslateUi();

@@ -55,7 +55,10 @@ DpiMismatchDialog::DpiMismatchDialog(const DpiMismatchParameters& parameters, QW
     connect(yes, &QPushButton::clicked, this, [this] { done(kYes); });
     connect(no, &QPushButton::clicked, this, [this] { done(kNo); });
     connect(resize, &QPushButton::clicked, this, [this] { done(kResize); });
-    setFixedWidth(450);
+    // As high as the wrapped paragraphs need at this width, which the layout's own size hint
+    // (made for a wider box) underestimates for longer translations.
+    ensurePolished();
+    setFixedSize(450, heightForWidth(450));
 }
 
 bool DpiMismatchDialog::DoNotShowAgain() const {
