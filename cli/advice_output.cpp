@@ -135,7 +135,7 @@ bool ResampleToSize(Session& session, const std::string& subject, const CliOptio
 }
 
 void ReportAdvice(const Session& session, const std::string& subject, const CliOptions& o,
-                  Console& console) {
+                  Console& console, PhotoReport* report) {
     const EngravingAdvice advice = SessionAdvice(session);
     const SizeUnit unit = ShownUnit(o.size, session.WorkingSettings().units);
     for (const AdviceItem& item : advice.Items()) {
@@ -147,6 +147,13 @@ void ReportAdvice(const Session& session, const std::string& subject, const CliO
     }
     if (advice.Action())
         console.Info("advice: " + subject + ": " + OneLine(AdviceActionText(advice, unit)));
+    if (report) {
+        report->AddSection("advice", [advice, unit](JsonWriter& json) {
+            json.BeginObject();
+            WriteAdviceJson(json, advice, unit);
+            json.EndObject();
+        });
+    }
 }
 
 std::string AdviceLines(const EngravingAdvice& advice, SizeUnit unit, const CliOptions& o) {

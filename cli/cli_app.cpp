@@ -45,6 +45,7 @@ int RunCli(const std::vector<std::string>& arguments, std::ostream& out, std::os
     const bool bar =
         o.progress == ProgressMode::On || (o.progress == ProgressMode::Auto && errIsTerminal);
     Console console(out, err, quiet, bar, columns);
+    console.SetVerbose(o.verbose);
     for (const auto& path : o.imagePaths) {
         if (path && *path == "-")
             console.ResultsToErrorStream();

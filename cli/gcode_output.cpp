@@ -6,6 +6,7 @@
 
 #include "cli/option_values.h"
 #include "cli/output_plan.h"
+#include "cli/photo_report.h"
 #include "documents/app_folders.h"
 #include "documents/text_values.h"
 #include "gcode/gcode_job.h"
@@ -100,6 +101,60 @@ std::string EstimateText(const GcodeEstimate& e) {
     return text;
 }
 
+namespace {
+
+void WriteExtentJson(JsonWriter& json, const GcodeExtent& extent) {
+    if (extent.empty) {
+        json.Null();
+        return;
+    }
+    json.BeginObject();
+    for (const auto& [key, value] : {std::pair{"minX", extent.minX},
+                                     {"maxX", extent.maxX},
+                                     {"minY", extent.minY},
+                                     {"maxY", extent.maxY}}) {
+        json.Key(key);
+        json.Float(static_cast<float>(value));
+    }
+    json.EndObject();
+}
+
+/// The program in the photo's account: an output "gcode" (unless it went to the standard
+/// output) and the section "gcode" with the estimate, lengths in millimetres.
+void RecordGcode(PhotoReport& report, const std::string& path, bool toStream,
+                 const GcodeEstimate& e, Console& console) {
+    if (!toStream) {
+        WrittenFile file = DescribeWrittenFile("gcode", path, false);
+        file.format = "gcode";
+        file.seconds = EndStep(report, console, "save", path);
+        report.outputs.push_back(std::move(file));
+    }
+    report.AddSection("gcode", [e](JsonWriter& json) {
+        json.BeginObject();
+        json.Key("seconds");
+        json.Float(static_cast<float>(e.seconds));
+        json.Key("feedMm");
+        json.Float(static_cast<float>(e.feedMm));
+        json.Key("burnMm");
+        json.Float(static_cast<float>(e.burnMm));
+        json.Key("rapidMm");
+        json.Float(static_cast<float>(e.rapidMm));
+        json.Key("burnMoves");
+        json.Int(static_cast<std::int64_t>(e.burnMoves));
+        json.Key("head");
+        WriteExtentJson(json, e.head);
+        json.Key("burn");
+        WriteExtentJson(json, e.burn);
+        json.Key("bytes");
+        json.Int(static_cast<std::int64_t>(e.bytes));
+        json.Key("bytesPerMegapixel");
+        json.Float(static_cast<float>(e.BytesPerMegapixel()));
+        json.EndObject();
+    });
+}
+
+}  // namespace
+
 bool WriteGcodeOutput(const Session& session, const std::string& path, const CliOptions& o,
                       bool flipHorizontal, bool flipVertical, RunState& state, Console& console) {
     const AppSettings& working = session.WorkingSettings();
@@ -127,6 +182,8 @@ bool WriteGcodeOutput(const Session& session, const std::string& path, const Cli
     }
     if (!toStream)
         state.written.insert(CanonicalPath(path));
+    if (state.report)
+        RecordGcode(*state.report, path, toStream, result.estimate, console);
     console.Info(
         (toStream ? std::string("wrote the G-code to the standard output") : "wrote " + path) +
         " (" + EstimateText(result.estimate) + ")");

@@ -7,20 +7,20 @@ namespace halvorn::cli {
 namespace {
 
 constexpr const char* kHelp = R"(Usage:
-  halvorn-cli process PHOTO... [options]
+  halvorn-cli process PHOTO... [options] [--json]
   halvorn-cli session FILE.hvs [output options]
   halvorn-cli params show FILE [--json]
   halvorn-cli params fields
   halvorn-cli materials [--defaults] [--json]
   halvorn-cli machines [--json]
   halvorn-cli advise PHOTO [--size SIZE] [--dpi N] [--machine MAKE --model MODEL] [--json]
-  halvorn-cli --help | --version
+  halvorn-cli --help | --version   (-h, -V)
 
 Engraves photos with the material and machine of the user libraries, with the same
 results as the window ("Final Process", then "Save Images...").
 
-process: each photo ("-": read from the standard input) is opened as the window opens
-it, then changed in this order:
+process: each photo (JPEG, PNG, BMP, TIFF, GIF, WebP, HEIC, AVIF; "-": read from the
+standard input) is opened as the window opens it, then changed in this order:
   --material NAME [--material-type TYPE]
                        a working material of the user library (default: the current
                        one of the preferences); its record becomes the parameters
@@ -45,11 +45,11 @@ it, then changed in this order:
 Output options (process and session):
   --engraved PATH, --grayscale PATH, --simulated PATH, --original PATH
                        write that image of the photo; the type follows the extension
-                       (.png, .bmp, .tif/.tiff, .jpg/.jpeg; anything else BMP; the
+                       (.png, .bmp, .tif/.tiff, .jpg/.jpeg; another one is refused; the
                        engraved image is no JPEG). One photo only. "-" writes one
                        image to the standard output, of the --type (default png)
   --type TYPE          png, bmp, tif, tiff, jpg or jpeg: the type of the image on "-"
-  --out DIR            write into DIR under the names "Save Images..." proposes, e.g.
+  --out DIR, -o DIR    write into DIR under the names "Save Images..." proposes, e.g.
                        "cat (ENGR).png"; the engraved image unless --formats says more
   --formats LIST       which images --out writes: engraved=png,simulated=jpg,...
                        (engraved, grayscale, simulated, original; a name without
@@ -73,13 +73,20 @@ Output options (process and session):
                        images are the same for any number
   --force              overwrite existing files (an input file is never overwritten)
   --progress           a progress bar on the error stream (default when it is a terminal)
-  --quiet              nothing but the errors
+  --quiet, -q          nothing but the errors
+  --verbose, -v        also each step of each photo with its time, on the error stream
+  --json               (process) for each photo one JSON object on one line of the
+                       standard output instead of the "wrote" lines: the photo as read,
+                       the settings it was processed with, every file written (kind,
+                       path, format, bytes, pixel size and depth), its warnings and
+                       errors and the seconds of each step; also for a photo that
+                       failed. Images then go to files, not to "-"
 
 An image the run does not make (the simulated one with the simulation off) is skipped
 with a warning. A resolution mismatch between image and machine is warned about.
 Among the results, lines "advice: PHOTO: SEVERITY: TEXT" give what the engraving advice
-finds on the image as processed (severity notice or warning; advise shows every item)
-and "advice: PHOTO: Recommended: ..." the resample it recommends.
+finds on the image as processed (severity notice or warning; --json and advise give
+every item) and "advice: PHOTO: Recommended: ..." the resample it recommends.
 
 --set values: a float takes a number (gamma=2.2), an int32 or uint8 field a whole
 number (thresholdLevel=140). An array takes a comma list in stored order that fills it

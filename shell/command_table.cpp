@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "session/core/build_features.h"
 #include "session/window/session_state.h"
 
 namespace halvorn {
@@ -69,8 +70,8 @@ const CommandInfo* FindCommand(CommandId id) {
     return it == kTable.end() ? nullptr : &*it;
 }
 
-const std::vector<MenuLayout>& MenuBarLayout() {
-    static const std::vector<MenuLayout> layout = {
+std::vector<MenuLayout> MenuBarLayoutFor(bool backgroundRemoval) {
+    std::vector<MenuLayout> layout = {
         {TopMenu::File,
          40400,
          {{C::NewSession},
@@ -119,6 +120,17 @@ const std::vector<MenuLayout>& MenuBarLayout() {
          40429,
          {{C::None}, {C::IntroVideo}, {C::None}, {C::About}, {C::None}, {C::SelectLanguage}}},
     };
+    if (!backgroundRemoval) {
+        for (MenuLayout& menu : layout) {
+            std::erase_if(menu.entries,
+                          [](const MenuEntry& e) { return e.id == C::RemoveBackground; });
+        }
+    }
+    return layout;
+}
+
+const std::vector<MenuLayout>& MenuBarLayout() {
+    static const std::vector<MenuLayout> layout = MenuBarLayoutFor(kBackgroundRemovalBuilt);
     return layout;
 }
 

@@ -69,7 +69,10 @@ struct MenuLayout {
 };
 
 /// The menu bar, menu by menu. CommandId::RecentFiles stands for the recent-files sub-menu.
+/// "Remove Simple Background" only in a build with background removal.
 const std::vector<MenuLayout>& MenuBarLayout();
+/// The menu bar of a build with or without background removal.
+std::vector<MenuLayout> MenuBarLayoutFor(bool backgroundRemoval);
 
 /// The toolbar buttons in order; CommandId::None is a separator.
 std::span<const CommandId> ToolbarLayout();

@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "engine/imaging/header_probe.h"
+#include "engine/imaging/heif_reader.h"
 #include "engine/imaging/imaging.h"
 #include "engine/imaging/qt_imaging.h"
 
@@ -117,6 +118,8 @@ ImagingResult ReadFrame(std::span<const std::uint8_t> bytes, QImage* image, Imag
     if (bytes.empty()) {
         return ImagingResult::Failure(ImagingError::NotAnImage, "the data is empty");
     }
+    if (SniffHeif(bytes) != HeifBrand::None)
+        return ReadHeifFrame(bytes, image, info);
     const HeaderFacts facts = ProbeHeader(bytes);
     QByteArray raw = QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()),
                                              static_cast<qsizetype>(bytes.size()));

@@ -61,6 +61,13 @@ INSTANTIATE_TEST_SUITE_P(
                       EXPECT_EQ(o.dpi, 250.0f);
                       EXPECT_TRUE(o.json);
                   }},
+        ValidCase{"image_types_in_any_letter_case",
+                  {"process", "a.jpg", "--engraved", "dir.x/E.TIF", "--original", "o.JPeG"},
+                  [](const CliOptions& o) {
+                      EXPECT_EQ(o.imagePaths[kEngraved], "dir.x/E.TIF");
+                      EXPECT_EQ(o.imagePaths[static_cast<std::size_t>(ImageKind::Original)],
+                                "o.JPeG");
+                  }},
         ValidCase{"equals_forms",
                   {"process", "a.jpg", "--out=o", "--dpi=254.5", "--seed=0", "--threads=3"},
                   [](const CliOptions& o) {
@@ -172,7 +179,33 @@ INSTANTIATE_TEST_SUITE_P(
                   [](const CliOptions& o) { EXPECT_EQ(o.command, Command::Help); }},
         ValidCase{"version",
                   {"--version"},
-                  [](const CliOptions& o) { EXPECT_EQ(o.command, Command::Version); }}),
+                  [](const CliOptions& o) { EXPECT_EQ(o.command, Command::Version); }},
+        ValidCase{"short_version_anywhere",
+                  {"process", "a.jpg", "-V", "--bogus"},
+                  [](const CliOptions& o) { EXPECT_EQ(o.command, Command::Version); }},
+        ValidCase{"short_help_first",
+                  {"-h"},
+                  [](const CliOptions& o) { EXPECT_EQ(o.command, Command::Help); }},
+        ValidCase{"short_quiet_and_out",
+                  {"process", "a.jpg", "-q", "-o", "dir"},
+                  [](const CliOptions& o) {
+                      EXPECT_EQ(o.progress, ProgressMode::Quiet);
+                      EXPECT_EQ(o.outFolder, "dir");
+                      EXPECT_FALSE(o.verbose);
+                  }},
+        ValidCase{"short_verbose_and_out_joined",
+                  {"session", "s.hvs", "-v", "-oout/dir"},
+                  [](const CliOptions& o) {
+                      EXPECT_TRUE(o.verbose);
+                      EXPECT_EQ(o.progress, ProgressMode::Auto);
+                      EXPECT_EQ(o.outFolder, "out/dir");
+                  }},
+        ValidCase{"a_photo_named_like_an_option_after_the_end",
+                  {"process", "-o", "d", "--", "-v"},
+                  [](const CliOptions& o) {
+                      EXPECT_EQ(o.inputs, Args{"-v"});
+                      EXPECT_FALSE(o.verbose);
+                  }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct ErrorCase {
@@ -224,9 +257,22 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"missing_value", {"process", "a.jpg", "--out"}, "--out needs a value"},
         ErrorCase{"empty_value", {"process", "a.jpg", "--out="}, "--out needs a value"},
         ErrorCase{"unknown_option", {"process", "a.jpg", "--bogus", OUT}, "unknown option"},
+        ErrorCase{"unknown_short_option", {"process", "a.jpg", "-x", OUT}, "unknown option '-x'"},
+        ErrorCase{"short_flags_together", {"process", "a.jpg", "-qv", OUT}, "unknown option '-qv'"},
+        ErrorCase{"quiet_and_verbose",
+                  {"process", "a.jpg", "-q", "--verbose", OUT},
+                  "--verbose and --quiet exclude each other"},
+        ErrorCase{"verbose_and_quiet",
+                  {"process", "a.jpg", "-v", "-q", OUT},
+                  "--verbose and --quiet exclude each other"},
+        ErrorCase{"short_out_without_folder", {"process", "a.jpg", "-o"}, "--out needs a value"},
+        ErrorCase{"verbose_on_a_listing", {"materials", "-v"}, "--verbose is not an option"},
         ErrorCase{"option_of_another_command",
-                  {"process", "a.jpg", "--json", OUT},
-                  "--json is not an option of process"},
+                  {"process", "a.jpg", "--defaults", OUT},
+                  "--defaults is not an option of process"},
+        ErrorCase{"json_beside_an_image_on_the_standard_output",
+                  {"process", "a.jpg", "--engraved", "-", "--json"},
+                  "--json: the standard output carries the JSON"},
         ErrorCase{"processing_option_on_session",
                   {"session", "s.hvs", "--set", "gamma=2", OUT},
                   "--set is not an option of session"},
@@ -239,8 +285,18 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"flag_with_value", {"process", "a.jpg", "--force=1", OUT}, "takes no value"},
         ErrorCase{"given_twice", {"process", "a.jpg", OUT, "--out", "p"}, "given twice"},
         ErrorCase{"image_given_twice",
-                  {"process", "a.jpg", "--engraved", "a", "--engraved", "b"},
+                  {"process", "a.jpg", "--engraved", "a.png", "--engraved", "b.png"},
                   "given twice"},
+        ErrorCase{"image_of_a_type_not_written",
+                  {"process", "a.jpg", "--engraved", "x.gif"},
+                  "--engraved: 'x.gif' names no image type that can be written; end it in .png, "
+                  ".bmp, .tif, .tiff, .jpg or .jpeg"},
+        ErrorCase{"image_without_a_type",
+                  {"process", "a.jpg", "--simulated", "out/sim"},
+                  "--simulated: 'out/sim' names no image type"},
+        ErrorCase{"image_type_in_the_folder_name_only",
+                  {"process", "a.jpg", "--original", "pictures.png/orig"},
+                  "names no image type"},
         ErrorCase{"set_without_equals", {"process", "a.jpg", OUT, "--set", "gamma"}, "FIELD=VALUE"},
         ErrorCase{
             "set_unknown_field", {"process", "a.jpg", OUT, "--set", "gama=2"}, "no field 'gama'"},

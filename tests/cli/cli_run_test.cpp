@@ -404,6 +404,16 @@ TEST_F(CliRun, ParamsShowReadsEveryKindOfFile) {
     const ProgramRun bad = Run({"params", "show", "bad.hvp"});
     EXPECT_EQ(bad.status, 1);
     EXPECT_TRUE(Contains(bad.err, "bad.hvp: Could not read the parameter file."));
+    // A file that is not there is said to be missing, not damaged; a folder is no file.
+    std::filesystem::create_directories(dir.File("folder.hvp"));
+    for (const auto& [given, said] : {std::pair{"gone.hvp", "gone.hvp: no such file\n"},
+                                      std::pair{"folder.hvp", "folder.hvp: is not a file\n"}}) {
+        SCOPED_TRACE(given);
+        const ProgramRun missing = Run({"params", "show", given, "--json"});
+        EXPECT_EQ(missing.status, 1);
+        EXPECT_EQ(missing.err, std::string("halvorn-cli: ") + said);
+        EXPECT_TRUE(missing.out.empty());
+    }
 }
 
 TEST_F(CliRun, ASessionFileIsProcessedAsSaved) {

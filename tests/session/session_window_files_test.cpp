@@ -266,6 +266,7 @@ class SessionWindowFilesTest : public QObject {
         }
         QVERIFY(seen.filters.front().startsWith(QStringLiteral("Supported Images")));
         QVERIFY(seen.filters.front().contains(QStringLiteral("*.tiff")));
+        QVERIFY(seen.filters.front().contains(QStringLiteral("*.heic *.heif *.avif")));
         QCOMPARE(QString::fromStdString(w->GetSession().ImagePath()), photo);
         QCOMPARE(w->GetSession().ImageWidth(), 90);
         QCOMPARE(recent.count(), 1);

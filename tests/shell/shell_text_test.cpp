@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <set>
 
+#include "session/core/build_features.h"
 #include "session/window/session_state.h"
 #include "shell/command_table.h"
 #include "shell/shell_text.h"
@@ -120,6 +122,22 @@ TEST(CommandTable, EveryCommandOnceAndSessionCommandsNeedASession) {
         if (id != CommandId::None) {
             EXPECT_FALSE(FindCommand(id)->icon.empty());
         }
+}
+
+TEST(CommandTable, ABuildWithoutBackgroundRemovalLeavesItsCommandOutOfTheMenus) {
+    auto commands = [](const std::vector<MenuLayout>& layout) {
+        std::vector<CommandId> ids;
+        for (const MenuLayout& menu : layout)
+            for (const MenuEntry& entry : menu.entries)
+                ids.push_back(entry.id);
+        return ids;
+    };
+    std::vector<CommandId> with = commands(MenuBarLayoutFor(true));
+    const std::vector<CommandId> without = commands(MenuBarLayoutFor(false));
+    EXPECT_EQ(std::count(with.begin(), with.end(), CommandId::RemoveBackground), 1);
+    std::erase(with, CommandId::RemoveBackground);
+    EXPECT_EQ(without, with);
+    EXPECT_EQ(commands(MenuBarLayout()), commands(MenuBarLayoutFor(kBackgroundRemovalBuilt)));
 }
 
 TEST(ComputeFrameLook, HideLowerPanelIsCheckedWhenThePanelIsHidden) {

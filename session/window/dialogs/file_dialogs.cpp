@@ -76,7 +76,8 @@ void UseNativeFileDialogs(bool on) {
 
 std::optional<QString> AskImageToOpen(QWidget* parent, const QString& folder) {
     return Open(parent, folder,
-                {FilterLine(UiText(40835), QStringLiteral("*.jpg;*.jpeg;*.png;*.bmp;*.tif;*.tiff")),
+                {FilterLine(UiText(40835), QStringLiteral("*.jpg;*.jpeg;*.png;*.bmp;*.tif;*.tiff;"
+                                                          "*.heic;*.heif;*.avif")),
                  AllFilesFilter()},
                 QStringLiteral("jpg"));
 }
