@@ -127,7 +127,7 @@ std::string ResultText(const SessionResult& result, const std::string& fallback)
 std::string ResolutionWarningText(const ResolutionCheck& check, bool storedInFile) {
     return "image " + std::to_string(check.imageDpi) + " dpi" +
            (storedInFile ? "" : " (none stored in the file)") + " vs machine " +
-           std::to_string(check.machineDpi) + " dpi; use --dpi or --resize";
+           std::to_string(check.machineDpi) + " dpi; use --size, --dpi or --resize";
 }
 
 bool AcceptOutputs(const OutputPlan& plan, bool force, const RunState& state, Console& console) {

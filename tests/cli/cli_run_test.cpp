@@ -709,7 +709,7 @@ TEST_F(CliRun, MessagesAreTheProgramsOwn) {
     EXPECT_EQ(damaged.status, 0) << damaged.err;
     EXPECT_EQ(damaged.err,
               "halvorn-cli: warning: profile.png: image 96 dpi (none stored in the "
-              "file) vs machine 500 dpi; use --dpi or --resize\n");
+              "file) vs machine 500 dpi; use --size, --dpi or --resize\n");
 }
 
 TEST_F(CliRun, MaterialsByNameAndResizeBySide) {
