@@ -337,7 +337,7 @@ TEST_F(CliRun, WarningsQuietAndSkippedImages) {
                                    "--set", "simulationEnabled=0"});
     EXPECT_EQ(warned.status, 0);
     EXPECT_TRUE(Contains(warned.err, "warning: " + photo +
-                                         ": image 71 dpi vs machine 500 dpi; use --dpi or "
+                                         ": image 71 dpi vs machine 500 dpi; use --size, --dpi or "
                                          "--resize\n"))
         << warned.err;
     EXPECT_TRUE(Contains(warned.err, "warning: s.png: not written: this run made no simulated"));
