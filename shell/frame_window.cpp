@@ -10,6 +10,8 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QStatusTipEvent>
+#include <QStyle>
 #include <QUrl>
 
 #include "dialogs/library/machine_properties_dialog.h"
@@ -21,13 +23,16 @@
 #include "documents/user_libraries.h"
 #include "engine/memory_reuse.h"
 #include "resources/icons/artwork.h"
+#include "session/window/session_status_bar.h"
 #include "session/window/session_window.h"
 #include "session/window/ui_text.h"
 #include "shell/button_bar.h"
 #include "shell/command_table.h"
 #include "shell/dialogs/about_dialog.h"
 #include "shell/dialogs/select_language_dialog.h"
+#include "shell/dialogs/unsaved_sessions_dialog.h"
 #include "shell/shell_text.h"
+#include "shell/window_arrangement.h"
 
 namespace halvorn {
 
@@ -53,6 +58,7 @@ FrameWindow::FrameWindow(AppSettings settings, std::string appFolder, QWidget* p
     });
     ApplyButtonTexts();
     setAcceptDrops(true);
+    UpdateHelpMenu();
     UpdateCommandLooks();
     NewSession();
 }
@@ -120,7 +126,7 @@ void FrameWindow::RunFrameCommand(CommandId id) {
             close();
             return;
         case CommandId::Cascade:
-            mdi_->cascadeSubWindows();
+            Cascade();
             return;
         case CommandId::TileHorizontal:
             Tile(true);
@@ -130,6 +136,12 @@ void FrameWindow::RunFrameCommand(CommandId id) {
             return;
         case CommandId::IntroVideo:
             OpenIntroVideo();
+            return;
+        case CommandId::GettingStarted:
+            OpenGettingStarted();
+            return;
+        case CommandId::CloseSession:
+            CloseActiveSession();
             return;
         case CommandId::About:
             ShowAbout();
@@ -171,7 +183,11 @@ SessionWindow* FrameWindow::NewSession(const AppSettings* settings) {
     const int number = nextNumber_++;
     auto* session = new SessionWindow(settings ? *settings : settings_, appFolder_, number);
     mdi_->setUpdatesEnabled(false);
-    QMdiSubWindow* sub = mdi_->addSubWindow(session);
+    // A session is maximised, restored or closed, never minimised: its title bar and system
+    // menu have no minimise box.
+    QMdiSubWindow* sub =
+        mdi_->addSubWindow(session, Qt::SubWindow | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                                        Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     sub->setWindowTitle(SessionTitle(number));
     sub->setWindowIcon(windowIcon());
@@ -228,8 +244,8 @@ void FrameWindow::UpdateCommandLooks() {
         if (action->isCheckable())
             action->setChecked(commandLook.checked);
     }
-    for (std::size_t i = 1; i < menus_.size() && i <= 2; ++i)
-        menus_[i]->menuAction()->setEnabled(look.sessionMenusEnabled);
+    for (const TopMenu menu : {TopMenu::Session, TopMenu::Window})
+        MenuOf(menu)->menuAction()->setEnabled(look.sessionMenusEnabled);
 }
 
 void FrameWindow::OpenInNewSession(const QString& path) {
@@ -288,9 +304,46 @@ void FrameWindow::OpenSessionDialog() {
     NewSession()->OpenSession(dialog.selectedFiles().constFirst());
 }
 
+namespace {
+
+constexpr int kTextGuideMissing = 41112;
+constexpr int kTextGuideMissingCaption = 41113;
+constexpr int kTextGuideNotOpened = 41114;
+
+QFileInfo IntroVideo(const std::string& appFolder) {
+    return QFileInfo(QString::fromStdString(appFolder) + QStringLiteral("Intro to Halvorn.mp4"));
+}
+
+}  // namespace
+
+void FrameWindow::UpdateHelpMenu() {
+    const QFileInfo video = IntroVideo(appFolder_);
+    Action(CommandId::IntroVideo)->setVisible(video.exists() && !video.isDir());
+}
+
+void FrameWindow::OpenGettingStarted() {
+    const std::vector<std::string> pages =
+        GettingStartedPages(appFolder_, ProcessLocalisation().BaseName(false));
+    for (const std::string& page : pages) {
+        const QFileInfo file(QString::fromStdString(page));
+        if (!file.isFile())
+            continue;
+        if (!QDesktopServices::openUrl(QUrl::fromLocalFile(file.absoluteFilePath())))
+            QMessageBox::warning(this, UiText(kTextGuideMissingCaption),
+                                 UiText(kTextGuideNotOpened) + file.absoluteFilePath());
+        return;
+    }
+    QMessageBox::warning(this, UiText(kTextGuideMissingCaption),
+                         UiText(kTextGuideMissing) + QString::fromStdString(pages.back()));
+}
+
+void FrameWindow::CloseActiveSession() {
+    if (QMdiSubWindow* sub = mdi_->activeSubWindow())
+        sub->close();
+}
+
 void FrameWindow::OpenIntroVideo() {
-    const QFileInfo video(QString::fromStdString(appFolder_) +
-                          QStringLiteral("Intro to Halvorn.mp4"));
+    const QFileInfo video = IntroVideo(appFolder_);
     if (video.exists() && !video.isDir()) {
         QDesktopServices::openUrl(QUrl::fromLocalFile(video.absoluteFilePath()));
         return;
@@ -299,7 +352,7 @@ void FrameWindow::OpenIntroVideo() {
 }
 
 void FrameWindow::ShowAbout() {
-    AboutDialog dialog(this);
+    AboutDialog dialog(appFolder_, this);
     dialog.exec();
 }
 
@@ -377,6 +430,29 @@ void FrameWindow::Tile(bool horizontal) {
     }
 }
 
+void FrameWindow::Cascade() {
+    // Back to front, so that the active session ends in front, the last of the cascade.
+    const QList<QMdiSubWindow*> windows = mdi_->subWindowList(QMdiArea::StackingOrder);
+    if (windows.isEmpty())
+        return;
+    QMdiSubWindow* active = mdi_->activeSubWindow();
+    for (QMdiSubWindow* sub : windows)
+        sub->showNormal();
+    const QRect area = mdi_->viewport()->rect();
+    const int step =
+        windows.first()->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, windows.first());
+    const std::vector<ScreenRect> rects =
+        CascadeRectangles(static_cast<int>(windows.size()),
+                          {area.left(), area.top(), area.width(), area.height()}, step);
+    for (qsizetype i = 0; i < windows.size(); ++i) {
+        const ScreenRect& r = rects[static_cast<std::size_t>(i)];
+        windows[i]->setGeometry(r.left, r.top, r.width, r.height);
+        windows[i]->raise();
+    }
+    if (active)
+        mdi_->setActiveSubWindow(active);
+}
+
 void FrameWindow::CloneSession(SessionWindow* source) {
     if (!source || !SubWindowOf(source))
         return;
@@ -408,21 +484,76 @@ void FrameWindow::CloseWithoutAsking() {
     close();
 }
 
+bool FrameWindow::ConfirmQuit() {
+    std::vector<std::pair<QMdiSubWindow*, SessionWindow*>> unsaved;
+    for (QMdiSubWindow* sub : mdi_->subWindowList(QMdiArea::CreationOrder))
+        if (auto* session = qobject_cast<SessionWindow*>(sub->widget());
+            session && session->GetSession().HasUnsavedChanges())
+            unsaved.emplace_back(sub, session);
+    if (unsaved.empty())
+        return true;
+    if (unsaved.size() == 1) {
+        mdi_->setActiveSubWindow(unsaved.front().first);
+        return unsaved.front().second->ConfirmClose();
+    }
+    QStringList names;
+    for (const auto& [sub, session] : unsaved) {
+        const std::string photo =
+            session->GetSession().HasImage() ? session->GetSession().ImagePath() : std::string();
+        names.push_back(
+            QString::fromStdString(SessionListName(sub->windowTitle().toStdString(), photo)));
+    }
+    switch (UnsavedSessionsDialog::Ask(names, this)) {
+        case QuitAnswer::Cancel:
+            return false;
+        case QuitAnswer::DiscardAll:
+            return true;
+        case QuitAnswer::SaveAll:
+            break;
+    }
+    // Each is saved as "Save Session" saves it (a session without a file asks for a name); a
+    // save that is cancelled or fails keeps the frame open, with the sessions saved so far.
+    for (const auto& [sub, session] : unsaved) {
+        mdi_->setActiveSubWindow(sub);
+        if (!session->Controller().SaveSession(false))
+            return false;
+    }
+    return true;
+}
+
+bool FrameWindow::event(QEvent* event) {
+    if (event->type() == QEvent::StatusTip) {
+        ShowStatusTip(static_cast<QStatusTipEvent*>(event)->tip());
+        return true;
+    }
+    return QMainWindow::event(event);
+}
+
+void FrameWindow::ShowStatusTip(const QString& tip) {
+    SessionWindow* session = ActiveSession();
+    if (!session)
+        return;
+    SessionStatusBar* bar = session->StatusBar();
+    if (!tip.isEmpty()) {
+        if (shownTip_.isEmpty())
+            coveredStatus_ = bar->PartText(0);
+        shownTip_ = tip;
+        bar->SetPartText(0, tip);
+        return;
+    }
+    // The covered text comes back unless the session has written its own meanwhile.
+    if (!shownTip_.isEmpty() && bar->PartText(0) == shownTip_)
+        bar->SetPartText(0, coveredStatus_);
+    shownTip_.clear();
+    coveredStatus_.clear();
+}
+
 void FrameWindow::closeEvent(QCloseEvent* event) {
-    // Each session with unsaved work asks in turn (Save, Discard, Cancel); Cancel keeps the
-    // frame open. Then every session goes (each deletes its engraved file) and the temporary
-    // folder is cleaned.
-    if (askBeforeClosing_) {
-        for (QMdiSubWindow* sub : mdi_->subWindowList()) {
-            auto* session = qobject_cast<SessionWindow*>(sub->widget());
-            if (!session)
-                continue;
-            mdi_->setActiveSubWindow(sub);
-            if (!session->ConfirmClose()) {
-                event->ignore();
-                return;
-            }
-        }
+    // Unsaved work is asked about first (ConfirmQuit); Cancel keeps the frame open. Then every
+    // session goes (each deletes its engraved file) and the temporary folder is cleaned.
+    if (askBeforeClosing_ && !ConfirmQuit()) {
+        event->ignore();
+        return;
     }
     closing_ = true;
     for (QMdiSubWindow* sub : mdi_->subWindowList())

@@ -48,6 +48,11 @@ enum class CommandId : int {
     RemoveBackground = 40203,
     /// File menu, under "Print Info / Images": the report page as a PDF file.
     ExportReportPdf = 40222,
+    // Sessions and help of the frame
+    /// Session menu: closes the active session (asking about unsaved work).
+    CloseSession = 41100,
+    /// Help menu: the guide to the workflow, in the system's browser.
+    GettingStarted = 41101,
     // Session-window controls
     Comments = 1003,
     /// Recent-file entries: RecentFirst + i.
