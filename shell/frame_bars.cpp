@@ -7,10 +7,12 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QStatusTipEvent>
 #include <QToolBar>
 
 #include "documents/localisation/text_by_number.h"
 #include "resources/icons/artwork.h"
+#include "session/window/session_status_bar.h"
 #include "session/window/session_window.h"
 #include "session/window/ui_text.h"
 #include "shell/button_bar.h"
@@ -230,6 +232,33 @@ void FrameWindow::RebuildRecentMenu() {
         entry->setToolTip(path);
         connect(entry, &QAction::triggered, this, [this, index] { OpenRecent(index); });
     }
+}
+
+bool FrameWindow::event(QEvent* event) {
+    if (event->type() == QEvent::StatusTip) {
+        ShowStatusTip(static_cast<QStatusTipEvent*>(event)->tip());
+        return true;
+    }
+    return QMainWindow::event(event);
+}
+
+void FrameWindow::ShowStatusTip(const QString& tip) {
+    SessionWindow* session = ActiveSession();
+    if (!session)
+        return;
+    SessionStatusBar* bar = session->StatusBar();
+    if (!tip.isEmpty()) {
+        if (shownTip_.isEmpty())
+            coveredStatus_ = bar->PartText(0);
+        shownTip_ = tip;
+        bar->SetPartText(0, tip);
+        return;
+    }
+    // The covered text comes back unless the session has written its own meanwhile.
+    if (!shownTip_.isEmpty() && bar->PartText(0) == shownTip_)
+        bar->SetPartText(0, coveredStatus_);
+    shownTip_.clear();
+    coveredStatus_.clear();
 }
 
 }  // namespace halvorn

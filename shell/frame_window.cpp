@@ -1,36 +1,28 @@
 #include "shell/frame_window.h"
 
 #include <QAction>
-#include <QCloseEvent>
-#include <QDesktopServices>
+#include <QDropEvent>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
-#include <QStatusTipEvent>
 #include <QStyle>
 #include <QUrl>
 
 #include "dialogs/library/machine_properties_dialog.h"
 #include "dialogs/library/select_material_dialog.h"
 #include "dialogs/library/system_preferences_dialog.h"
-#include "documents/initialise_settings.h"
 #include "documents/localisation/text_by_number.h"
 #include "documents/preferences_file.h"
 #include "documents/user_libraries.h"
 #include "engine/memory_reuse.h"
 #include "resources/icons/artwork.h"
-#include "session/window/session_status_bar.h"
 #include "session/window/session_window.h"
 #include "session/window/ui_text.h"
 #include "shell/button_bar.h"
 #include "shell/command_table.h"
-#include "shell/dialogs/about_dialog.h"
-#include "shell/dialogs/select_language_dialog.h"
-#include "shell/dialogs/unsaved_sessions_dialog.h"
 #include "shell/shell_text.h"
 #include "shell/window_arrangement.h"
 
@@ -304,58 +296,6 @@ void FrameWindow::OpenSessionDialog() {
     NewSession()->OpenSession(dialog.selectedFiles().constFirst());
 }
 
-namespace {
-
-constexpr int kTextGuideMissing = 41112;
-constexpr int kTextGuideMissingCaption = 41113;
-constexpr int kTextGuideNotOpened = 41114;
-
-QFileInfo IntroVideo(const std::string& appFolder) {
-    return QFileInfo(QString::fromStdString(appFolder) + QStringLiteral("Intro to Halvorn.mp4"));
-}
-
-}  // namespace
-
-void FrameWindow::UpdateHelpMenu() {
-    const QFileInfo video = IntroVideo(appFolder_);
-    Action(CommandId::IntroVideo)->setVisible(video.exists() && !video.isDir());
-}
-
-void FrameWindow::OpenGettingStarted() {
-    const std::vector<std::string> pages =
-        GettingStartedPages(appFolder_, ProcessLocalisation().BaseName(false));
-    for (const std::string& page : pages) {
-        const QFileInfo file(QString::fromStdString(page));
-        if (!file.isFile())
-            continue;
-        if (!QDesktopServices::openUrl(QUrl::fromLocalFile(file.absoluteFilePath())))
-            QMessageBox::warning(this, UiText(kTextGuideMissingCaption),
-                                 UiText(kTextGuideNotOpened) + file.absoluteFilePath());
-        return;
-    }
-    QMessageBox::warning(this, UiText(kTextGuideMissingCaption),
-                         UiText(kTextGuideMissing) + QString::fromStdString(pages.back()));
-}
-
-void FrameWindow::CloseActiveSession() {
-    if (QMdiSubWindow* sub = mdi_->activeSubWindow())
-        sub->close();
-}
-
-void FrameWindow::OpenIntroVideo() {
-    const QFileInfo video = IntroVideo(appFolder_);
-    if (video.exists() && !video.isDir()) {
-        QDesktopServices::openUrl(QUrl::fromLocalFile(video.absoluteFilePath()));
-        return;
-    }
-    QMessageBox::warning(this, UiText(40760), UiText(40759));
-}
-
-void FrameWindow::ShowAbout() {
-    AboutDialog dialog(appFolder_, this);
-    dialog.exec();
-}
-
 void FrameWindow::SystemPreferences() {
     if (!RunSystemPreferencesDialog(this, settings_))
         return;
@@ -374,13 +314,6 @@ void FrameWindow::SelectSessionMachine(SessionWindow& session) {
     AppSettings working = session.GetSession().WorkingSettings();
     if (RunMachinePropertiesDialog(this, working, MachineDialogMode::Selection))
         session.SelectMachine(working.machineName, working.model);
-}
-
-void FrameWindow::SelectLanguage() {
-    const std::int32_t number =
-        SelectLanguageDialog::Choose(ProcessLocalisation().Languages(), this);
-    if (number != 0)
-        SwitchLanguage(number);
 }
 
 void FrameWindow::SwitchLanguage(int number) {
@@ -477,89 +410,6 @@ void FrameWindow::BringToFront() {
     show();
     raise();
     activateWindow();
-}
-
-void FrameWindow::CloseWithoutAsking() {
-    askBeforeClosing_ = false;
-    close();
-}
-
-bool FrameWindow::ConfirmQuit() {
-    std::vector<std::pair<QMdiSubWindow*, SessionWindow*>> unsaved;
-    for (QMdiSubWindow* sub : mdi_->subWindowList(QMdiArea::CreationOrder))
-        if (auto* session = qobject_cast<SessionWindow*>(sub->widget());
-            session && session->GetSession().HasUnsavedChanges())
-            unsaved.emplace_back(sub, session);
-    if (unsaved.empty())
-        return true;
-    if (unsaved.size() == 1) {
-        mdi_->setActiveSubWindow(unsaved.front().first);
-        return unsaved.front().second->ConfirmClose();
-    }
-    QStringList names;
-    for (const auto& [sub, session] : unsaved) {
-        const std::string photo =
-            session->GetSession().HasImage() ? session->GetSession().ImagePath() : std::string();
-        names.push_back(
-            QString::fromStdString(SessionListName(sub->windowTitle().toStdString(), photo)));
-    }
-    switch (UnsavedSessionsDialog::Ask(names, this)) {
-        case QuitAnswer::Cancel:
-            return false;
-        case QuitAnswer::DiscardAll:
-            return true;
-        case QuitAnswer::SaveAll:
-            break;
-    }
-    // Each is saved as "Save Session" saves it (a session without a file asks for a name); a
-    // save that is cancelled or fails keeps the frame open, with the sessions saved so far.
-    for (const auto& [sub, session] : unsaved) {
-        mdi_->setActiveSubWindow(sub);
-        if (!session->Controller().SaveSession(false))
-            return false;
-    }
-    return true;
-}
-
-bool FrameWindow::event(QEvent* event) {
-    if (event->type() == QEvent::StatusTip) {
-        ShowStatusTip(static_cast<QStatusTipEvent*>(event)->tip());
-        return true;
-    }
-    return QMainWindow::event(event);
-}
-
-void FrameWindow::ShowStatusTip(const QString& tip) {
-    SessionWindow* session = ActiveSession();
-    if (!session)
-        return;
-    SessionStatusBar* bar = session->StatusBar();
-    if (!tip.isEmpty()) {
-        if (shownTip_.isEmpty())
-            coveredStatus_ = bar->PartText(0);
-        shownTip_ = tip;
-        bar->SetPartText(0, tip);
-        return;
-    }
-    // The covered text comes back unless the session has written its own meanwhile.
-    if (!shownTip_.isEmpty() && bar->PartText(0) == shownTip_)
-        bar->SetPartText(0, coveredStatus_);
-    shownTip_.clear();
-    coveredStatus_.clear();
-}
-
-void FrameWindow::closeEvent(QCloseEvent* event) {
-    // Unsaved work is asked about first (ConfirmQuit); Cancel keeps the frame open. Then every
-    // session goes (each deletes its engraved file) and the temporary folder is cleaned.
-    if (askBeforeClosing_ && !ConfirmQuit()) {
-        event->ignore();
-        return;
-    }
-    closing_ = true;
-    for (QMdiSubWindow* sub : mdi_->subWindowList())
-        delete sub;
-    CleanTempFolder(settings_);
-    event->accept();
 }
 
 void FrameWindow::dragEnterEvent(QDragEnterEvent* event) {
