@@ -9,6 +9,8 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStyle>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 #include <cstdlib>
@@ -163,9 +165,13 @@ AboutDialog::AboutDialog(const std::string& appFolder, QWidget* parent) : QDialo
     QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     fixed.setPointSizeF(fixed.pointSizeF() * 0.9);
     notices_->setFont(fixed);
-    notices_->setLineWrapMode(QPlainTextEdit::NoWrap);
-    // Wide enough for the notices' lines of up to 80 characters.
-    notices_->setMinimumWidth(QFontMetrics(fixed).horizontalAdvance(QString(82, QLatin1Char('M'))));
+    // Wide enough for the notices' lines of text; only their long checksums wrap.
+    notices_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    const int columns = notices_->fontMetrics().horizontalAdvance(QString(94, QLatin1Char('0')));
+    const int chrome = 2 * notices_->frameWidth() +
+                       2 * static_cast<int>(notices_->document()->documentMargin()) +
+                       style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, notices_);
+    notices_->setMinimumWidth(columns + chrome);
 
     auto* close = new QPushButton(UiText(kTextClose), this);
     close->setObjectName(QStringLiteral("closeButton"));
