@@ -23,7 +23,7 @@ constexpr int kTextSessions = 41121;
 constexpr int kTextQuestion = 41122;
 constexpr int kTextSaveAll = 41123;
 constexpr int kTextDiscardAll = 41124;
-constexpr int kTextCancel = 41125;
+constexpr int kTextCancel = 40662;  // "Cancel", as in the question before closing one session
 
 }  // namespace
 
