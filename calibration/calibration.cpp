@@ -175,6 +175,7 @@ std::optional<CalibrationOutcome> Calibration::Run() {
     problem.powers = powers_;
     problem.observations = observations_;
     CalibrationOutcome outcome;
+    outcome.powers = powers_;
     outcome.fit = FitMaterial(problem);
 
     // The measured wedges, the photos of one power averaged.

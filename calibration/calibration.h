@@ -60,6 +60,7 @@ struct MeasuredWedge {
 };
 
 struct CalibrationOutcome {
+    std::vector<PowerRow> powers;  ///< the distinct powers photographed (FitReport's indexes)
     FitReport fit;
     ToneProposal tone;
     /// The material's new record: the base material's with the card's screen settings, power

@@ -89,11 +89,19 @@ std::optional<FoundCard> FindCard(const BgrImage& photo, const CardLayout& layou
         cv::aruco::getPredefinedDictionary(cv::aruco::DICT_4X4_50);
     const cv::Ptr<cv::aruco::DetectorParameters> parameters =
         cv::aruco::DetectorParameters::create();
-    parameters->detectInvertedMarker = true;
     parameters->cornerRefinementMethod = cv::aruco::CORNER_REFINE_SUBPIX;
     std::vector<std::vector<cv::Point2f>> corners;
     std::vector<int> ids;
     cv::aruco::detectMarkers(gray, dictionary, corners, ids, parameters);
+    // Light marks on a dark material: the markers are found in the negative. (The detector's
+    // own search for inverted markers loses some of the dark ones it finds otherwise.)
+    if (std::count_if(ids.begin(), ids.end(), [](int id) { return id >= 0 && id <= 3; }) < 4) {
+        std::vector<std::vector<cv::Point2f>> more;
+        std::vector<int> moreIds;
+        cv::aruco::detectMarkers(255 - gray, dictionary, more, moreIds, parameters);
+        corners.insert(corners.end(), more.begin(), more.end());
+        ids.insert(ids.end(), moreIds.begin(), moreIds.end());
+    }
 
     // The largest of each of the card's four ids (a second one is a reflection or another card).
     std::array<int, 4> best{-1, -1, -1, -1};
@@ -136,8 +144,10 @@ std::optional<FoundCard> FindCard(const BgrImage& photo, const CardLayout& layou
     found.outline = {found.Map(0, 0), found.Map(w, 0), found.Map(w, hh), found.Map(0, hh)};
     if (!Convex(found.outline) || SignedArea(found.outline) <= 0.0)
         return fail(PhotoFailure::NoCard);
+    // A card that fills the photo to its edges is in it: a little of its margin may be cut.
+    const double slack = 0.005 * std::max(photo.width, photo.height);
     for (const PhotoPoint& p : found.outline) {
-        if (p.x < 0.0 || p.y < 0.0 || p.x > photo.width || p.y > photo.height)
+        if (p.x < -slack || p.y < -slack || p.x > photo.width + slack || p.y > photo.height + slack)
             return fail(PhotoFailure::PartlyOutside);
     }
     if (found.markersFound < 2)

@@ -147,23 +147,22 @@ std::optional<CardGeometry> GeometryForSize(CardSizeMm size, int rowCount, int s
                                             CardSizeMm* smallest) {
     CardGeometry best;
     double bestScale = 0.0;
-    CardSizeMm least{1e300, 1e300};
+    CardSizeMm bestUnit;
     for (int columns = 4; columns <= steps; ++columns) {
         CardGeometry g;
         g.steps = steps;
         g.columns = columns;
         const CardSizeMm unit = CardSize(g, rowCount);
         const double scale = std::min({size.width / unit.width, size.height / unit.height, 3.0});
-        if (unit.width * 0.5 * unit.height * 0.5 < least.width * least.height)
-            least = CardSizeMm{unit.width * 0.5, unit.height * 0.5};
         if (scale > bestScale) {
             bestScale = scale;
+            bestUnit = unit;
             best = Scaled(g, scale);
         }
     }
     if (bestScale < 0.5) {
         if (smallest)
-            *smallest = least;
+            *smallest = CardSizeMm{bestUnit.width * 0.5, bestUnit.height * 0.5};
         return std::nullopt;
     }
     const CardSizeMm used = CardSize(best, rowCount);

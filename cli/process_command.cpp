@@ -62,10 +62,6 @@ std::vector<std::string> ClosestNames(const std::string& wanted, std::vector<std
     return names;
 }
 
-namespace {
-
-/// --material [--material-type]: a working entry of the user library, taken as the start-up
-/// takes the current material (its record becomes the parameters).
 bool ChooseMaterial(const CliOptions& o, const StartedProgram& program, AppSettings& settings,
                     Console& console) {
     if (!o.material)
@@ -121,6 +117,8 @@ bool ChooseMachine(const CliOptions& o, const StartedProgram& program, AppSettin
                                    "' is not in " + library + " (halvorn-cli machines lists them)");
     return false;
 }
+
+namespace {
 
 /// The steps after opening, in order: --resize, --params, --dpi, --set.
 bool AdjustSession(Session& session, const std::string& subject, const CliOptions& o,

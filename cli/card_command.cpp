@@ -1,0 +1,171 @@
+#include <filesystem>
+
+#include "calibration/calibration_text.h"
+#include "calibration/card_layout_json.h"
+#include "calibration/card_maker.h"
+#include "cli/calibration_options.h"
+#include "cli/calibration_setup.h"
+#include "cli/commands.h"
+#include "cli/program_start.h"
+#include "documents/parameter_file.h"
+#include "engine/imaging/imaging.h"
+#include "engine/parallel.h"
+#include "session/core/session_result.h"
+#include "session/core/session_text.h"
+
+namespace halvorn::cli {
+
+namespace {
+
+/// The engraved card as an image the imaging layer writes: one bit a pixel (set = white) for
+/// a thresholded card, the mixed grey otherwise.
+PixelBuffer CardPixels(const EngravedCard& card) {
+    PixelBuffer buffer;
+    buffer.width = card.width;
+    buffer.height = card.height;
+    buffer.layout = card.oneBit ? PixelLayout::Mono1 : PixelLayout::Gray8;
+    buffer.stride = TightStride(buffer.layout, card.width);
+    buffer.pixels.assign(buffer.stride * static_cast<std::size_t>(card.height), 0);
+    for (int y = 0; y < card.height; ++y) {
+        const std::uint8_t* in = card.rows.data() + static_cast<std::size_t>(y) * card.width;
+        std::uint8_t* out = buffer.pixels.data() + static_cast<std::size_t>(y) * buffer.stride;
+        for (int x = 0; x < card.width; ++x) {
+            if (!card.oneBit)
+                out[x] = in[x];
+            else if (in[x] >= 128)
+                out[x >> 3] |= static_cast<std::uint8_t>(0x80 >> (x & 7));
+        }
+    }
+    return buffer;
+}
+
+std::string Millimetres(double w, double h) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.1f x %.1f mm", w, h);
+    return text;
+}
+
+/// The card's settings: the current ones, the material's and machine's as asked, then
+/// --params and --set.
+bool CardSettings(const CardOptions& o, const StartedProgram& program, AppSettings& settings,
+                  Console& console) {
+    if (!ChooseMaterial(o.common, program, settings, console) ||
+        !ChooseMachine(o.common, program, settings, console)) {
+        return false;
+    }
+    ApplyCurrentMaterial(settings);
+    if (o.common.paramsFile && !ReadParameterFile(*o.common.paramsFile, settings.params)) {
+        console.Error(*o.common.paramsFile, SessionText(texts::kParameterReadFailed));
+        return false;
+    }
+    for (const FieldAssignment& assignment : o.common.assignments) {
+        if (const FieldResult set = ApplyAssignment(assignment, settings.params); !set.ok) {
+            console.Error("--set", set.error);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool Writable(const std::string& path, bool force, Console& console) {
+    std::error_code error;
+    if (!force && std::filesystem::exists(path, error)) {
+        console.Error(path, "exists; --force overwrites it");
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int RunCardCommand(const std::vector<std::string>& arguments, Console& console) {
+    const Parsed<CardOptions> parsed = ParseCardArguments(arguments);
+    if (parsed.help) {
+        console.Out() << CardHelpText();
+        return 0;
+    }
+    if (!parsed.ok) {
+        console.Error("card", parsed.error);
+        return 2;
+    }
+    const CardOptions& o = parsed.options;
+    SetEngineThreads(o.common.threads.value_or(0));
+    StartedProgram program;
+    if (!StartProgram(program, console))
+        return 1;
+    AppSettings settings = program.settings;
+    if (!CardSettings(o, program, settings, console))
+        return 2;
+
+    CardRequest request;
+    request.settings = ProgramPipelineSettings(settings, program.folders.applicationFolder);
+    request.materialType = settings.material.type;
+    request.materialName = settings.material.name;
+    request.machineMake = settings.machineName;
+    request.machineModel = settings.model.name;
+    request.powers = o.powers;
+    const int rows = std::max<int>(1, static_cast<int>(o.powers.size()));
+    if (o.size) {
+        CardSizeMm least;
+        const auto geometry = GeometryForSize(*o.size, rows, request.geometry.steps, &least);
+        if (!geometry) {
+            console.Error("--size",
+                          CalibrationText(texts::kCardDoesNotFit,
+                                          {o.sizeText, Millimetres(least.width, least.height)}));
+            return 2;
+        }
+        request.geometry = *geometry;
+    }
+    CardFailure failure = CardFailure::None;
+    const std::optional<TestCard> card = MakeTestCard(request, &failure);
+    if (!card) {
+        console.Error("card", CalibrationText(failure == CardFailure::NoEngraving
+                                                  ? texts::kCardEngravesNothing
+                                                  : texts::kCardDoesNotFit,
+                                              {o.sizeText, "-"}));
+        return 1;
+    }
+    for (const std::string& path : {o.out, o.layout})
+        if (!Writable(path, o.common.force, console))
+            return 1;
+    if (o.simulated && !Writable(*o.simulated, o.common.force, console))
+        return 1;
+
+    const CardLayout& layout = card->layout;
+    SaveOptions save;
+    save.dpiX = save.dpiY = layout.dpi;
+    save.engraved = true;
+    const PixelBuffer pixels = CardPixels(card->engraved);
+    if (!SaveImageFile(o.out, pixels.View(), save)) {
+        console.Error(o.out, CalibrationText(texts::kCardNotWritten));
+        return 1;
+    }
+    if (!WriteLayoutFile(o.layout, layout)) {
+        console.Error(o.layout, CalibrationText(texts::kCardNotWritten));
+        return 1;
+    }
+    const std::string size =
+        Millimetres(layout.width * 25.4 / layout.dpi, layout.height * 25.4 / layout.dpi);
+    console.Info("wrote " + o.out + " (" + std::to_string(layout.width) + " x " +
+                 std::to_string(layout.height) + " pixels at " +
+                 std::to_string(static_cast<int>(layout.dpi)) + " dpi, " + size + ")");
+    console.Info("wrote " + o.layout);
+    if (o.simulated) {
+        const BaseMaterial base = CurrentBaseMaterial(settings, program.folders.applicationFolder);
+        const CardSimulator simulator(card->engraved, BaseSurface(base));
+        const BgrImage burned =
+            SimulateCard(simulator, layout, FitStart(layout.params, base.settings.params));
+        const PixelView view{burned.pixels.data(), burned.width, burned.height,
+                             static_cast<std::ptrdiff_t>(burned.width) * 3, PixelLayout::Bgr24};
+        SaveOptions plain;
+        plain.dpiX = plain.dpiY = layout.dpi;
+        if (!SaveImageFile(*o.simulated, view, plain)) {
+            console.Error(*o.simulated, CalibrationText(texts::kCardNotWritten));
+            return 1;
+        }
+        console.Info("wrote " + *o.simulated);
+    }
+    return 0;
+}
+
+}  // namespace halvorn::cli
