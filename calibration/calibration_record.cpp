@@ -112,14 +112,14 @@ const WedgeLightness* MatchingWedge(const CalibrationRecord& record, const Proce
 std::optional<QualityReadout> ReadoutFor(PipelineSettings settings, const std::string& type,
                                          const std::string& name,
                                          std::span<const std::uint8_t> gray,
-                                         std::span<const std::uint8_t> simulated, int width,
-                                         int height) {
+                                         std::span<const std::uint8_t> simulated,
+                                         std::size_t stride, int width, int height) {
     const std::optional<CalibrationRecord> record =
         ReadCalibrationRecord(CalibrationRecordPath(settings.dataFolder, type, name));
     const WedgeLightness* measured = record ? MatchingWedge(*record, settings.params) : nullptr;
     const AdjustedPictureFile adjusted = PrepareAdjustedMaterialPicture(settings);
     ApplyGeneratedSurfaceAdjustment(settings);
-    return ComputeQualityReadout(settings, gray, simulated, width, height, measured);
+    return ComputeQualityReadout(settings, gray, simulated, stride, width, height, measured);
 }
 
 }  // namespace halvorn

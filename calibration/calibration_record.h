@@ -44,7 +44,7 @@ const WedgeLightness* MatchingWedge(const CalibrationRecord& record,
 std::optional<QualityReadout> ReadoutFor(PipelineSettings settings, const std::string& type,
                                          const std::string& name,
                                          std::span<const std::uint8_t> gray,
-                                         std::span<const std::uint8_t> simulated, int width,
-                                         int height);
+                                         std::span<const std::uint8_t> simulated,
+                                         std::size_t stride, int width, int height);
 
 }  // namespace halvorn

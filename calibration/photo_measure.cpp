@@ -13,7 +13,7 @@ namespace {
 /// the card may sit a little off), and along the card's own edge.
 constexpr double kBurnClearanceMm = 0.8;
 constexpr double kEdgeClearanceMm = 0.5;
-/// Side of the blocks of unburned card the light is measured on.
+/// How far around each point the light is measured on the unburned card.
 constexpr double kLightBlockMm = 1.5;
 constexpr double kBurnedReferenceDeltaE = 12.0;
 constexpr double kNoBurnDeltaE = 3.0;
@@ -126,6 +126,24 @@ class ExpectedSurface {
         return LinearRgb{s[0] / n, s[1] / n, s[2] / n};
     }
 
+    /// The mean of each measuring cell of `grid` card pixels, as Rectify lays the photo out.
+    LinearImage Cells(int grid, int width, int height) const {
+        LinearImage cells;
+        cells.width = width;
+        cells.height = height;
+        cells.rgb.resize(static_cast<std::size_t>(width) * height * 3);
+        for (int v = 0; v < height; ++v) {
+            for (int u = 0; u < width; ++u) {
+                const LinearRgb c = Mean(CardRect{u * grid, v * grid, grid, grid});
+                float* p = cells.Pixel(u, v);
+                p[0] = static_cast<float>(c.red);
+                p[1] = static_cast<float>(c.green);
+                p[2] = static_cast<float>(c.blue);
+            }
+        }
+        return cells;
+    }
+
   private:
     const SurfaceTexture& texture_;
     SurfaceReference reference_;
@@ -166,12 +184,13 @@ std::array<double, 6> FitChannel(const std::vector<LightSample>& samples,
         if (!used[i])
             continue;
         const auto t = LightField::Terms(samples[i].x, samples[i].y);
+        const double w = 1.0;
         for (int r = 0; r < terms; ++r) {
-            b.at<double>(r) += t[static_cast<std::size_t>(r)] *
+            b.at<double>(r) += w * t[static_cast<std::size_t>(r)] *
                                samples[i].logRatio[static_cast<std::size_t>(channel)];
             for (int k = 0; k < terms; ++k)
                 a.at<double>(r, k) +=
-                    t[static_cast<std::size_t>(r)] * t[static_cast<std::size_t>(k)];
+                    w * t[static_cast<std::size_t>(r)] * t[static_cast<std::size_t>(k)];
         }
     }
     cv::Mat x;
@@ -214,45 +233,53 @@ LightField FitLight(const std::vector<LightSample>& samples, bool withWhiteRefer
     return field;
 }
 
+/*
+ * The light is read off the unburned card by normalised smoothing: photo and expected surface,
+ * each masked to the unburned cells, are blurred by a Gaussian of about a millimetre and divided
+ * by the blurred mask, so that each point sees the mean of the unburned card around it. The
+ * grain or speckle of the surface, sharp in the simulation and softened in the photo, then
+ * averages out instead of making single blocks darker or lighter than they should be.
+ */
 std::vector<LightSample> SampleLight(const LinearImage& cells,
                                      const std::vector<std::uint8_t>& mask,
                                      const CardLayout& layout, int grid,
-                                     const ExpectedSurface& expected) {
-    const int block =
-        std::max(1, static_cast<int>(std::lround(kLightBlockMm * layout.dpi / 25.4 / grid)));
-    std::vector<LightSample> samples;
-    for (int by = 0; by + block <= cells.height; by += block) {
-        for (int bx = 0; bx + block <= cells.width; bx += block) {
-            const std::uint8_t kind = mask[static_cast<std::size_t>(by) * cells.width + bx];
-            bool uniform = kind != 0;
-            double sum[3] = {0, 0, 0};
-            for (int y = by; uniform && y < by + block; ++y) {
-                for (int x = bx; x < bx + block; ++x) {
-                    if (mask[static_cast<std::size_t>(y) * cells.width + x] != kind) {
-                        uniform = false;
-                        break;
-                    }
-                    const float* p = cells.Pixel(x, y);
-                    for (int c = 0; c < 3; ++c)
-                        sum[c] += p[c];
-                }
+                                     const LinearImage& expected, bool withWhiteReference) {
+    const int w = cells.width;
+    const int h = cells.height;
+    cv::Mat m(h, w, CV_32F), photo(h, w, CV_32FC3), surface(h, w, CV_32FC3);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const std::uint8_t kind = mask[static_cast<std::size_t>(y) * w + x];
+            const float use = kind == 1 || (withWhiteReference && kind == 2) ? 1.0f : 0.0f;
+            m.at<float>(y, x) = use;
+            for (int c = 0; c < 3; ++c) {
+                photo.at<cv::Vec3f>(y, x)[c] = use * cells.Pixel(x, y)[c];
+                surface.at<cv::Vec3f>(y, x)[c] = use * expected.Pixel(x, y)[c];
             }
-            if (!uniform)
+        }
+    }
+    const double sigma = std::max(1.0, kLightBlockMm * layout.dpi / 25.4 / grid);
+    cv::GaussianBlur(m, m, cv::Size(), sigma);
+    cv::GaussianBlur(photo, photo, cv::Size(), sigma);
+    cv::GaussianBlur(surface, surface, cv::Size(), sigma);
+    const int step = std::max(1, static_cast<int>(std::lround(sigma)));
+    std::vector<LightSample> samples;
+    for (int y = step / 2; y < h; y += step) {
+        for (int x = step / 2; x < w; x += step) {
+            const std::uint8_t kind = mask[static_cast<std::size_t>(y) * w + x];
+            const bool use = kind == 1 || (withWhiteReference && kind == 2);
+            if (!use || m.at<float>(y, x) < 0.5f)
                 continue;
-            const LinearRgb e =
-                expected.Mean(CardRect{bx * grid, by * grid, block * grid, block * grid});
-            const double n = static_cast<double>(block) * block;
-            const double ev[3] = {e.red, e.green, e.blue};
             LightSample s;
-            s.x = 2.0 * (bx + 0.5 * block) / cells.width - 1.0;
-            s.y = 2.0 * (by + 0.5 * block) / cells.height - 1.0;
+            s.x = 2.0 * (x + 0.5) / w - 1.0;
+            s.y = 2.0 * (y + 0.5) / h - 1.0;
             s.whiteReference = kind == 2;
             bool usable = true;
             for (int c = 0; c < 3; ++c) {
-                const double photographed = sum[c] / n;
-                usable = usable && photographed > 1e-5 && ev[c] > 1e-5;
-                s.logRatio[static_cast<std::size_t>(c)] =
-                    usable ? std::log(photographed / ev[c]) : 0.0;
+                const double seen = photo.at<cv::Vec3f>(y, x)[c];
+                const double wanted = surface.at<cv::Vec3f>(y, x)[c];
+                usable = usable && seen > 1e-6 && wanted > 1e-6;
+                s.logRatio[static_cast<std::size_t>(c)] = usable ? std::log(seen / wanted) : 0.0;
             }
             if (usable)
                 samples.push_back(s);
@@ -332,17 +359,19 @@ std::optional<PhotoMeasurement> MeasurePhoto(const BgrImage& photo, const FoundC
     // The light, first from the margins alone to see whether the white reference is unburned.
     const ExpectedSurface expected(surface, params, reference);
     const std::vector<std::uint8_t> mask = UnburnedCells(layout, m.grid, raw.width, raw.height);
-    const std::vector<LightSample> samples = SampleLight(raw, mask, layout, m.grid, expected);
+    const LinearImage surfaceCells = expected.Cells(m.grid, raw.width, raw.height);
     const LinearRgb one{1.0, 1.0, 1.0};
-    const LightField margins = FitLight(samples, false);
+    const LightField margins =
+        FitLight(SampleLight(raw, mask, layout, m.grid, surfaceCells, false), false);
     const LinearRgb whiteSeen = measure(Corrected(raw, margins, one), white->rect);
-    const LinearRgb whiteExpected = reference == SurfaceReference::Photographed
-                                        ? one
-                                        : expected.Mean(MeasuredArea(white->rect, 1));
+    // The surface the simulation lays there, measured as the photo is.
+    const LinearRgb whiteExpected =
+        reference == SurfaceReference::Photographed ? one : measure(surfaceCells, white->rect);
     if (DeltaE(ToLab(whiteSeen), ToLab(whiteExpected)) > kBurnedReferenceDeltaE)
         return fail(PhotoFailure::WhiteReferenceBurned);
 
-    const LightField light = FitLight(samples, true);
+    const LightField light =
+        FitLight(SampleLight(raw, mask, layout, m.grid, surfaceCells, true), true);
     m.card = Corrected(raw, light, reference == SurfaceReference::Photographed ? rawWhite : one);
     for (const CardPatch& p : layout.patches)
         m.patches.push_back(measure(m.card, p.rect));

@@ -87,6 +87,7 @@ struct CliOptions {
 
     bool json = false;
     bool defaultsOnly = false;  ///< materials --defaults
+    bool readout = false;       ///< process --readout: how good the engraving will look
 };
 
 struct ParseOutcome {

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "cli/readout_line.h"
 #include "cli/report_output.h"
 #include "engine/imaging/imaging.h"
 #include "session/core/session_text.h"
@@ -140,7 +141,8 @@ PreviewDemand DemandOf(const CliOptions& options) {
         }
         return asked;
     };
-    return PreviewDemand{false, wanted(ImageKind::Simulated), wanted(ImageKind::Original)};
+    return PreviewDemand{false, wanted(ImageKind::Simulated) || options.readout,
+                         wanted(ImageKind::Original)};
 }
 
 void ShowProgress(Session& session, Console& console) {
@@ -162,6 +164,12 @@ bool FinishAndWrite(Session& session, const OutputPlan& plan, const CliOptions& 
     if (const SessionResult processed = session.FinalProcess(); !processed) {
         console.Error(subject, ResultText(processed, "the final process failed"));
         return false;
+    }
+
+    if (session.HasImageOf(ImageKind::Simulated)) {
+        console.Progress().Clear();
+        if (const std::optional<std::string> line = ReadoutLine(session, subject))
+            console.Info(*line);
     }
 
     bool ok = true;

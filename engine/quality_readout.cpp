@@ -132,7 +132,7 @@ std::optional<ToneComparison> CompareWithGrayscale(std::span<const std::uint8_t>
 std::optional<QualityReadout> ComputeQualityReadout(const PipelineSettings& settings,
                                                     std::span<const std::uint8_t> gray,
                                                     std::span<const std::uint8_t> simulated,
-                                                    int width, int height,
+                                                    std::size_t stride, int width, int height,
                                                     const WedgeLightness* calibration) {
     PipelineSettings run = settings;
     if (!run.surfaceSeed)
@@ -155,7 +155,6 @@ std::optional<QualityReadout> ComputeQualityReadout(const PipelineSettings& sett
     QualityReadout readout;
     readout.blackLightness = colours[0].L;
     readout.whiteLightness = colours[1].L;
-    const std::size_t stride = BmpStride(static_cast<std::uint32_t>(std::max(width, 0)), 24);
     const auto comparison =
         CompareWithGrayscale(gray, simulated, stride, width, height, p.imageDpiX,
                              readout.blackLightness, readout.whiteLightness);

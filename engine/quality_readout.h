@@ -60,7 +60,7 @@ struct QualityReadout {
 
 /// The readout of a processed image. `settings` as RunMemoryPipeline takes them (a recoloured
 /// material picture already prepared); `gray` the adjusted grayscale and `simulated` its
-/// simulation (top-down rows of BmpStride(width, 24) bytes). The material's range comes from
+/// simulation (top-down 24-bit rows, `stride` bytes apart). The material's range comes from
 /// SimulateGrayPatches of greys 0 and 255. The tones: the image greys WedgeGreys() through the
 /// tone settings (black, white, gamma when grayscaleEnabled), looked up in `calibration` (the
 /// measured wedge of the material's card, by adjusted grey) when given, else simulated with
@@ -70,7 +70,7 @@ struct QualityReadout {
 std::optional<QualityReadout> ComputeQualityReadout(const PipelineSettings& settings,
                                                     std::span<const std::uint8_t> gray,
                                                     std::span<const std::uint8_t> simulated,
-                                                    int width, int height,
+                                                    std::size_t stride, int width, int height,
                                                     const WedgeLightness* calibration = nullptr);
 
 }  // namespace halvorn

@@ -1,80 +1,266 @@
 #include <gtest/gtest.h>
-#include <chrono>
-#include <opencv2/imgcodecs.hpp>
 
+#include <cmath>
+#include <functional>
+
+#include "calibration/calibration_text.h"
 #include "calibration/patch_measure.h"
 #include "calibration_fixture.h"
 
 namespace halvorn::testing {
 namespace {
 
-/// Mean and largest ΔE over the card's patches between two burns of it.
-std::pair<double, double> CardDifference(const CardLayout& layout, const BgrImage& a,
-                                         const BgrImage& b) {
-    const LinearImage ca = LinearCells(a, 1), cb = LinearCells(b, 1);
-    double sum = 0.0, largest = 0.0;
-    int n = 0;
-    for (const CardPatch& p : layout.patches) {
-        const CardRect area = MeasuredArea(p.rect, 1);
-        const int block = BlockCells(layout.dpi, 1);
-        const double d = DeltaE(LinearRgbToLab(RobustMean(ca, area, block)),
-                                LinearRgbToLab(RobustMean(cb, area, block)));
-        sum += d;
-        largest = std::max(largest, d);
-        ++n;
+/// The card's resolution in these tests: small cards, same dots (the simulation's dot is
+/// measured in pixels).
+constexpr float kDpi = 150.0f;
+
+/// The card burned into `material`, every row at `power` when given.
+BgrImage BurnedAt(const TestCard& card, const BaseMaterial& material,
+                  std::optional<float> power = std::nullopt) {
+    TestCard at = card;
+    if (power) {
+        for (PowerRow& row : at.layout.rows)
+            row.powerPercent = *power;
     }
-    return {sum / n, largest};
+    return Burned(at, material);
 }
 
-TEST(CalibrationRoundTrip, Experiment) {
-    TempDir dir;
-    BaseMaterial known = ShippedMaterial("Cherry with light vertical grain", dir);
-    known.settings.params.markColours[0] = {40, 30, 60};
-    known.settings.params.spotTable[0] = 1.8f;
-    known.settings.params.responseTable[2] *= 2.0f;
-    BaseMaterial base = ShippedMaterial("Cherry with light vertical grain", dir);
-    const TestCard card = CardFor(base, 150.0f);
-    const BgrImage burned = Burned(card, known);
-    PhotoShot shot;
-    shot.rotationDeg = 20;
-    shot.tiltXDeg = 25;
-    shot.gradient = 0.3;
-    shot.vignette = 0.2;
-    shot.light = {1.0, 0.9, 0.75};
-    const auto t0 = std::chrono::steady_clock::now();
-    const BgrImage photo = Photograph(burned, shot);
-    if (std::getenv("DUMP")) {
-        cv::imwrite("/tmp/h30-photo.png", cv::Mat(photo.height, photo.width, CV_8UC3,
-                                                  const_cast<std::uint8_t*>(photo.pixels.data())));
-        cv::imwrite("/tmp/h30-burned.png",
-                    cv::Mat(burned.height, burned.width, CV_8UC3,
-                            const_cast<std::uint8_t*>(burned.pixels.data())));
-        cv::imwrite("/tmp/h30-engraved.png",
-                    cv::Mat(card.engraved.height, card.engraved.width, CV_8UC1,
-                            const_cast<std::uint8_t*>(card.engraved.rows.data())));
+struct CardDifference {
+    double mean = 0.0;
+    double largest = 0.0;
+};
+
+/// ΔE between two burns of the card over every patch, each measured as the calibration
+/// measures it.
+CardDifference Difference(const CardLayout& layout, const BgrImage& a, const BgrImage& b) {
+    const LinearImage ca = LinearCells(a, 1), cb = LinearCells(b, 1);
+    const int block = BlockCells(layout.dpi, 1);
+    CardDifference d;
+    for (const CardPatch& p : layout.patches) {
+        const CardRect area = MeasuredArea(p.rect, 1);
+        const double e = DeltaE(LinearRgbToLab(RobustMean(ca, area, block)),
+                                LinearRgbToLab(RobustMean(cb, area, block)));
+        d.mean += e;
+        d.largest = std::max(d.largest, e);
     }
-    Calibration calibration(card.layout, base, false);
-    ASSERT_TRUE(calibration.Prepare());
-    EXPECT_TRUE(calibration.ChecksumMatches());
-    const PhotoOutcome outcome = calibration.AddPhoto(photo, std::nullopt);
-    ASSERT_EQ(outcome.failure, PhotoFailure::None);
-    const auto result = calibration.Run();
-    ASSERT_TRUE(result.has_value());
-    const auto t1 = std::chrono::steady_clock::now();
-    BaseMaterial recovered = base;
-    recovered.settings.params = result->fit.params;
-    const BgrImage again = Burned(card, recovered);
-    const auto [mean, largest] = CardDifference(card.layout, burned, again);
-    std::printf(
-        "fit %.2f/%.2f -> %.2f/%.2f, evals %d, card %.2f/%.2f, %.0f ms, mark %d %d %d k %g g %g\n",
-        result->fit.meanBefore, result->fit.largestBefore, result->fit.meanAfter,
-        result->fit.largestAfter, result->fit.evaluations, mean, largest,
-        std::chrono::duration<double, std::milli>(t1 - t0).count(), result->fit.values.mark[0],
-        result->fit.values.mark[1], result->fit.values.mark[2], result->fit.values.darkness[0],
-        result->fit.values.spotGrowth);
-    EXPECT_LT(mean, 2.0);
-    EXPECT_LT(largest, 5.0);
+    d.mean /= static_cast<double>(layout.patches.size());
+    return d;
 }
+
+/// A shipped material with other values for what the calibration fits.
+BaseMaterial Altered(BaseMaterial m, std::array<std::uint8_t, 3> mark, float responseScale,
+                     float growth) {
+    ProcessParameters& p = m.settings.params;
+    p.markModel = 2;
+    p.markColours[0] = mark;
+    for (int k = 2; k < p.responseCount; k += 2)
+        p.responseTable[static_cast<std::size_t>(k)] *= responseScale;
+    p.spotTable[0] = growth;
+    return m;
+}
+
+struct RoundTrip {
+    const char* name;
+    const char* material;
+    /// The material burned (from the shipped one) and the one the calibration starts from.
+    std::function<BaseMaterial(BaseMaterial)> known;
+    std::function<BaseMaterial(BaseMaterial)> base;
+    std::vector<float> rowPowers;    ///< a card of several rows
+    std::vector<float> photoPowers;  ///< one photo per power ("@POWER"); empty: one photo
+    bool surfaceFromCard = false;
+    PhotoShot shot;
+};
+
+PhotoShot Shot(double rotation, double tiltX, double tiltY, double gradient,
+               std::array<double, 3> light, unsigned seed) {
+    PhotoShot s;
+    s.rotationDeg = rotation;
+    s.tiltXDeg = tiltX;
+    s.tiltYDeg = tiltY;
+    s.gradient = gradient;
+    s.gradientDeg = 30.0 * seed;
+    s.vignette = 0.25;
+    s.light = light;
+    s.seed = seed;
+    return s;
+}
+
+BaseMaterial Same(BaseMaterial m) {
+    return m;
+}
+
+const RoundTrip kRoundTrips[] = {
+    {"ShippedCherryFromItself",
+     "Cherry with light vertical grain",
+     Same,
+     Same,
+     {},
+     {},
+     false,
+     Shot(17, 20, 0, 0.3, {1.0, 0.9, 0.8}, 1)},
+    {"ShippedCherryFromOtherValues",
+     "Cherry with light vertical grain",
+     Same,
+     [](BaseMaterial m) {
+         return Altered(m, {120, 90, 60}, 0.4f, 0.9f);
+     },
+     {},
+     {},
+     false,
+     Shot(-105, 0, 28, 0.35, {0.9, 1.0, 1.1}, 2)},
+    {"ShippedMdfDarkening",
+     "MDF",
+     Same,
+     [](BaseMaterial m) {
+         return Altered(m, {70, 50, 30}, 2.0f, 1.5f);
+     },
+     {},
+     {},
+     false,
+     Shot(200, -25, 10, 0.25, {1.0, 0.95, 0.85}, 3)},
+    {"ShippedGraniteLightMarks",
+     "Black Granite",
+     Same,
+     [](BaseMaterial m) {
+         return Altered(m, {150, 150, 150}, 0.6f, 1.3f);
+     },
+     {},
+     {},
+     false,
+     Shot(75, 15, -20, 0.3, {1.0, 1.0, 1.0}, 4)},
+    {"ShippedBasswoodGeneratedSurface",
+     "Basswood",
+     Same,
+     [](BaseMaterial m) {
+         return Altered(m, {40, 30, 20}, 1.5f, 1.0f);
+     },
+     {},
+     {},
+     false,
+     Shot(310, 22, 12, 0.3, {1.05, 1.0, 0.9}, 5)},
+    {"MadeUpPurpleMarkOnCherry",
+     "Cherry with light vertical grain",
+     [](BaseMaterial m) {
+         return Altered(m, {40, 30, 60}, 2.0f, 1.8f);
+     },
+     Same,
+     {},
+     {},
+     false,
+     Shot(20, 25, 0, 0.3, {1.0, 0.9, 0.75}, 6)},
+    {"MadeUpFaintBurnOnMaple",
+     "Hard Maple",
+     [](BaseMaterial m) {
+         return Altered(m, {150, 110, 70}, 0.3f, 0.8f);
+     },
+     Same,
+     {},
+     {},
+     false,
+     Shot(-40, -15, -25, 0.2, {1.0, 1.0, 1.0}, 7)},
+    {"MadeUpThreePowersOnOneCard",
+     "Birch Plywood",
+     [](BaseMaterial m) {
+         return Altered(m, {60, 40, 20}, 1.3f, 1.4f);
+     },
+     [](BaseMaterial m) {
+         return Altered(m, {100, 80, 60}, 0.5f, 1.0f);
+     },
+     {30, 60, 90},
+     {},
+     false,
+     Shot(160, 18, 18, 0.3, {1.0, 0.92, 0.85}, 8)},
+    {"MadeUpTwoPhotosAtTwoPowers",
+     "Red Alder",
+     [](BaseMaterial m) {
+         return Altered(m, {50, 30, 25}, 1.0f, 1.2f);
+     },
+     [](BaseMaterial m) {
+         return Altered(m, {90, 60, 40}, 0.5f, 1.0f);
+     },
+     {},
+     {35, 80},
+     false,
+     Shot(95, 10, -28, 0.3, {1.0, 1.0, 0.9}, 9)},
+    {"SurfacePictureFromTheCard",
+     "Bamboo",
+     Same,
+     [](BaseMaterial m) {
+         return Altered(m, {90, 60, 40}, 0.7f, 1.1f);
+     },
+     {},
+     {},
+     true,
+     Shot(-160, 20, 5, 0.3, {1.0, 1.0, 1.0}, 10)},
+};
+
+void PrintTo(const RoundTrip& trip, std::ostream* out) {
+    *out << trip.name;
+}
+
+class CalibrationRoundTrip : public ::testing::TestWithParam<RoundTrip> {};
+
+TEST_P(CalibrationRoundTrip, RecoveredMaterialSimulatesTheCardAsTheKnownOne) {
+    const RoundTrip& c = GetParam();
+    TempDir dir;
+    const BaseMaterial known = c.known(ShippedMaterial(c.material, dir));
+    const BaseMaterial base = c.base(ShippedMaterial(c.material, dir));
+    const TestCard card = CardFor(base, kDpi, c.rowPowers);
+    Calibration calibration(card.layout, base, c.surfaceFromCard);
+    ASSERT_TRUE(calibration.Prepare());
+    ASSERT_TRUE(calibration.ChecksumMatches());
+
+    std::vector<std::optional<float>> powers(c.photoPowers.begin(), c.photoPowers.end());
+    if (powers.empty())
+        powers.push_back(std::nullopt);
+    for (std::size_t i = 0; i < powers.size(); ++i) {
+        PhotoShot shot = c.shot;
+        shot.seed += static_cast<unsigned>(i) * 11;
+        shot.rotationDeg += 37.0 * static_cast<double>(i);
+        const BgrImage photo = Photograph(BurnedAt(card, known, powers[i]), shot);
+        const PhotoOutcome outcome = calibration.AddPhoto(photo, powers[i]);
+        ASSERT_EQ(outcome.failure, PhotoFailure::None) << PhotoFailureText(outcome.failure);
+    }
+    const std::optional<CalibrationOutcome> result = calibration.Run();
+    ASSERT_TRUE(result.has_value());
+    BaseMaterial recovered = base;
+    recovered.settings.params = result->params;
+    if (c.surfaceFromCard) {
+        ASSERT_TRUE(result->surface.has_value());
+        recovered.settings.materialImageType = 0;
+        recovered.settings.materialColour.clear();
+    }
+    EXPECT_LT(result->fit.meanAfter, 2.0);
+    for (const std::optional<float>& power : powers) {
+        SCOPED_TRACE(power ? *power : card.layout.rows[0].powerPercent);
+        BgrImage again;
+        if (c.surfaceFromCard) {
+            SurfaceTexture texture;
+            texture.indices = result->surface->indices;
+            for (std::size_t i = 0; i < 256; ++i)
+                texture.palette[i] = PaletteEntry{result->surface->palette[i].blue,
+                                                  result->surface->palette[i].green,
+                                                  result->surface->palette[i].red, 0};
+            TestCard at = card;
+            if (power)
+                at.layout.rows[0].powerPercent = *power;
+            const CardSimulator simulator(card.engraved, texture);
+            again = SimulateCard(simulator, at.layout, FitStart(at.layout.params, result->params));
+        } else {
+            again = BurnedAt(card, recovered, power);
+        }
+        const CardDifference d = Difference(card.layout, BurnedAt(card, known, power), again);
+        EXPECT_LT(d.mean, 2.0);
+        EXPECT_LT(d.largest, 5.0);
+        RecordProperty(std::string("meanDeltaE") + (power ? std::to_string(int(*power)) : ""),
+                       std::to_string(d.mean));
+        RecordProperty(std::string("largestDeltaE") + (power ? std::to_string(int(*power)) : ""),
+                       std::to_string(d.largest));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Materials, CalibrationRoundTrip, ::testing::ValuesIn(kRoundTrips),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace halvorn::testing

@@ -62,14 +62,24 @@ BgrImage Finish(cv::Mat linear, const PhotoShot& s) {
     }
     if (s.blurSigma > 0.0)
         cv::GaussianBlur(linear, linear, cv::Size(), s.blurSigma);
+    // Encoded to sRGB through a table of 16384 steps, with the sensor's noise in 8-bit levels.
+    static const std::vector<float> encode = [] {
+        std::vector<float> table(16385);
+        for (std::size_t i = 0; i < table.size(); ++i)
+            table[i] = static_cast<float>(LinearToSrgb(static_cast<double>(i) / 16384.0) * 255.0);
+        return table;
+    }();
+    cv::Mat noise(linear.rows, linear.cols * 3, CV_32F);
     cv::RNG rng(s.seed);
+    rng.fill(noise, cv::RNG::NORMAL, 0.0, s.noise);
     cv::Mat bgr(linear.size(), CV_8UC3);
     for (int y = 0; y < linear.rows; ++y) {
         const auto* p = linear.ptr<float>(y);
+        const auto* n = noise.ptr<float>(y);
         auto* o = bgr.ptr<std::uint8_t>(y);
         for (int i = 0; i < linear.cols * 3; ++i) {
-            const double v =
-                LinearToSrgb(std::clamp<double>(p[i], 0.0, 1.0)) * 255.0 + rng.gaussian(s.noise);
+            const float v =
+                encode[static_cast<std::size_t>(std::clamp(p[i], 0.0f, 1.0f) * 16384.0f)] + n[i];
             o[i] = static_cast<std::uint8_t>(std::clamp(std::lround(v), 0l, 255l));
         }
     }
@@ -104,34 +114,55 @@ cv::Mat Background(const PhotoShot& s) {
 
 }  // namespace
 
-BgrImage Photograph(const BgrImage& card, const PhotoShot& s) {
+BgrImage Photograph(const BgrImage& card, const PhotoShot& s, std::array<PhotoPoint, 4>* outline) {
     const cv::Mat cardBgr(card.height, card.width, CV_8UC3,
                           const_cast<std::uint8_t*>(card.pixels.data()));
     std::vector<cv::Point2f> corners = Projected(card.width, card.height, s);
-    cv::Rect2f box = cv::boundingRect(corners);
-    const double scale = s.fill * std::min(s.width / box.width, s.height / box.height);
+    const cv::Rect2f extent = cv::boundingRect(corners);
+    const double scale = s.fill * std::min(s.width / extent.width, s.height / extent.height);
     const cv::Point2f centre(static_cast<float>(s.width * (0.5 + s.offsetX)),
                              static_cast<float>(s.height * (0.5 + s.offsetY)));
-    const cv::Point2f middle(box.x + box.width / 2, box.y + box.height / 2);
+    const cv::Point2f middle(extent.x + extent.width / 2, extent.y + extent.height / 2);
     for (cv::Point2f& p : corners)
         p = centre + (p - middle) * static_cast<float>(scale);
+    if (outline) {
+        for (std::size_t k = 0; k < 4; ++k)
+            (*outline)[k] = PhotoPoint{corners[k].x, corners[k].y};
+    }
     // Card pixel edges (0, 0) .. (w, h) onto the photo; OpenCV counts pixel centres.
     const std::vector<cv::Point2f> source{{-0.5f, -0.5f},
                                           {card.width - 0.5f, -0.5f},
                                           {card.width - 0.5f, card.height - 0.5f},
                                           {-0.5f, card.height - 0.5f}};
-    std::vector<cv::Point2f> target;
+    // Each photo pixel collects the light of its area: around the card the photo is made of
+    // kFine × kFine subpixels, whose means are the pixels, the card's cover of each pixel
+    // blending it with the background.
+    constexpr int kFine = 2;
+    cv::Mat photo = ToLinear(Background(s));
+    const cv::Rect box = cv::boundingRect(corners) & cv::Rect(0, 0, s.width, s.height);
+    std::vector<cv::Point2f> fine;
     for (const cv::Point2f& p : corners)
-        target.emplace_back(p.x - 0.5f, p.y - 0.5f);
-    const cv::Mat h = cv::getPerspectiveTransform(source, target);
+        fine.emplace_back((p.x - box.x) * kFine - 0.5f, (p.y - box.y) * kFine - 0.5f);
+    const cv::Mat h = cv::getPerspectiveTransform(source, fine);
     cv::Mat cardLinear = ToLinear(cardBgr);
-    // The lens averages what falls on one photo pixel.
-    const double shrink = std::min(1.0, scale);
+    const double shrink = std::min(1.0, scale * kFine);
     if (shrink < 0.7)
         cv::GaussianBlur(cardLinear, cardLinear, cv::Size(), 0.5 / shrink);
-    cv::Mat photo = ToLinear(Background(s));
-    cv::warpPerspective(cardLinear, photo, h, photo.size(), cv::INTER_LINEAR,
-                        cv::BORDER_TRANSPARENT);
+    const cv::Size fineSize(box.width * kFine, box.height * kFine);
+    cv::Mat laid, cover;
+    cv::warpPerspective(cardLinear, laid, h, fineSize, cv::INTER_LINEAR, cv::BORDER_CONSTANT);
+    cv::warpPerspective(cv::Mat(cardLinear.size(), CV_32F, cv::Scalar(1.0f)), cover, h, fineSize,
+                        cv::INTER_LINEAR, cv::BORDER_CONSTANT);
+    cv::resize(laid, laid, box.size(), 0, 0, cv::INTER_AREA);
+    cv::resize(cover, cover, box.size(), 0, 0, cv::INTER_AREA);
+    cv::Mat region = photo(box);
+    for (int y = 0; y < box.height; ++y) {
+        auto* p = region.ptr<cv::Vec3f>(y);
+        const auto* c = laid.ptr<cv::Vec3f>(y);
+        const auto* k = cover.ptr<float>(y);
+        for (int x = 0; x < box.width; ++x)
+            p[x] = c[x] + p[x] * (1.0f - k[x]);
+    }
     return Finish(photo, s);
 }
 

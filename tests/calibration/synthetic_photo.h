@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 
+#include "calibration/card_finder.h"
 #include "calibration/card_simulation.h"
 
 namespace halvorn::testing {
@@ -30,8 +31,10 @@ struct PhotoShot {
     std::array<std::uint8_t, 3> background{70, 80, 90};  ///< blue, green, red
 };
 
-/// The photograph of `card` (24-bit, as simulated).
-BgrImage Photograph(const BgrImage& card, const PhotoShot& shot);
+/// The photograph of `card` (24-bit, as simulated); `outline` receives where the card's
+/// corners (top left, top right, bottom right, bottom left) are in it.
+BgrImage Photograph(const BgrImage& card, const PhotoShot& shot,
+                    std::array<PhotoPoint, 4>* outline = nullptr);
 
 /// A photograph without any card: the background with some shapes on it.
 BgrImage PhotographWithoutCard(const PhotoShot& shot);
