@@ -101,8 +101,10 @@ const WedgeLightness* MatchingWedge(const CalibrationRecord& record, const Proce
     if (!sameBurn)
         return nullptr;
     for (const MeasuredWedge& w : record.wedges) {
-        if (std::abs(w.power.powerPercent - p.powerPercent) < 0.01f &&
-            std::abs(w.power.speedPercent - p.speedPercent) < 0.01f) {
+        // The panel shows power and speed in whole percents: a session may hold the card's
+        // power a little below it.
+        if (std::abs(w.power.powerPercent - p.powerPercent) <= 1.0f &&
+            std::abs(w.power.speedPercent - p.speedPercent) <= 1.0f) {
             return &w.wedge;
         }
     }

@@ -32,8 +32,8 @@ bool WriteCalibrationRecord(const std::string& path, const CalibrationRecord& re
 std::optional<CalibrationRecord> ReadCalibrationRecord(const std::string& path);
 
 /// The measured wedge that tells how an engraving with `params` looks: one of a card engraved
-/// with the same screen, threshold, mix, polarity, machine and speed, at the same power, with the
-/// image at the engraver's resolution; nothing otherwise.
+/// with the same screen, threshold, mix, polarity, machine and resolution, at the same power and
+/// speed (within one percent), with the image at the engraver's resolution; nothing otherwise.
 const WedgeLightness* MatchingWedge(const CalibrationRecord& record,
                                     const ProcessParameters& params);
 

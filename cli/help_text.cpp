@@ -13,6 +13,9 @@ constexpr const char* kHelp = R"(Usage:
   halvorn-cli params fields
   halvorn-cli materials [--defaults] [--json]
   halvorn-cli machines [--json]
+  halvorn-cli card --out CARD.png [--layout CARD.json] [--size WxH{mm|cm|in}] [options]
+  halvorn-cli calibrate PHOTO[@POWER]... --layout CARD.json --name NAME [--type TYPE]
+              [--json] [options]
   halvorn-cli --help | --version
 
 Engraves photos with the material and machine of the user libraries, with the same
@@ -61,6 +64,10 @@ Output options (process and session):
   --force              overwrite existing files (an input file is never overwritten)
   --progress           a progress bar on the error stream (default when it is a terminal)
   --quiet              nothing but the errors
+  --readout            (process) tell how good the engraving will look: the tone error
+                       and structural similarity of the simulation against the
+                       grayscale seen from 30 cm, and the tones told apart (also told
+                       whenever the simulated image is written)
 
 An image the run does not make (the simulated one with the simulation off) is skipped
 with a warning. A resolution mismatch between image and machine is warned about.
@@ -78,6 +85,9 @@ params show: every field of the record in a .hvp, .hvs or prefs.bin, "name = val
 materials: the working materials of the user library as TYPE<tab>NAME (--defaults: the
 shipped default entries); --json: every field of each material with its record.
 machines: MAKE<tab>MODEL<tab>default|working; --json: every value of each model.
+card: a test card for calibrating a material, with its layout file (card --help).
+calibrate: a material calibrated from photos of its burned card, saved as a working
+material of the user library (calibrate --help).
 
 Exit status: 0 success, 1 a photo or file failed (the others are still processed),
 2 a usage error.
