@@ -11,11 +11,31 @@ namespace {
 constexpr double kToXyz[3][3] = {{0.4124564, 0.3575761, 0.1804375},
                                  {0.2126729, 0.7151522, 0.0721750},
                                  {0.0193339, 0.1191920, 0.9503041}};
-constexpr double kFromXyz[3][3] = {{3.2404542, -1.5371385, -0.4985314},
-                                   {-0.9692660, 1.8760108, 0.0415560},
-                                   {0.0556434, -0.2040259, 1.0572252}};
-// The D65 white of sRGB in XYZ (the rows of kToXyz summed).
-constexpr double kWhite[3] = {0.9504700, 1.0000000, 1.0888300};
+// The white of sRGB in XYZ: the rows of kToXyz summed, so that 255, 255, 255 is L* 100 exactly.
+constexpr double kWhite[3] = {kToXyz[0][0] + kToXyz[0][1] + kToXyz[0][2],
+                              kToXyz[1][0] + kToXyz[1][1] + kToXyz[1][2],
+                              kToXyz[2][0] + kToXyz[2][1] + kToXyz[2][2]};
+
+using Matrix = std::array<std::array<double, 3>, 3>;
+
+/// The inverse of kToXyz (by cofactors), so that the two ways round agree to the last bits.
+const Matrix& FromXyz() {
+    static const Matrix inverse = [] {
+        const auto& m = kToXyz;
+        Matrix c{};
+        for (int r = 0; r < 3; ++r)
+            for (int k = 0; k < 3; ++k)
+                c[static_cast<std::size_t>(k)][static_cast<std::size_t>(r)] =
+                    m[(r + 1) % 3][(k + 1) % 3] * m[(r + 2) % 3][(k + 2) % 3] -
+                    m[(r + 1) % 3][(k + 2) % 3] * m[(r + 2) % 3][(k + 1) % 3];
+        const double det = m[0][0] * c[0][0] + m[0][1] * c[1][0] + m[0][2] * c[2][0];
+        for (auto& row : c)
+            for (double& v : row)
+                v /= det;
+        return c;
+    }();
+    return inverse;
+}
 
 constexpr double kEpsilon = 216.0 / 24389.0;
 constexpr double kKappa = 24389.0 / 27.0;
@@ -86,9 +106,10 @@ LinearRgb LabToLinearRgb(const Lab& lab) {
     double xyz[3];
     for (int i = 0; i < 3; ++i)
         xyz[i] = LabFInverse(f[i]) * kWhite[i];
+    const Matrix& from = FromXyz();
     double rgb[3];
-    for (int i = 0; i < 3; ++i)
-        rgb[i] = kFromXyz[i][0] * xyz[0] + kFromXyz[i][1] * xyz[1] + kFromXyz[i][2] * xyz[2];
+    for (std::size_t i = 0; i < 3; ++i)
+        rgb[i] = from[i][0] * xyz[0] + from[i][1] * xyz[1] + from[i][2] * xyz[2];
     return LinearRgb{rgb[0], rgb[1], rgb[2]};
 }
 
