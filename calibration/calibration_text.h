@@ -28,6 +28,7 @@ inline constexpr int kCardNotWritten = 41617;
 inline constexpr int kNoPhotoMeasured = 41618;
 inline constexpr int kLibraryUnreadable = 41619;
 inline constexpr int kOwnMaterialExists = 41620;  ///< %s: the name
+inline constexpr int kCardPartsTooSmall = 41621;  ///< %s: the engraver's resolution
 }  // namespace texts
 
 /// A text by number from the program's language library, or from its own table when no

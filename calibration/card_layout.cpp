@@ -140,6 +140,10 @@ std::optional<CardLayout> PlanCardLayout(const CardGeometry& g, float dpi,
                                            {solidsX + r * (marker + gap), bottom, marker, marker}});
     }
     layout.height = bottom + marker + top;
+    // Parts rounded to whole pixels one by one may leave the card a pixel short of its size.
+    const CardSizeMm size = CardSize(g, rowCount);
+    layout.width = std::max(layout.width, px(size.width));
+    layout.height = std::max(layout.height, px(size.height));
     return layout;
 }
 

@@ -18,8 +18,9 @@ namespace halvorn::cli {
 namespace {
 
 /// The engraved card as an image the imaging layer writes: one bit a pixel (set = white) for
-/// a thresholded card, the mixed grey otherwise.
-PixelBuffer CardPixels(const EngravedCard& card) {
+/// a thresholded card, the mixed grey otherwise; for a negative engraving (polarity 1) the
+/// negative, as the engraved file of a session holds it, so that black is burned for the laser.
+PixelBuffer CardPixels(const EngravedCard& card, int polarity) {
     PixelBuffer buffer;
     buffer.width = card.width;
     buffer.height = card.height;
@@ -30,9 +31,10 @@ PixelBuffer CardPixels(const EngravedCard& card) {
         const std::uint8_t* in = card.rows.data() + static_cast<std::size_t>(y) * card.width;
         std::uint8_t* out = buffer.pixels.data() + static_cast<std::size_t>(y) * buffer.stride;
         for (int x = 0; x < card.width; ++x) {
+            const std::uint8_t v = polarity == 1 ? static_cast<std::uint8_t>(255 - in[x]) : in[x];
             if (!card.oneBit)
-                out[x] = in[x];
-            else if (in[x] >= 128)
+                out[x] = v;
+            else if (v >= 128)
                 out[x >> 3] |= static_cast<std::uint8_t>(0x80 >> (x & 7));
         }
     }
@@ -119,10 +121,11 @@ int RunCardCommand(const std::vector<std::string>& arguments, Console& console) 
     CardFailure failure = CardFailure::None;
     const std::optional<TestCard> card = MakeTestCard(request, &failure);
     if (!card) {
-        console.Error("card", CalibrationText(failure == CardFailure::NoEngraving
-                                                  ? texts::kCardEngravesNothing
-                                                  : texts::kCardDoesNotFit,
-                                              {o.sizeText, "-"}));
+        console.Error("card", failure == CardFailure::NoEngraving
+                                  ? CalibrationText(texts::kCardEngravesNothing)
+                                  : CalibrationText(texts::kCardPartsTooSmall,
+                                                    {std::to_string(static_cast<int>(
+                                                        request.settings.params.machineDpi))}));
         return 1;
     }
     for (const std::string& path : {o.out, o.layout})
@@ -135,7 +138,7 @@ int RunCardCommand(const std::vector<std::string>& arguments, Console& console) 
     SaveOptions save;
     save.dpiX = save.dpiY = layout.dpi;
     save.engraved = true;
-    const PixelBuffer pixels = CardPixels(card->engraved);
+    const PixelBuffer pixels = CardPixels(card->engraved, layout.params.polarity);
     if (!SaveImageFile(o.out, pixels.View(), save)) {
         console.Error(o.out, CalibrationText(texts::kCardNotWritten));
         return 1;

@@ -66,8 +66,7 @@ Output options (process and session):
   --quiet              nothing but the errors
   --readout            (process) tell how good the engraving will look: the tone error
                        and structural similarity of the simulation against the
-                       grayscale seen from 30 cm, and the tones told apart (also told
-                       whenever the simulated image is written)
+                       grayscale seen from 30 cm, and the tones told apart
 
 An image the run does not make (the simulated one with the simulation off) is skipped
 with a warning. A resolution mismatch between image and machine is warned about.

@@ -166,7 +166,7 @@ bool FinishAndWrite(Session& session, const OutputPlan& plan, const CliOptions& 
         return false;
     }
 
-    if (session.HasImageOf(ImageKind::Simulated)) {
+    if (options.readout && session.HasImageOf(ImageKind::Simulated)) {
         console.Progress().Clear();
         if (const std::optional<std::string> line = ReadoutLine(session, subject))
             console.Info(*line);
