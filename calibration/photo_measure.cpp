@@ -1,5 +1,7 @@
 #include "calibration/photo_measure.h"
 
+#include "calibration/light_field.h"
+
 #include <algorithm>
 #include <cmath>
 #include <opencv2/core.hpp>
@@ -13,8 +15,6 @@ namespace {
 /// the card may sit a little off), and along the card's own edge.
 constexpr double kBurnClearanceMm = 0.8;
 constexpr double kEdgeClearanceMm = 0.5;
-/// How far around each point the light is measured on the unburned card.
-constexpr double kLightBlockMm = 1.5;
 constexpr double kBurnedReferenceDeltaE = 12.0;
 constexpr double kNoBurnDeltaE = 3.0;
 constexpr double kDarkLuminance = 0.01;
@@ -31,23 +31,24 @@ LinearImage Rectify(const BgrImage& photo, const FoundCard& found, const CardLay
     // Photo pixels along one measuring cell; a photo much finer than the cells is made smaller
     // first, so that the resampling averages it instead of picking single pixels.
     const double perCell = perCardPixel * grid;
-    double shrink = 1.0;
-    cv::Mat bgr(photo.height, photo.width, CV_8UC3, const_cast<std::uint8_t*>(photo.pixels.data()));
-    cv::Mat source = bgr;
-    if (perCell > 1.5) {
-        shrink = 1.0 / perCell;
-        cv::resize(bgr, source, cv::Size(), shrink, shrink, cv::INTER_AREA);
-    }
-    cv::Mat linear(source.rows, source.cols, CV_32FC3);
+    const cv::Mat bgr(photo.height, photo.width, CV_8UC3,
+                      const_cast<std::uint8_t*>(photo.pixels.data()));
+    cv::Mat linear(bgr.rows, bgr.cols, CV_32FC3);
     const auto& table = SrgbByteToLinear();
-    for (int y = 0; y < source.rows; ++y) {
-        const std::uint8_t* in = source.ptr<std::uint8_t>(y);
+    for (int y = 0; y < bgr.rows; ++y) {
+        const std::uint8_t* in = bgr.ptr<std::uint8_t>(y);
         float* out = linear.ptr<float>(y);
-        for (int x = 0; x < source.cols; ++x, in += 3, out += 3) {
+        for (int x = 0; x < bgr.cols; ++x, in += 3, out += 3) {
             out[0] = static_cast<float>(table[in[2]]);
             out[1] = static_cast<float>(table[in[1]]);
             out[2] = static_cast<float>(table[in[0]]);
         }
+    }
+    // Averaged in linear light: the mean of the encoded values would darken every grain.
+    double shrink = 1.0;
+    if (perCell > 1.5) {
+        shrink = 1.0 / perCell;
+        cv::resize(linear, linear, cv::Size(), shrink, shrink, cv::INTER_AREA);
     }
     // Cell (u, v) has its centre at card pixel ((u + ½) grid, (v + ½) grid); OpenCV counts
     // pixel centres at whole numbers.
@@ -150,161 +151,74 @@ class ExpectedSurface {
     std::array<std::array<double, 3>, 256> linear_{};
 };
 
-/// A block of unburned card: where it is (−1..1 over the card) and photographed ÷ expected.
-struct LightSample {
-    double x = 0.0;
-    double y = 0.0;
-    std::array<double, 3> logRatio{};
-    bool whiteReference = false;
-};
-
-/// The light as exp of a quadratic in x and y per channel.
-struct LightField {
-    std::array<std::array<double, 6>, 3> c{};
-
-    static std::array<double, 6> Terms(double x, double y) {
-        return {1.0, x, y, x * x, x * y, y * y};
-    }
-    double Log(int channel, double x, double y) const {
-        const auto t = Terms(x, y);
-        double v = 0.0;
-        for (int k = 0; k < 6; ++k)
-            v += c[static_cast<std::size_t>(channel)][static_cast<std::size_t>(k)] *
-                 t[static_cast<std::size_t>(k)];
-        return v;
-    }
-};
-
-/// Least squares of one channel over the samples in use; a few samples give a flat light.
-std::array<double, 6> FitChannel(const std::vector<LightSample>& samples,
-                                 const std::vector<bool>& used, int channel) {
-    const int terms = std::count(used.begin(), used.end(), true) >= 12 ? 6 : 1;
-    cv::Mat a = cv::Mat::zeros(terms, terms, CV_64F), b = cv::Mat::zeros(terms, 1, CV_64F);
-    for (std::size_t i = 0; i < samples.size(); ++i) {
-        if (!used[i])
-            continue;
-        const auto t = LightField::Terms(samples[i].x, samples[i].y);
-        const double w = 1.0;
-        for (int r = 0; r < terms; ++r) {
-            b.at<double>(r) += w * t[static_cast<std::size_t>(r)] *
-                               samples[i].logRatio[static_cast<std::size_t>(channel)];
-            for (int k = 0; k < terms; ++k)
-                a.at<double>(r, k) +=
-                    w * t[static_cast<std::size_t>(r)] * t[static_cast<std::size_t>(k)];
-        }
-    }
-    cv::Mat x;
-    std::array<double, 6> c{};
-    if (cv::solve(a, b, x, cv::DECOMP_SVD)) {
-        for (int k = 0; k < terms; ++k)
-            c[static_cast<std::size_t>(k)] = x.at<double>(k);
-    }
-    return c;
-}
-
-LightField FitLight(const std::vector<LightSample>& samples, bool withWhiteReference) {
-    LightField field;
-    for (int channel = 0; channel < 3; ++channel) {
-        std::vector<bool> used(samples.size());
-        for (std::size_t i = 0; i < samples.size(); ++i)
-            used[i] = withWhiteReference || !samples[i].whiteReference;
-        for (int pass = 0; pass < 3; ++pass) {
-            auto& c = field.c[static_cast<std::size_t>(channel)];
-            c = FitChannel(samples, used, channel);
-            std::vector<double> residual;
-            for (std::size_t i = 0; i < samples.size(); ++i) {
-                if (used[i])
-                    residual.push_back(
-                        std::abs(samples[i].logRatio[static_cast<std::size_t>(channel)] -
-                                 field.Log(channel, samples[i].x, samples[i].y)));
-            }
-            if (residual.size() < 8)
-                break;
-            std::nth_element(residual.begin(), residual.begin() + residual.size() / 2,
-                             residual.end());
-            const double limit = std::max(0.01, 3.0 * 1.4826 * residual[residual.size() / 2]);
-            for (std::size_t i = 0; i < samples.size(); ++i) {
-                if (used[i] && std::abs(samples[i].logRatio[static_cast<std::size_t>(channel)] -
-                                        field.Log(channel, samples[i].x, samples[i].y)) > limit)
-                    used[i] = false;
-            }
-        }
-    }
-    return field;
-}
-
-/*
- * The light is read off the unburned card by normalised smoothing: photo and expected surface,
- * each masked to the unburned cells, are blurred by a Gaussian of about a millimetre and divided
- * by the blurred mask, so that each point sees the mean of the unburned card around it. The
- * grain or speckle of the surface, sharp in the simulation and softened in the photo, then
- * averages out instead of making single blocks darker or lighter than they should be.
- */
-std::vector<LightSample> SampleLight(const LinearImage& cells,
-                                     const std::vector<std::uint8_t>& mask,
-                                     const CardLayout& layout, int grid,
-                                     const LinearImage& expected, bool withWhiteReference) {
-    const int w = cells.width;
-    const int h = cells.height;
-    cv::Mat m(h, w, CV_32F), photo(h, w, CV_32FC3), surface(h, w, CV_32FC3);
-    for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x) {
-            const std::uint8_t kind = mask[static_cast<std::size_t>(y) * w + x];
-            const float use = kind == 1 || (withWhiteReference && kind == 2) ? 1.0f : 0.0f;
-            m.at<float>(y, x) = use;
-            for (int c = 0; c < 3; ++c) {
-                photo.at<cv::Vec3f>(y, x)[c] = use * cells.Pixel(x, y)[c];
-                surface.at<cv::Vec3f>(y, x)[c] = use * expected.Pixel(x, y)[c];
-            }
-        }
-    }
-    const double sigma = std::max(1.0, kLightBlockMm * layout.dpi / 25.4 / grid);
-    cv::GaussianBlur(m, m, cv::Size(), sigma);
-    cv::GaussianBlur(photo, photo, cv::Size(), sigma);
-    cv::GaussianBlur(surface, surface, cv::Size(), sigma);
-    const int step = std::max(1, static_cast<int>(std::lround(sigma)));
-    std::vector<LightSample> samples;
-    for (int y = step / 2; y < h; y += step) {
-        for (int x = step / 2; x < w; x += step) {
-            const std::uint8_t kind = mask[static_cast<std::size_t>(y) * w + x];
-            const bool use = kind == 1 || (withWhiteReference && kind == 2);
-            if (!use || m.at<float>(y, x) < 0.5f)
-                continue;
-            LightSample s;
-            s.x = 2.0 * (x + 0.5) / w - 1.0;
-            s.y = 2.0 * (y + 0.5) / h - 1.0;
-            s.whiteReference = kind == 2;
-            bool usable = true;
-            for (int c = 0; c < 3; ++c) {
-                const double seen = photo.at<cv::Vec3f>(y, x)[c];
-                const double wanted = surface.at<cv::Vec3f>(y, x)[c];
-                usable = usable && seen > 1e-6 && wanted > 1e-6;
-                s.logRatio[static_cast<std::size_t>(c)] = usable ? std::log(seen / wanted) : 0.0;
-            }
-            if (usable)
-                samples.push_back(s);
-        }
-    }
-    return samples;
-}
-
-LinearImage Corrected(const LinearImage& cells, const LightField& light, LinearRgb scale) {
-    LinearImage out = cells;
-    const double sc[3] = {scale.red, scale.green, scale.blue};
-    for (int y = 0; y < cells.height; ++y) {
-        const double ny = 2.0 * (y + 0.5) / cells.height - 1.0;
-        for (int x = 0; x < cells.width; ++x) {
-            const double nx = 2.0 * (x + 0.5) / cells.width - 1.0;
-            float* p = out.Pixel(x, y);
-            for (int c = 0; c < 3; ++c)
-                p[c] = static_cast<float>(p[c] * sc[c] / std::exp(light.Log(c, nx, ny)));
-        }
-    }
-    return out;
-}
-
 Lab ToLab(const LinearRgb& c) {
     return LinearRgbToLab(c);
+}
+
+/// Measuring cells of `grid` card pixels, the blocks of the robust mean, and the mean itself.
+struct Measurer {
+    int grid;
+    int block;
+    LinearRgb operator()(const LinearImage& image, const CardRect& rect) const {
+        return RobustMean(image, MeasuredArea(rect, grid), block);
+    }
+};
+
+/// The exposure, on the photographed values: TooDark when neither the white reference nor a
+/// solid patch is bright enough to measure, TooBright when the white reference is clipped.
+PhotoFailure CheckExposure(const LinearImage& raw, const CardLayout& layout,
+                           const Measurer& measure) {
+    const CardPatch* white = layout.WhiteReference();
+    double brightest = Luminance(measure(raw, white->rect));
+    for (const CardPatch& p : layout.patches) {
+        if (p.role == PatchRole::Solid)
+            brightest = std::max(brightest, Luminance(measure(raw, p.rect)));
+    }
+    if (brightest < kDarkLuminance)
+        return PhotoFailure::TooDark;
+    const CardRect cells = MeasuredArea(white->rect, measure.grid);
+    int clipped = 0;
+    for (int y = cells.y; y < cells.y + cells.height; ++y) {
+        for (int x = cells.x; x < cells.x + cells.width; ++x) {
+            const float* p = raw.Pixel(std::min(x, raw.width - 1), std::min(y, raw.height - 1));
+            clipped += *std::max_element(p, p + 3) >= kClippedLinear ? 1 : 0;
+        }
+    }
+    return clipped > kClippedShare * cells.width * cells.height ? PhotoFailure::TooBright
+                                                                : PhotoFailure::None;
+}
+
+/// True when some solid patch differs from the white reference by kNoBurnDeltaE or more.
+bool ShowsBurn(const PhotoMeasurement& m, const CardLayout& layout) {
+    const auto white = static_cast<std::size_t>(layout.WhiteReference() - layout.patches.data());
+    const Lab whiteLab = ToLab(m.patches[white]);
+    for (std::size_t i = 0; i < layout.patches.size(); ++i) {
+        if (layout.patches[i].role == PatchRole::Solid &&
+            DeltaE(ToLab(m.patches[i]), whiteLab) >= kNoBurnDeltaE)
+            return true;
+    }
+    return false;
+}
+
+/// The smallest and largest luminance of the light over the card, relative to its mean.
+std::pair<double, double> LightRange(const LightField& light, int width, int height) {
+    double low = 1e300, high = 0.0, sum = 0.0;
+    int count = 0;
+    for (int y = 0; y < height; y += 4) {
+        for (int x = 0; x < width; x += 4) {
+            const double nx = 2.0 * (x + 0.5) / width - 1.0;
+            const double ny = 2.0 * (y + 0.5) / height - 1.0;
+            const double l =
+                Luminance(LinearRgb{std::exp(light.Log(0, nx, ny)), std::exp(light.Log(1, nx, ny)),
+                                    std::exp(light.Log(2, nx, ny))});
+            low = std::min(low, l);
+            high = std::max(high, l);
+            sum += l;
+            ++count;
+        }
+    }
+    const double mean = sum / std::max(1, count);
+    return {low / mean, high / mean};
 }
 
 }  // namespace
@@ -330,79 +244,41 @@ std::optional<PhotoMeasurement> MeasurePhoto(const BgrImage& photo, const FoundC
                                 2.0;
     PhotoMeasurement m;
     m.grid = std::max(1, static_cast<int>(std::floor(1.0 / perCardPixel)));
+    const Measurer measure{m.grid, BlockCells(layout.dpi, m.grid)};
     const LinearImage raw = Rectify(photo, found, layout, m.grid);
-    const int block = BlockCells(layout.dpi, m.grid);
-    auto measure = [&](const LinearImage& image, const CardRect& rect) {
-        return RobustMean(image, MeasuredArea(rect, m.grid), block);
-    };
+    if (const PhotoFailure exposure = CheckExposure(raw, layout, measure);
+        exposure != PhotoFailure::None)
+        return fail(exposure);
 
-    // Exposure, on the photographed values.
-    const LinearRgb rawWhite = measure(raw, white->rect);
-    double brightest = Luminance(rawWhite);
-    for (const CardPatch& p : layout.patches) {
-        if (p.role == PatchRole::Solid)
-            brightest = std::max(brightest, Luminance(measure(raw, p.rect)));
-    }
-    if (brightest < kDarkLuminance)
-        return fail(PhotoFailure::TooDark);
-    const CardRect whiteCells = MeasuredArea(white->rect, m.grid);
-    int clipped = 0;
-    for (int y = whiteCells.y; y < whiteCells.y + whiteCells.height; ++y) {
-        for (int x = whiteCells.x; x < whiteCells.x + whiteCells.width; ++x) {
-            const float* p = raw.Pixel(std::min(x, raw.width - 1), std::min(y, raw.height - 1));
-            clipped += *std::max_element(p, p + 3) >= kClippedLinear ? 1 : 0;
-        }
-    }
-    if (clipped > kClippedShare * whiteCells.width * whiteCells.height)
-        return fail(PhotoFailure::TooBright);
-
-    // The light, first from the margins alone to see whether the white reference is unburned.
+    // The light, first from the margins alone to see whether the white reference is unburned:
+    // it must then look like the surface the simulation lays there, measured as the photo is.
     const ExpectedSurface expected(surface, params, reference);
     const std::vector<std::uint8_t> mask = UnburnedCells(layout, m.grid, raw.width, raw.height);
     const LinearImage surfaceCells = expected.Cells(m.grid, raw.width, raw.height);
     const LinearRgb one{1.0, 1.0, 1.0};
     const LightField margins =
-        FitLight(SampleLight(raw, mask, layout, m.grid, surfaceCells, false), false);
+        FitLight(SampleLight(raw, mask, layout, m.grid, surfaceCells, false));
     const LinearRgb whiteSeen = measure(Corrected(raw, margins, one), white->rect);
-    // The surface the simulation lays there, measured as the photo is.
     const LinearRgb whiteExpected =
         reference == SurfaceReference::Photographed ? one : measure(surfaceCells, white->rect);
     if (DeltaE(ToLab(whiteSeen), ToLab(whiteExpected)) > kBurnedReferenceDeltaE)
         return fail(PhotoFailure::WhiteReferenceBurned);
 
-    const LightField light =
-        FitLight(SampleLight(raw, mask, layout, m.grid, surfaceCells, true), true);
-    m.card = Corrected(raw, light, reference == SurfaceReference::Photographed ? rawWhite : one);
+    const LightField light = FitLight(SampleLight(raw, mask, layout, m.grid, surfaceCells, true));
+    m.card = Corrected(raw, light, one);
+    if (reference == SurfaceReference::Photographed) {
+        // The white reference keeps its photographed colour; the rest of the card follows it.
+        const LinearRgb seen = measure(raw, white->rect);
+        const LinearRgb now = measure(m.card, white->rect);
+        m.card =
+            Corrected(m.card, LightField{},
+                      LinearRgb{seen.red / now.red, seen.green / now.green, seen.blue / now.blue});
+    }
     for (const CardPatch& p : layout.patches)
         m.patches.push_back(measure(m.card, p.rect));
-
-    const Lab whiteLab = ToLab(m.patches[static_cast<std::size_t>(white - layout.patches.data())]);
-    bool burned = false;
-    for (std::size_t i = 0; i < layout.patches.size(); ++i) {
-        if (layout.patches[i].role == PatchRole::Solid)
-            burned = burned || DeltaE(ToLab(m.patches[i]), whiteLab) >= kNoBurnDeltaE;
-    }
-    if (!burned)
+    if (!ShowsBurn(m, layout))
         return fail(PhotoFailure::NoBurn);
-
-    double low = 1e300, high = 0.0, sum = 0.0;
-    int count = 0;
-    for (int y = 0; y < raw.height; y += 4) {
-        for (int x = 0; x < raw.width; x += 4) {
-            const double nx = 2.0 * (x + 0.5) / raw.width - 1.0;
-            const double ny = 2.0 * (y + 0.5) / raw.height - 1.0;
-            const double l =
-                Luminance(LinearRgb{std::exp(light.Log(0, nx, ny)), std::exp(light.Log(1, nx, ny)),
-                                    std::exp(light.Log(2, nx, ny))});
-            low = std::min(low, l);
-            high = std::max(high, l);
-            sum += l;
-            ++count;
-        }
-    }
-    const double mean = sum / std::max(1, count);
-    m.lightLow = low / mean;
-    m.lightHigh = high / mean;
+    std::tie(m.lightLow, m.lightHigh) = LightRange(light, raw.width, raw.height);
     return m;
 }
 

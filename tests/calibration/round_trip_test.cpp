@@ -67,7 +67,6 @@ struct RoundTrip {
     std::function<BaseMaterial(BaseMaterial)> base;
     std::vector<float> rowPowers;    ///< a card of several rows
     std::vector<float> photoPowers;  ///< one photo per power ("@POWER"); empty: one photo
-    bool surfaceFromCard = false;
     PhotoShot shot;
 };
 
@@ -96,7 +95,6 @@ const RoundTrip kRoundTrips[] = {
      Same,
      {},
      {},
-     false,
      Shot(17, 20, 0, 0.3, {1.0, 0.9, 0.8}, 1)},
     {"ShippedCherryFromOtherValues",
      "Cherry with light vertical grain",
@@ -106,7 +104,6 @@ const RoundTrip kRoundTrips[] = {
      },
      {},
      {},
-     false,
      Shot(-105, 0, 28, 0.35, {0.9, 1.0, 1.1}, 2)},
     {"ShippedMdfDarkening",
      "MDF",
@@ -116,7 +113,6 @@ const RoundTrip kRoundTrips[] = {
      },
      {},
      {},
-     false,
      Shot(200, -25, 10, 0.25, {1.0, 0.95, 0.85}, 3)},
     {"ShippedGraniteLightMarks",
      "Black Granite",
@@ -126,7 +122,6 @@ const RoundTrip kRoundTrips[] = {
      },
      {},
      {},
-     false,
      Shot(75, 15, -20, 0.3, {1.0, 1.0, 1.0}, 4)},
     {"ShippedBasswoodGeneratedSurface",
      "Basswood",
@@ -136,7 +131,6 @@ const RoundTrip kRoundTrips[] = {
      },
      {},
      {},
-     false,
      Shot(310, 22, 12, 0.3, {1.05, 1.0, 0.9}, 5)},
     {"MadeUpPurpleMarkOnCherry",
      "Cherry with light vertical grain",
@@ -146,7 +140,6 @@ const RoundTrip kRoundTrips[] = {
      Same,
      {},
      {},
-     false,
      Shot(20, 25, 0, 0.3, {1.0, 0.9, 0.75}, 6)},
     {"MadeUpFaintBurnOnMaple",
      "Hard Maple",
@@ -156,7 +149,6 @@ const RoundTrip kRoundTrips[] = {
      Same,
      {},
      {},
-     false,
      Shot(-40, -15, -25, 0.2, {1.0, 1.0, 1.0}, 7)},
     {"MadeUpThreePowersOnOneCard",
      "Birch Plywood",
@@ -168,7 +160,6 @@ const RoundTrip kRoundTrips[] = {
      },
      {30, 60, 90},
      {},
-     false,
      Shot(160, 18, 18, 0.3, {1.0, 0.92, 0.85}, 8)},
     {"MadeUpTwoPhotosAtTwoPowers",
      "Red Alder",
@@ -180,18 +171,7 @@ const RoundTrip kRoundTrips[] = {
      },
      {},
      {35, 80},
-     false,
      Shot(95, 10, -28, 0.3, {1.0, 1.0, 0.9}, 9)},
-    {"SurfacePictureFromTheCard",
-     "Bamboo",
-     Same,
-     [](BaseMaterial m) {
-         return Altered(m, {90, 60, 40}, 0.7f, 1.1f);
-     },
-     {},
-     {},
-     true,
-     Shot(-160, 20, 5, 0.3, {1.0, 1.0, 1.0}, 10)},
 };
 
 void PrintTo(const RoundTrip& trip, std::ostream* out) {
@@ -206,7 +186,7 @@ TEST_P(CalibrationRoundTrip, RecoveredMaterialSimulatesTheCardAsTheKnownOne) {
     const BaseMaterial known = c.known(ShippedMaterial(c.material, dir));
     const BaseMaterial base = c.base(ShippedMaterial(c.material, dir));
     const TestCard card = CardFor(base, kDpi, c.rowPowers);
-    Calibration calibration(card.layout, base, c.surfaceFromCard);
+    Calibration calibration(card.layout, base, false);
     ASSERT_TRUE(calibration.Prepare());
     ASSERT_TRUE(calibration.ChecksumMatches());
 
@@ -225,38 +205,79 @@ TEST_P(CalibrationRoundTrip, RecoveredMaterialSimulatesTheCardAsTheKnownOne) {
     ASSERT_TRUE(result.has_value());
     BaseMaterial recovered = base;
     recovered.settings.params = result->params;
-    if (c.surfaceFromCard) {
-        ASSERT_TRUE(result->surface.has_value());
-        recovered.settings.materialImageType = 0;
-        recovered.settings.materialColour.clear();
-    }
     EXPECT_LT(result->fit.meanAfter, 2.0);
     for (const std::optional<float>& power : powers) {
         SCOPED_TRACE(power ? *power : card.layout.rows[0].powerPercent);
-        BgrImage again;
-        if (c.surfaceFromCard) {
-            SurfaceTexture texture;
-            texture.indices = result->surface->indices;
-            for (std::size_t i = 0; i < 256; ++i)
-                texture.palette[i] = PaletteEntry{result->surface->palette[i].blue,
-                                                  result->surface->palette[i].green,
-                                                  result->surface->palette[i].red, 0};
-            TestCard at = card;
-            if (power)
-                at.layout.rows[0].powerPercent = *power;
-            const CardSimulator simulator(card.engraved, texture);
-            again = SimulateCard(simulator, at.layout, FitStart(at.layout.params, result->params));
-        } else {
-            again = BurnedAt(card, recovered, power);
-        }
-        const CardDifference d = Difference(card.layout, BurnedAt(card, known, power), again);
+        const CardDifference d =
+            Difference(card.layout, BurnedAt(card, known, power), BurnedAt(card, recovered, power));
         EXPECT_LT(d.mean, 2.0);
         EXPECT_LT(d.largest, 5.0);
-        RecordProperty(std::string("meanDeltaE") + (power ? std::to_string(int(*power)) : ""),
-                       std::to_string(d.mean));
-        RecordProperty(std::string("largestDeltaE") + (power ? std::to_string(int(*power)) : ""),
-                       std::to_string(d.largest));
+        const std::string at = power ? std::to_string(static_cast<int>(*power)) : "";
+        RecordProperty("meanDeltaE" + at, std::to_string(d.mean));
+        RecordProperty("largestDeltaE" + at, std::to_string(d.largest));
     }
+}
+
+SurfaceTexture TextureOf(const SurfacePicture& picture) {
+    SurfaceTexture texture;
+    texture.indices = picture.indices;
+    for (std::size_t i = 0; i < 256; ++i)
+        texture.palette[i] = PaletteEntry{picture.palette[i].blue, picture.palette[i].green,
+                                          picture.palette[i].red, 0};
+    return texture;
+}
+
+/*
+ * With a surface picture made from the card, the grain under each patch is not the grain the
+ * material's own picture lays there, so the burns are compared on the new picture: the fitted
+ * values against the known ones, both simulated on it. The picture keeps the colour of the card
+ * as photographed, as bright as the light on it: under even light it is the material's colour
+ * where it was taken, the white reference.
+ */
+TEST(CalibrationSurfaceFromCard, FitsOnThePictureMadeOfTheCard) {
+    TempDir dir;
+    const BaseMaterial known = ShippedMaterial("Bamboo", dir);
+    const BaseMaterial base = Altered(ShippedMaterial("Bamboo", dir), {90, 60, 40}, 0.7f, 1.1f);
+    const TestCard card = CardFor(base, kDpi);
+    Calibration calibration(card.layout, base, true);
+    ASSERT_TRUE(calibration.Prepare());
+    const BgrImage burned = Burned(card, known);
+    PhotoShot even = Shot(-160, 20, 5, 0.0, {1.0, 1.0, 1.0}, 10);
+    even.vignette = 0.0;
+    const PhotoOutcome outcome = calibration.AddPhoto(Photograph(burned, even), std::nullopt);
+    ASSERT_EQ(outcome.failure, PhotoFailure::None) << PhotoFailureText(outcome.failure);
+    const std::optional<CalibrationOutcome> result = calibration.Run();
+    ASSERT_TRUE(result.has_value());
+    ASSERT_TRUE(result->surface.has_value());
+    EXPECT_EQ(result->params.surfaceSource, 0);
+    EXPECT_EQ(result->params.tintEnabled, 0);
+
+    const CardSimulator onPicture(card.engraved, TextureOf(*result->surface));
+    ProcessParameters knownValues = FitStart(card.layout.params, known.settings.params);
+    knownValues.tintEnabled = 0;
+    knownValues.surfaceSource = 0;
+    const BgrImage asKnown = SimulateCard(onPicture, card.layout, knownValues);
+    const BgrImage asFitted =
+        SimulateCard(onPicture, card.layout, FitStart(card.layout.params, result->params));
+    const CardDifference d = Difference(card.layout, asKnown, asFitted);
+    EXPECT_LT(d.mean, 2.0);
+    EXPECT_LT(d.largest, 5.0);
+
+    // The picture is the white reference mirrored to fill it: the colours of both agree.
+    const LinearImage truth = LinearCells(burned, 1);
+    const Lab reference = LinearRgbToLab(RobustMean(
+        truth, MeasuredArea(card.layout.WhiteReference()->rect, 1), BlockCells(kDpi, 1)));
+    double sum[3] = {0, 0, 0};
+    const auto& linear = SrgbByteToLinear();
+    for (const std::uint8_t index : result->surface->indices) {
+        const Bgr& c = result->surface->palette[index];
+        sum[0] += linear[c.red];
+        sum[1] += linear[c.green];
+        sum[2] += linear[c.blue];
+    }
+    const double n = static_cast<double>(result->surface->indices.size());
+    const Lab pic = LinearRgbToLab(LinearRgb{sum[0] / n, sum[1] / n, sum[2] / n});
+    EXPECT_LT(DeltaE(pic, reference), 2.0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Materials, CalibrationRoundTrip, ::testing::ValuesIn(kRoundTrips),
