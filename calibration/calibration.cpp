@@ -165,27 +165,20 @@ ProcessParameters NewMaterialRecord(const ProcessParameters& material,
 
 }  // namespace
 
-std::optional<CalibrationOutcome> Calibration::Run() {
-    if (observations_.empty() || !simulator_)
-        return std::nullopt;
-    FitProblem problem;
-    problem.layout = layout_;
-    problem.simulator = simulator_.get();
-    problem.start = start_;
-    problem.powers = powers_;
-    problem.observations = observations_;
-    CalibrationOutcome outcome;
-    outcome.powers = powers_;
-    outcome.fit = FitMaterial(problem);
+namespace {
 
-    // The measured wedges, the photos of one power averaged.
-    for (std::size_t j = 0; j < powers_.size(); ++j) {
-        MeasuredWedge measured{powers_[j], {}};
-        for (int step = 0; step < layout_.steps; ++step) {
+/// The wedge measured at each power, the photos of one power averaged.
+std::vector<MeasuredWedge> MeasuredWedges(const CardLayout& layout,
+                                          const std::vector<PowerRow>& powers,
+                                          const std::vector<Observation>& observations) {
+    std::vector<MeasuredWedge> wedges;
+    for (std::size_t j = 0; j < powers.size(); ++j) {
+        MeasuredWedge measured{powers[j], {}};
+        for (int step = 0; step < layout.steps; ++step) {
             double sum = 0.0;
             int count = 0, gray = 0;
-            for (const Observation& o : observations_) {
-                const CardPatch& patch = layout_.patches[static_cast<std::size_t>(o.patch)];
+            for (const Observation& o : observations) {
+                const CardPatch& patch = layout.patches[static_cast<std::size_t>(o.patch)];
                 if (o.power == static_cast<int>(j) && patch.role == PatchRole::Wedge &&
                     patch.step == step) {
                     sum += o.measured.L;
@@ -198,35 +191,68 @@ std::optional<CalibrationOutcome> Calibration::Run() {
                 measured.wedge.lightness.push_back(sum / count);
             }
         }
-        outcome.measured.push_back(std::move(measured));
+        wedges.push_back(std::move(measured));
     }
+    return wedges;
+}
 
-    // The tone, from a fine wedge simulated with the fitted material at the first power.
-    PipelineSettings settings = base_.settings;
-    settings.params = AtPower(outcome.fit.params, powers_.front());
+/// The lightness of a fine wedge of adjusted greys (every 8th) engraved with `params` on the
+/// surface the calibration read the card against; empty when it cannot be simulated.
+WedgeLightness FineResponse(PipelineSettings settings, const SurfaceTexture& texture,
+                            const ProcessParameters& params) {
+    settings.params = params;
     settings.params.surfaceSource = 0;
     settings.materialImageType = 0;
-    const AdjustedPictureFile surface = WriteTemporarySurface(texture_, settings.TempFolderPath());
-    settings.adjustedPicture =
-        surface.Empty() ? std::string() : surface.Path().substr(settings.TempFolderPath().size());
+    const AdjustedPictureFile surface = WriteTemporarySurface(texture, settings.TempFolderPath());
+    if (surface.Empty())
+        return {};
+    settings.adjustedPicture = surface.Path().substr(settings.TempFolderPath().size());
     WedgeLightness response;
     for (int grey = 0; grey <= 256; grey += 8)
         response.greys.push_back(std::min(grey, 255));
     for (const Lab& c : SimulateGrayPatches(settings, response.greys))
         response.lightness.push_back(c.L);
     if (response.lightness.size() != response.greys.size())
+        return {};
+    return response;
+}
+
+SurfacePicture PictureOf(const SurfaceTexture& texture) {
+    SurfacePicture picture;
+    picture.indices = texture.indices;
+    for (std::size_t i = 0; i < 256; ++i) {
+        const PaletteEntry& e = texture.palette[i];
+        picture.palette[i] = Bgr{e.blue, e.green, e.red};
+    }
+    return picture;
+}
+
+}  // namespace
+
+std::optional<CalibrationOutcome> Calibration::Run() {
+    if (observations_.empty() || !simulator_)
+        return std::nullopt;
+    FitProblem problem;
+    problem.layout = layout_;
+    problem.simulator = simulator_.get();
+    problem.start = start_;
+    problem.powers = powers_;
+    problem.observations = observations_;
+    CalibrationOutcome outcome;
+    outcome.powers = powers_;
+    outcome.fit = FitMaterial(problem);
+    outcome.measured = MeasuredWedges(layout_, powers_, observations_);
+
+    // The tone, from a fine wedge simulated with the fitted material at the first power (the
+    // measured wedge when that cannot be simulated).
+    const ProcessParameters fitted = AtPower(outcome.fit.params, powers_.front());
+    WedgeLightness response = FineResponse(base_.settings, texture_, fitted);
+    if (response.greys.empty())
         response = outcome.measured.front().wedge;
     outcome.tone = ProposeTone(response);
-    ProcessParameters fitted = AtPower(outcome.fit.params, powers_.front());
     outcome.params = NewMaterialRecord(base_.settings.params, fitted, outcome.tone);
     if (surfaceFromCard_) {
-        SurfacePicture picture;
-        picture.indices = texture_.indices;
-        for (std::size_t i = 0; i < 256; ++i) {
-            const PaletteEntry& e = texture_.palette[i];
-            picture.palette[i] = Bgr{e.blue, e.green, e.red};
-        }
-        outcome.surface = std::move(picture);
+        outcome.surface = PictureOf(texture_);
         outcome.params.surfaceSource = 0;
         outcome.params.tintEnabled = 0;
     }

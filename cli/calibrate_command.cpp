@@ -71,6 +71,50 @@ std::string SaveFailureText(const MaterialSaved& saved, const std::string& name)
     return {};
 }
 
+/// Every photo read, found and measured; each that fails is reported. False when one failed.
+bool AddPhotos(const CalibrateOptions& o, Calibration& calibration, CalibrationReport& report,
+               Console& console) {
+    bool allMeasured = true;
+    for (const CalibrationSettings::Photo& photo : o.calibration.photos) {
+        PhotoReport entry{photo.path, {}};
+        const std::optional<BgrImage> image = ReadPhoto(photo.path);
+        if (!image)
+            entry.outcome.failure = PhotoFailure::NotAnImage;
+        else
+            entry.outcome = calibration.AddPhoto(*image, photo.power);
+        if (entry.outcome.failure != PhotoFailure::None) {
+            console.Error(photo.path, PhotoFailureText(entry.outcome.failure));
+            allMeasured = false;
+        } else if (!o.json) {
+            console.Info(PhotoLine(entry));
+        }
+        report.photos.push_back(std::move(entry));
+    }
+    return allMeasured;
+}
+
+/// Saves the material (unless a dry run); false, reported, when it could not be.
+bool Save(const CalibrateOptions& o, const StartedProgram& program, const AppSettings& settings,
+          const BaseMaterial& base, const CalibrationOutcome& outcome, CalibrationReport& report,
+          Console& console) {
+    if (o.dryRun)
+        return true;
+    const CalibrationSettings& c = o.calibration;
+    MaterialDestination to;
+    to.userLibrary = program.MaterialLibrary();
+    to.shippedLibrary =
+        LibraryPath(program.folders.applicationFolder, program.baseName, kMaterialLibraryExtension);
+    to.dataFolder = settings.dataFolder;
+    to.materialFolder = settings.materialFolder;
+    to.replace = o.common.force;
+    report.saved = SaveCalibratedMaterial(to, base, outcome, report.layout, c.name, c.type);
+    report.library = to.userLibrary;
+    if (report.saved->Ok())
+        return true;
+    console.Error(c.name, SaveFailureText(*report.saved, c.name));
+    return false;
+}
+
 }  // namespace
 
 int RunCalibrateCommand(const std::vector<std::string>& arguments, Console& console) {
@@ -107,57 +151,26 @@ int RunCalibrateCommand(const std::vector<std::string>& arguments, Console& cons
     }
     if (!calibration.ChecksumMatches())
         console.Warning(c.layoutPath, CalibrationText(texts::kCardDiffers));
-
     CalibrationReport report;
     report.base = base.record;
-    bool allMeasured = true;
-    for (const CalibrationSettings::Photo& photo : c.photos) {
-        PhotoReport entry{photo.path, {}};
-        const std::optional<BgrImage> image = ReadPhoto(photo.path);
-        if (!image)
-            entry.outcome.failure = PhotoFailure::NotAnImage;
-        else
-            entry.outcome = calibration.AddPhoto(*image, photo.power);
-        if (entry.outcome.failure != PhotoFailure::None) {
-            console.Error(photo.path, PhotoFailureText(entry.outcome.failure));
-            allMeasured = false;
-        } else if (!o.json) {
-            console.Info(PhotoLine(entry));
-        }
-        report.photos.push_back(std::move(entry));
-    }
-    std::optional<CalibrationOutcome> outcome = calibration.Run();
+    report.layout = *layout;
+    const bool allMeasured = AddPhotos(o, calibration, report, console);
+    const std::optional<CalibrationOutcome> outcome = calibration.Run();
     if (!outcome) {
         console.Error("calibrate", CalibrationText(texts::kNoPhotoMeasured));
         return 1;
     }
-    report.layout = *layout;
     report.outcome = &*outcome;
     report.name = c.name;
     report.type = c.type.empty() ? base.record.type : c.type;
-    bool saved = true;
-    if (!o.dryRun) {
-        MaterialDestination to;
-        to.userLibrary = program.MaterialLibrary();
-        to.shippedLibrary = LibraryPath(program.folders.applicationFolder, program.baseName,
-                                        kMaterialLibraryExtension);
-        to.dataFolder = settings.dataFolder;
-        to.materialFolder = settings.materialFolder;
-        to.replace = o.common.force;
-        report.saved = SaveCalibratedMaterial(to, base, *outcome, *layout, c.name, c.type);
-        report.library = to.userLibrary;
-        saved = report.saved->Ok();
-        if (!saved)
-            console.Error(c.name, SaveFailureText(*report.saved, c.name));
-    }
-    if (o.json)
+    const bool saved = Save(o, program, settings, base, *outcome, report, console);
+    if (o.json) {
         console.Out() << CalibrationJson(report);
-    else
+    } else {
         for (const std::string& line : ResultLines(report))
             console.Info(line);
-    if (!saved)
-        return 1;
-    return allMeasured ? 0 : 1;
+    }
+    return saved && allMeasured ? 0 : 1;
 }
 
 }  // namespace halvorn::cli

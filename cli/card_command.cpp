@@ -78,6 +78,84 @@ bool Writable(const std::string& path, bool force, Console& console) {
     return true;
 }
 
+/// The request of the card: the settings, the names, the powers and the geometry (the one that
+/// fills --size); false, reported, when the size is too small.
+bool Request(const CardOptions& o, const AppSettings& settings, const StartedProgram& program,
+             CardRequest& request, Console& console) {
+    request.settings = ProgramPipelineSettings(settings, program.folders.applicationFolder);
+    request.materialType = settings.material.type;
+    request.materialName = settings.material.name;
+    request.machineMake = settings.machineName;
+    request.machineModel = settings.model.name;
+    request.powers = o.powers;
+    if (!o.size)
+        return true;
+    const int rows = std::max<int>(1, static_cast<int>(o.powers.size()));
+    CardSizeMm least;
+    const auto geometry = GeometryForSize(*o.size, rows, request.geometry.steps, &least);
+    if (!geometry) {
+        console.Error("--size",
+                      CalibrationText(texts::kCardDoesNotFit,
+                                      {o.sizeText, Millimetres(least.width, least.height)}));
+        return false;
+    }
+    request.geometry = *geometry;
+    return true;
+}
+
+/// The card as burned into the current material, written to --simulated.
+bool WriteSimulated(const std::string& path, const TestCard& card, const AppSettings& settings,
+                    const StartedProgram& program) {
+    const CardLayout& layout = card.layout;
+    const BaseMaterial base = CurrentBaseMaterial(settings, program.folders.applicationFolder);
+    const CardSimulator simulator(card.engraved, BaseSurface(base));
+    const BgrImage burned =
+        SimulateCard(simulator, layout, FitStart(layout.params, base.settings.params));
+    const PixelView view{burned.pixels.data(), burned.width, burned.height,
+                         static_cast<std::ptrdiff_t>(burned.width) * 3, PixelLayout::Bgr24};
+    SaveOptions plain;
+    plain.dpiX = plain.dpiY = layout.dpi;
+    return SaveImageFile(path, view, plain).Ok();
+}
+
+/// The card, its layout and (asked for) its simulation, each reported.
+int WriteCard(const CardOptions& o, const TestCard& card, const AppSettings& settings,
+              const StartedProgram& program, Console& console) {
+    for (const std::string& path : {o.out, o.layout}) {
+        if (!Writable(path, o.common.force, console))
+            return 1;
+    }
+    if (o.simulated && !Writable(*o.simulated, o.common.force, console))
+        return 1;
+    const CardLayout& layout = card.layout;
+    SaveOptions save;
+    save.dpiX = save.dpiY = layout.dpi;
+    save.engraved = true;
+    const PixelBuffer pixels = CardPixels(card.engraved, layout.params.polarity);
+    if (!SaveImageFile(o.out, pixels.View(), save)) {
+        console.Error(o.out, CalibrationText(texts::kCardNotWritten));
+        return 1;
+    }
+    if (!WriteLayoutFile(o.layout, layout)) {
+        console.Error(o.layout, CalibrationText(texts::kCardNotWritten));
+        return 1;
+    }
+    const std::string size =
+        Millimetres(layout.width * 25.4 / layout.dpi, layout.height * 25.4 / layout.dpi);
+    console.Info("wrote " + o.out + " (" + std::to_string(layout.width) + " x " +
+                 std::to_string(layout.height) + " pixels at " +
+                 std::to_string(static_cast<int>(layout.dpi)) + " dpi, " + size + ")");
+    console.Info("wrote " + o.layout);
+    if (o.simulated) {
+        if (!WriteSimulated(*o.simulated, card, settings, program)) {
+            console.Error(*o.simulated, CalibrationText(texts::kCardNotWritten));
+            return 1;
+        }
+        console.Info("wrote " + *o.simulated);
+    }
+    return 0;
+}
+
 }  // namespace
 
 int RunCardCommand(const std::vector<std::string>& arguments, Console& console) {
@@ -96,79 +174,22 @@ int RunCardCommand(const std::vector<std::string>& arguments, Console& console) 
     if (!StartProgram(program, console))
         return 1;
     AppSettings settings = program.settings;
-    if (!CardSettings(o, program, settings, console))
-        return 2;
-
     CardRequest request;
-    request.settings = ProgramPipelineSettings(settings, program.folders.applicationFolder);
-    request.materialType = settings.material.type;
-    request.materialName = settings.material.name;
-    request.machineMake = settings.machineName;
-    request.machineModel = settings.model.name;
-    request.powers = o.powers;
-    const int rows = std::max<int>(1, static_cast<int>(o.powers.size()));
-    if (o.size) {
-        CardSizeMm least;
-        const auto geometry = GeometryForSize(*o.size, rows, request.geometry.steps, &least);
-        if (!geometry) {
-            console.Error("--size",
-                          CalibrationText(texts::kCardDoesNotFit,
-                                          {o.sizeText, Millimetres(least.width, least.height)}));
-            return 2;
-        }
-        request.geometry = *geometry;
+    if (!CardSettings(o, program, settings, console) ||
+        !Request(o, settings, program, request, console)) {
+        return 2;
     }
     CardFailure failure = CardFailure::None;
     const std::optional<TestCard> card = MakeTestCard(request, &failure);
     if (!card) {
+        const std::string dpi =
+            std::to_string(static_cast<int>(request.settings.params.machineDpi));
         console.Error("card", failure == CardFailure::NoEngraving
                                   ? CalibrationText(texts::kCardEngravesNothing)
-                                  : CalibrationText(texts::kCardPartsTooSmall,
-                                                    {std::to_string(static_cast<int>(
-                                                        request.settings.params.machineDpi))}));
+                                  : CalibrationText(texts::kCardPartsTooSmall, {dpi}));
         return 1;
     }
-    for (const std::string& path : {o.out, o.layout})
-        if (!Writable(path, o.common.force, console))
-            return 1;
-    if (o.simulated && !Writable(*o.simulated, o.common.force, console))
-        return 1;
-
-    const CardLayout& layout = card->layout;
-    SaveOptions save;
-    save.dpiX = save.dpiY = layout.dpi;
-    save.engraved = true;
-    const PixelBuffer pixels = CardPixels(card->engraved, layout.params.polarity);
-    if (!SaveImageFile(o.out, pixels.View(), save)) {
-        console.Error(o.out, CalibrationText(texts::kCardNotWritten));
-        return 1;
-    }
-    if (!WriteLayoutFile(o.layout, layout)) {
-        console.Error(o.layout, CalibrationText(texts::kCardNotWritten));
-        return 1;
-    }
-    const std::string size =
-        Millimetres(layout.width * 25.4 / layout.dpi, layout.height * 25.4 / layout.dpi);
-    console.Info("wrote " + o.out + " (" + std::to_string(layout.width) + " x " +
-                 std::to_string(layout.height) + " pixels at " +
-                 std::to_string(static_cast<int>(layout.dpi)) + " dpi, " + size + ")");
-    console.Info("wrote " + o.layout);
-    if (o.simulated) {
-        const BaseMaterial base = CurrentBaseMaterial(settings, program.folders.applicationFolder);
-        const CardSimulator simulator(card->engraved, BaseSurface(base));
-        const BgrImage burned =
-            SimulateCard(simulator, layout, FitStart(layout.params, base.settings.params));
-        const PixelView view{burned.pixels.data(), burned.width, burned.height,
-                             static_cast<std::ptrdiff_t>(burned.width) * 3, PixelLayout::Bgr24};
-        SaveOptions plain;
-        plain.dpiX = plain.dpiY = layout.dpi;
-        if (!SaveImageFile(*o.simulated, view, plain)) {
-            console.Error(*o.simulated, CalibrationText(texts::kCardNotWritten));
-            return 1;
-        }
-        console.Info("wrote " + *o.simulated);
-    }
-    return 0;
+    return WriteCard(o, *card, settings, program, console);
 }
 
 }  // namespace halvorn::cli
