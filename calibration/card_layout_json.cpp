@@ -260,11 +260,18 @@ std::optional<CardLayout> LayoutFromJson(const std::string& text, std::string* e
     int version = 0;
     float dpi = 0.0f;
     if (!in.Int(j, "version", version, kVersion, kVersion) ||
-        !in.Int(j, "width", layout.width, 16, 1 << 20) ||
-        !in.Int(j, "height", layout.height, 16, 1 << 20) ||
+        !in.Int(j, "width", layout.width, 16, 1 << 16) ||
+        !in.Int(j, "height", layout.height, 16, 1 << 16) ||
         !in.Number(j, "dpi", dpi, 1.0, 100000.0) || !in.Int(j, "steps", layout.steps, 11, 256) ||
         !ReadRows(in, j, layout) || !ReadMarkers(in, j, layout) || !ReadPatches(in, j, layout) ||
         !ReadSettings(in, j, layout)) {
+        return std::nullopt;
+    }
+    // A card is engraved and simulated whole: one of more pixels than a large card at a fine
+    // resolution (200 × 200 mm at 1000 dpi) is no card.
+    if (static_cast<std::int64_t>(layout.width) * layout.height > kMaxCardPixels) {
+        in.Fail("the card is larger than " + std::to_string(kMaxCardPixels / 1000000) +
+                " megapixels");
         return std::nullopt;
     }
     layout.dpi = dpi;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -22,10 +23,13 @@ namespace halvorn {
 /// The layout as that JSON text, indented by two spaces.
 std::string LayoutToJson(const CardLayout& layout);
 
+/// Largest card a layout may describe, in pixels.
+inline constexpr std::int64_t kMaxCardPixels = 64'000'000;
+
 /// Reads a layout text. Nothing, with `error` telling what is wrong, when the text is no JSON,
 /// is not a test card's layout, or a value is missing, of the wrong kind or out of range (a
 /// rectangle outside the card, a marker id twice, more than five rows, a record that does not
-/// decode to 463 bytes).
+/// decode to 463 bytes, more than kMaxCardPixels pixels).
 std::optional<CardLayout> LayoutFromJson(const std::string& text, std::string* error = nullptr);
 
 /// Writes the layout file atomically; false when it cannot be written.
