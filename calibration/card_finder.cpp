@@ -189,11 +189,10 @@ void Refine(const cv::Mat& gray, const CardLayout& layout, FoundCard& found) {
     const auto& h = found.homography;
     const cv::Matx33d cardToPhoto(h[0], h[1], h[2], h[3], h[4], h[5], h[6], h[7], h[8]);
     const cv::Matx33d toPhoto = cv::Matx33d(1, 0, -0.5, 0, 1, -0.5, 0, 0, 1) * cardToPhoto * toCard;
-    cv::Mat seen;
-    gray.convertTo(seen, CV_32F, 1.0 / 255);
-    cv::Mat rectified;
-    cv::warpPerspective(seen, rectified, cv::Mat(toPhoto), templ.size(),
+    cv::Mat seen, rectified;
+    cv::warpPerspective(gray, seen, cv::Mat(toPhoto), templ.size(),
                         cv::INTER_LINEAR | cv::WARP_INVERSE_MAP, cv::BORDER_REPLICATE);
+    seen.convertTo(rectified, CV_32F, 1.0 / 255);
     cv::Scalar mt, st, mr, sr;
     cv::meanStdDev(templ, mt, st);
     cv::meanStdDev(rectified, mr, sr);

@@ -31,8 +31,22 @@ LinearImage Rectify(const BgrImage& photo, const FoundCard& found, const CardLay
     // Photo pixels along one measuring cell; a photo much finer than the cells is made smaller
     // first, so that the resampling averages it instead of picking single pixels.
     const double perCell = perCardPixel * grid;
-    const cv::Mat bgr(photo.height, photo.width, CV_8UC3,
-                      const_cast<std::uint8_t*>(photo.pixels.data()));
+    // Only the part of the photo around the card is taken into linear light (a phone photo of
+    // 50 megapixels would take more than half a gigabyte of it).
+    double x0 = photo.width, y0 = photo.height, x1 = 0.0, y1 = 0.0;
+    for (const PhotoPoint& p : o) {
+        x0 = std::min(x0, p.x);
+        y0 = std::min(y0, p.y);
+        x1 = std::max(x1, p.x);
+        y1 = std::max(y1, p.y);
+    }
+    const cv::Rect box =
+        cv::Rect(
+            cv::Point(static_cast<int>(std::floor(x0)) - 4, static_cast<int>(std::floor(y0)) - 4),
+            cv::Point(static_cast<int>(std::ceil(x1)) + 4, static_cast<int>(std::ceil(y1)) + 4)) &
+        cv::Rect(0, 0, photo.width, photo.height);
+    const cv::Mat bgr = cv::Mat(photo.height, photo.width, CV_8UC3,
+                                const_cast<std::uint8_t*>(photo.pixels.data()))(box);
     cv::Mat linear(bgr.rows, bgr.cols, CV_32FC3);
     const auto& table = SrgbByteToLinear();
     for (int y = 0; y < bgr.rows; ++y) {
@@ -51,11 +65,12 @@ LinearImage Rectify(const BgrImage& photo, const FoundCard& found, const CardLay
         cv::resize(linear, linear, cv::Size(), shrink, shrink, cv::INTER_AREA);
     }
     // Cell (u, v) has its centre at card pixel ((u + ½) grid, (v + ½) grid); OpenCV counts
-    // pixel centres at whole numbers.
+    // pixel centres at whole numbers; the part taken starts at the box's corner.
     const cv::Matx33d toCard(grid, 0, 0.5 * grid, 0, grid, 0.5 * grid, 0, 0, 1);
     const auto& h = found.homography;
     const cv::Matx33d cardToPhoto(h[0], h[1], h[2], h[3], h[4], h[5], h[6], h[7], h[8]);
-    const cv::Matx33d toSource(shrink, 0, -0.5, 0, shrink, -0.5, 0, 0, 1);
+    const cv::Matx33d toSource(shrink, 0, -0.5 - shrink * box.x, 0, shrink, -0.5 - shrink * box.y,
+                               0, 0, 1);
     const cv::Matx33d map = toSource * cardToPhoto * toCard;
     LinearImage cells;
     cells.width = (layout.width + grid - 1) / grid;
