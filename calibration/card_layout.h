@@ -89,7 +89,6 @@ struct CardLayout {
     /// The input grey of unburned card: 255, or 0 for a negative engraving (polarity 1).
     int UnburnedGray() const { return params.polarity == 1 ? 0 : 255; }
     const CardPatch* WhiteReference() const;
-    bool operator==(const CardLayout&) const = default;
 };
 
 /// The grey of a wedge step as burned: `tone` 0 (none) .. 255 (full), turned into the input
