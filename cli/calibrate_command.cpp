@@ -3,6 +3,7 @@
 
 #include "calibration/calibrated_material.h"
 #include "calibration/calibration_text.h"
+#include "calibration/card_files.h"
 #include "calibration/card_layout_json.h"
 #include "cli/calibration_options.h"
 #include "cli/calibration_report.h"
@@ -33,21 +34,6 @@ bool ChooseBase(const CalibrateOptions& o, const CardLayout& layout, const Start
         }
     }
     return true;
-}
-
-std::optional<BgrImage> ReadPhoto(const std::string& path) {
-    DecodedImage decoded;
-    if (!DecodeImageFile(path, PixelLayout::Bgr24, decoded))
-        return std::nullopt;
-    BgrImage photo;
-    photo.width = decoded.width;
-    photo.height = decoded.height;
-    photo.pixels.resize(static_cast<std::size_t>(decoded.width) * decoded.height * 3);
-    for (int y = 0; y < decoded.height; ++y)
-        std::copy_n(decoded.pixels.data() + static_cast<std::size_t>(y) * decoded.stride,
-                    static_cast<std::size_t>(decoded.width) * 3,
-                    photo.pixels.data() + static_cast<std::size_t>(y) * decoded.width * 3);
-    return photo;
 }
 
 std::string SaveFailureText(const MaterialSaved& saved, const std::string& name) {

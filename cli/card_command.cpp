@@ -1,7 +1,7 @@
 #include <filesystem>
 
 #include "calibration/calibration_text.h"
-#include "calibration/card_layout_json.h"
+#include "calibration/card_files.h"
 #include "calibration/card_maker.h"
 #include "cli/calibration_options.h"
 #include "cli/calibration_setup.h"
@@ -16,30 +16,6 @@
 namespace halvorn::cli {
 
 namespace {
-
-/// The engraved card as an image the imaging layer writes: one bit a pixel (set = white) for
-/// a thresholded card, the mixed grey otherwise; for a negative engraving (polarity 1) the
-/// negative, as the engraved file of a session holds it, so that black is burned for the laser.
-PixelBuffer CardPixels(const EngravedCard& card, int polarity) {
-    PixelBuffer buffer;
-    buffer.width = card.width;
-    buffer.height = card.height;
-    buffer.layout = card.oneBit ? PixelLayout::Mono1 : PixelLayout::Gray8;
-    buffer.stride = TightStride(buffer.layout, card.width);
-    buffer.pixels.assign(buffer.stride * static_cast<std::size_t>(card.height), 0);
-    for (int y = 0; y < card.height; ++y) {
-        const std::uint8_t* in = card.rows.data() + static_cast<std::size_t>(y) * card.width;
-        std::uint8_t* out = buffer.pixels.data() + static_cast<std::size_t>(y) * buffer.stride;
-        for (int x = 0; x < card.width; ++x) {
-            const std::uint8_t v = polarity == 1 ? static_cast<std::uint8_t>(255 - in[x]) : in[x];
-            if (!card.oneBit)
-                out[x] = v;
-            else if (v >= 128)
-                out[x >> 3] |= static_cast<std::uint8_t>(0x80 >> (x & 7));
-        }
-    }
-    return buffer;
-}
 
 std::string Millimetres(double w, double h) {
     char text[64];
@@ -106,16 +82,11 @@ bool Request(const CardOptions& o, const AppSettings& settings, const StartedPro
 /// The card as burned into the current material, written to --simulated.
 bool WriteSimulated(const std::string& path, const TestCard& card, const AppSettings& settings,
                     const StartedProgram& program) {
-    const CardLayout& layout = card.layout;
     const BaseMaterial base = CurrentBaseMaterial(settings, program.folders.applicationFolder);
     const CardSimulator simulator(card.engraved, BaseSurface(base));
     const BgrImage burned =
-        SimulateCard(simulator, layout, FitStart(layout.params, base.settings.params));
-    const PixelView view{burned.pixels.data(), burned.width, burned.height,
-                         static_cast<std::ptrdiff_t>(burned.width) * 3, PixelLayout::Bgr24};
-    SaveOptions plain;
-    plain.dpiX = plain.dpiY = layout.dpi;
-    return SaveImageFile(path, view, plain).Ok();
+        SimulateCard(simulator, card.layout, FitStart(card.layout.params, base.settings.params));
+    return WriteSimulatedCard(burned, card.layout.dpi, path);
 }
 
 /// The card, its layout and (asked for) its simulation, each reported.
@@ -128,17 +99,15 @@ int WriteCard(const CardOptions& o, const TestCard& card, const AppSettings& set
     if (o.simulated && !Writable(*o.simulated, o.common.force, console))
         return 1;
     const CardLayout& layout = card.layout;
-    SaveOptions save;
-    save.dpiX = save.dpiY = layout.dpi;
-    save.engraved = true;
-    const PixelBuffer pixels = CardPixels(card.engraved, layout.params.polarity);
-    if (!SaveImageFile(o.out, pixels.View(), save)) {
-        console.Error(o.out, CalibrationText(texts::kCardNotWritten));
-        return 1;
-    }
-    if (!WriteLayoutFile(o.layout, layout)) {
-        console.Error(o.layout, CalibrationText(texts::kCardNotWritten));
-        return 1;
+    switch (WriteCardFiles(card, o.out, o.layout)) {
+        case CardFileFailure::Image:
+            console.Error(o.out, CalibrationText(texts::kCardNotWritten));
+            return 1;
+        case CardFileFailure::Layout:
+            console.Error(o.layout, CalibrationText(texts::kCardNotWritten));
+            return 1;
+        case CardFileFailure::None:
+            break;
     }
     const std::string size =
         Millimetres(layout.width * 25.4 / layout.dpi, layout.height * 25.4 / layout.dpi);

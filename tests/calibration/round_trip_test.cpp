@@ -262,6 +262,8 @@ TEST(CalibrationSurfaceFromCard, FitsOnThePictureMadeOfTheCard) {
     const CardDifference d = Difference(card.layout, asKnown, asFitted);
     EXPECT_LT(d.mean, 2.0);
     EXPECT_LT(d.largest, 5.0);
+    RecordProperty("meanDeltaE", std::to_string(d.mean));
+    RecordProperty("largestDeltaE", std::to_string(d.largest));
 
     // The picture is the white reference mirrored to fill it: the colours of both agree.
     const LinearImage truth = LinearCells(burned, 1);
