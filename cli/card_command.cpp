@@ -8,7 +8,6 @@
 #include "cli/commands.h"
 #include "cli/program_start.h"
 #include "documents/parameter_file.h"
-#include "engine/imaging/imaging.h"
 #include "engine/parallel.h"
 #include "session/core/session_result.h"
 #include "session/core/session_text.h"
