@@ -76,10 +76,6 @@ std::vector<std::string> ClosestNames(const std::string& wanted, std::vector<std
     return names;
 }
 
-namespace {
-
-/// --material [--material-type]: a working entry of the user library, taken as the start-up
-/// takes the current material (its record becomes the parameters).
 bool ChooseMaterial(const CliOptions& o, const StartedProgram& program, AppSettings& settings,
                     Console& console) {
     if (!o.material)
@@ -116,8 +112,6 @@ bool ChooseMaterial(const CliOptions& o, const StartedProgram& program, AppSetti
                                     " (halvorn-cli materials lists them)");
     return false;
 }
-
-}  // namespace
 
 bool ChooseMachine(const CliOptions& o, const StartedProgram& program, AppSettings& settings,
                    Console& console) {

@@ -146,6 +146,9 @@ class Session {
     /// The session's engraved file: dataFolder + tempFolder + tempName.
     std::string TempFilePath() const;
 
+    /// The pipeline settings of the working copy, as the session's processing runs them (before
+    /// a recoloured material picture is prepared).
+    PipelineSettings ProcessingSettings() const { return PipelineSettingsFor(working_); }
     /// Receives the percentages of the long operations (may be empty).
     void SetProgressCallback(ProgressCallback callback) { progress_ = std::move(callback); }
     /// Seed of generated material surfaces; empty: the time in seconds.
