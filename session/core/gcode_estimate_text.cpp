@@ -14,14 +14,14 @@ constexpr int kSizeInches = 41414;
 constexpr int kHead = 41544;  ///< "head", before the head's extent
 constexpr int kNothingBurned = 41545;
 
-std::string SizeText(const GcodeExtent& extent, const std::string& units,
+std::string SizeText(const GcodeExtent& extent, SizeUnit unit,
                      const std::function<std::string(int)>& text) {
     double perMm = 1.0 / 25.4;
     int format = kSizeInches;
-    if (units == "mm") {
+    if (unit == SizeUnit::Millimetres) {
         perMm = 1.0;
         format = kSizeMm;
-    } else if (units == "cm") {
+    } else if (unit == SizeUnit::Centimetres) {
         perMm = 0.1;
         format = kSizeCm;
     }
@@ -30,7 +30,7 @@ std::string SizeText(const GcodeExtent& extent, const std::string& units,
 
 }  // namespace
 
-JobEstimateTexts MakeJobEstimateTexts(const GcodeResult& result, const std::string& units,
+JobEstimateTexts MakeJobEstimateTexts(const GcodeResult& result, SizeUnit unit,
                                       const std::function<std::string(int)>& text) {
     JobEstimateTexts texts;
     if (!result) {
@@ -43,8 +43,8 @@ JobEstimateTexts MakeJobEstimateTexts(const GcodeResult& result, const std::stri
         texts.extent = text(kNothingBurned);
         return texts;
     }
-    texts.extent = SizeText(e.burn, units, text) + " (" + text(kHead) + " " +
-                   SizeText(e.head, units, text) + ")";
+    texts.extent = SizeText(e.burn, unit, text) + " (" + text(kHead) + " " +
+                   SizeText(e.head, unit, text) + ")";
     return texts;
 }
 

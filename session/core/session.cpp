@@ -202,10 +202,13 @@ SessionResult Session::OpenImage(const std::string& path, OpenMode mode,
         baseGray_.clear();
         grayPixels_.clear();
         width_ = height_ = 0;
+        photoWidth_ = photoHeight_ = 0;
         resampleWidth_ = resampleHeight_ = 0;
         return SessionResult::Silent();
     }
 
+    const int photoWidth = decoded.width;
+    const int photoHeight = decoded.height;
     if (targetWidth != decoded.width || targetHeight != decoded.height) {
         PixelBuffer scaled;
         if (!ScalePixels(decoded.View(), targetWidth, targetHeight, scaled)) {
@@ -216,6 +219,8 @@ SessionResult Session::OpenImage(const std::string& path, OpenMode mode,
     }
     width_ = decoded.width;
     height_ = decoded.height;
+    photoWidth_ = photoWidth;
+    photoHeight_ = photoHeight;
     originalPixels_ = std::move(decoded.pixels);
     resampleWidth_ = resampleHeight_ = 0;
 
@@ -272,8 +277,8 @@ SessionResult Session::PasteImage(const PixelView& bitmap) {
 
     ReleaseImages();
     DiscardEngravedFile();
-    width_ = bgra.width;
-    height_ = bgra.height;
+    width_ = photoWidth_ = bgra.width;
+    height_ = photoHeight_ = bgra.height;
     originalPixels_ = std::move(bgra.pixels);
     imagePath_ = PastedImageName();
     for (AppSettings* s : {&working_, &committed_})

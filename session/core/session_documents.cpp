@@ -116,6 +116,7 @@ SessionResult Session::LoadSession(const std::string& path, const std::string& u
         baseGray_.clear();
         grayPixels_.clear();
         width_ = height_ = 0;
+        photoWidth_ = photoHeight_ = 0;
         resampleWidth_ = resampleHeight_ = 0;
     }
     view_ = ViewOf(content.layout);
@@ -159,6 +160,8 @@ void Session::CloneFrom(const Session& source) {
     if (!imagePath_.empty()) {
         width_ = source.width_;
         height_ = source.height_;
+        photoWidth_ = source.photoWidth_;
+        photoHeight_ = source.photoHeight_;
         originalPixels_ = source.originalPixels_;
         const double dpi = working_.params.imageDpiX;
         facts_ = ImageFacts{imagePath_, width_, height_, dpi, dpi, 24};

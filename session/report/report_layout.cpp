@@ -3,8 +3,10 @@
 #include <algorithm>
 
 #include "gcode/gcode_texts.h"
+#include "session/core/engraving_advice_text.h"
 #include "session/core/gcode_estimate_text.h"
 #include "session/core/session.h"
+#include "session/core/session_advice.h"
 #include "session/core/session_text.h"
 
 namespace halvorn {
@@ -47,6 +49,8 @@ constexpr int kSpeedPower = 40614;
 constexpr int kComments = 40615;
 constexpr int kNoComments = 40616;
 constexpr int kWatts = 40617;
+constexpr int kEngravingSize = 41425;
+constexpr int kLinesPerPixel = 41426;
 
 constexpr double kLeft = 50.0;
 constexpr double kRight = 766.0;
@@ -56,8 +60,6 @@ constexpr double kImageTop = 140.0;
 constexpr double kTextBoxHeight = 250.0;
 constexpr double kLineStep = 22.0;
 constexpr double kParameterRows[2] = {605.0, 708.0};
-/// The G-code job's first line in the engraver block.
-constexpr double kJobTop = 936.0;
 
 /// Appends items to the page list.
 class PageBuilder {
@@ -189,19 +191,17 @@ void Parameters(PageBuilder& page, const ReportValues& v) {
            {Format(kScreenWeight, {p.screenWeight}), Format(kThreshold, {p.thresholdLevel})});
 }
 
-/// The G-code job's time and extent under the engraver's lines, when there is an estimate. They
-/// reach to the comments (the extent is longer than a column), and start a little lower than the
-/// next line would: a translation may wrap the speed and power.
-void JobLines(PageBuilder& page, const ReportValues& v) {
+/// The G-code job's time and extent from `top` down, when there is an estimate. They reach to
+/// the comments: the extent is longer than a column.
+void JobLines(PageBuilder& page, const ReportValues& v, double top) {
     if (!v.jobEstimate)
         return;
     const double right = kLeft + 2 * kColumnWidth - 10;
-    const JobEstimateTexts job = MakeJobEstimateTexts(*v.jobEstimate, v.units, Text);
-    page.TextAt(Text(gcode_texts::kJobTime) + " " + job.time, 70, kJobTop, right,
-                ReportTextRole::Body);
+    const JobEstimateTexts job = MakeJobEstimateTexts(*v.jobEstimate, v.unit, Text);
+    page.TextAt(Text(gcode_texts::kJobTime) + " " + job.time, 70, top, right, ReportTextRole::Body);
     if (!job.extent.empty()) {
-        page.TextAt(Text(gcode_texts::kJobExtent) + " " + job.extent, 70, kJobTop + kLineStep,
-                    right, ReportTextRole::Body);
+        page.TextAt(Text(gcode_texts::kJobExtent) + " " + job.extent, 70, top + kLineStep, right,
+                    ReportTextRole::Body);
     }
 }
 
@@ -220,7 +220,20 @@ void Engraver(PageBuilder& page, const ReportValues& v) {
     page.TextAt(Format(kSpeedPower, {static_cast<long long>(v.params.speedPercent),
                                      static_cast<long long>(v.params.powerPercent)}),
                 70, 903, lineRight, ReportTextRole::Body);
-    JobLines(page, v);
+    // The lines under the speed and power, one below the other.
+    double y = 903.0;
+    if (v.imageWidth > 0 && v.imageHeight > 0) {
+        y += kLineStep;
+        page.TextAt(Text(kEngravingSize) +
+                        EngravingSizeText(v.engravingWidthInches, v.engravingHeightInches, v.unit),
+                    70, y, lineRight, ReportTextRole::Body);
+        if (v.linesPerPixel > 0.0) {
+            y += kLineStep;
+            page.TextAt(Format(kLinesPerPixel, {v.linesPerPixel}), 70, y, lineRight,
+                        ReportTextRole::Body);
+        }
+    }
+    JobLines(page, v, y + kLineStep);
 
     page.TextAt(Text(kComments), rightColumn, 837, kRight, ReportTextRole::Label,
                 ReportColour::LabelRed);
@@ -273,7 +286,11 @@ ReportValues CollectReportValues(const Session& session, std::string dateTime) {
     v.modelDpi = s.model.dpi;
     v.comments = session.Comments();
     v.jobEstimate = session.JobEstimate();
-    v.units = s.units;
+    const EngravingAdvice advice = SessionAdvice(session);
+    v.engravingWidthInches = advice.Figures().engravedWidthInches;
+    v.engravingHeightInches = advice.Figures().engravedHeightInches;
+    v.linesPerPixel = advice.Figures().linesPerPixel;
+    v.unit = SizeUnitFromText(s.units);
     v.split = session.View().splitWindow;
     const ImageKind kinds[2] = {session.View().leftImage, session.View().rightImage};
     for (int slot = 0; slot < 2; ++slot) {

@@ -92,15 +92,18 @@ InfoPanel::InfoPanel(QWidget* parent) : QWidget(parent) {
     label(40520, 5, 4);
     machineDpi_ = ReadOnlyField(this, 80);
     grid->addWidget(machineDpi_, 5, 5);
+    label(41423, 6, 4);
+    engraving_ = ReadOnlyField(this, 260);
+    grid->addWidget(engraving_, 6, 5, 1, 3);
     // The G-code job of the last final process, under the machine it is for.
-    label(gcode_texts::kJobTime, 6, 4);
+    label(gcode_texts::kJobTime, 7, 4);
     jobTime_ = ReadOnlyField(this, 80);
     jobTime_->setObjectName(QStringLiteral("jobTime"));
-    grid->addWidget(jobTime_, 6, 5, 1, 2);
-    label(gcode_texts::kJobExtent, 7, 4);
+    grid->addWidget(jobTime_, 7, 5, 1, 2);
+    label(gcode_texts::kJobExtent, 8, 4);
     jobExtent_ = ReadOnlyField(this, 260);
     jobExtent_->setObjectName(QStringLiteral("jobExtent"));
-    grid->addWidget(jobExtent_, 7, 5, 1, 3);
+    grid->addWidget(jobExtent_, 8, 5, 1, 3);
     grid->setColumnStretch(7, 1);
 
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -119,6 +122,11 @@ void InfoPanel::FillMachineFields(const AppSettings& settings) {
 
 void InfoPanel::FillImageFields(const ImageFacts& facts, const AppSettings& settings) {
     halvorn::FillImageFields(fields_, facts, settings, Text);
+    Show();
+}
+
+void InfoPanel::FillEngravingField(const EngravingAdvice& advice, const AppSettings& settings) {
+    halvorn::FillEngravingField(fields_, advice, settings, Text);
     Show();
 }
 
@@ -145,6 +153,7 @@ void InfoPanel::Show() {
     set(spotSize_, fields_.spotSize);
     set(maxSpeed_, fields_.maxSpeed);
     set(machineDpi_, fields_.machineDpi);
+    set(engraving_, fields_.engraving);
     set(jobTime_, fields_.jobTime);
     set(jobExtent_, fields_.jobExtent);
     lengthUnit_->setText(QString::fromStdString(fields_.lengthUnit));

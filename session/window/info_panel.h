@@ -19,6 +19,8 @@ class InfoPanel : public QWidget {
 
     void FillMachineFields(const AppSettings& settings);
     void FillImageFields(const ImageFacts& facts, const AppSettings& settings);
+    /// The engraving's physical size and lines per pixel from the advice on the working image.
+    void FillEngravingField(const EngravingAdvice& advice, const AppSettings& settings);
     /// The job time and extent of the session's G-code estimate; empty without one.
     void FillJobFields(const std::optional<GcodeResult>& estimate, const AppSettings& settings);
     /// Reloads the labels (a language change).
@@ -49,6 +51,7 @@ class InfoPanel : public QWidget {
     QLineEdit* spotSize_ = nullptr;
     QLineEdit* maxSpeed_ = nullptr;
     QLineEdit* machineDpi_ = nullptr;
+    QLineEdit* engraving_ = nullptr;
     QLineEdit* jobTime_ = nullptr;
     QLineEdit* jobExtent_ = nullptr;
     QLabel* lengthUnit_ = nullptr;

@@ -6,6 +6,7 @@
 
 #include "documents/app_settings.h"
 #include "gcode/gcode_writer.h"
+#include "session/core/engraving_advice.h"
 #include "session/core/session.h"
 
 namespace halvorn {
@@ -39,6 +40,9 @@ struct InfoPanelFields {
     std::string machineDpi;  ///< "%d"
     std::string lengthUnit;
     std::string speedUnit;
+    /// The physical size of the engraving in the unit and the engraved lines per image pixel
+    /// (text 41424); the size alone without a machine resolution, empty without an image.
+    std::string engraving;
     // The G-code job (empty until a final process with G-code settings).
     std::string jobTime;    ///< "3 min 07 s"
     std::string jobExtent;  ///< burned and travelled extent in the length unit
@@ -47,6 +51,9 @@ struct InfoPanelFields {
 /// The machine fields for `settings` (the working copy).
 void FillMachineFields(InfoPanelFields& fields, const AppSettings& settings,
                        const std::function<std::string(int)>& text);
+/// The engraving field from the advice on the working image.
+void FillEngravingField(InfoPanelFields& fields, const EngravingAdvice& advice,
+                        const AppSettings& settings, const std::function<std::string(int)>& text);
 /// The image fields for `facts`, then the machine fields.
 void FillImageFields(InfoPanelFields& fields, const ImageFacts& facts, const AppSettings& settings,
                      const std::function<std::string(int)>& text);

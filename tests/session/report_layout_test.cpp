@@ -151,6 +151,29 @@ TEST(ReportLayout, WithoutImagesEverySectionIsPlacedAndNoPicture) {
     EXPECT_EQ(OfKind(items, ReportItem::Kind::Text).size(), std::size(expected));
 }
 
+TEST(ReportLayout, TheEngravingsSizeAndLinesPerPixelCloseTheEngraverBlock) {
+    ReportValues v = SampleValues();
+    v.engravingWidthInches = 10.0;
+    v.engravingHeightInches = 5.0;
+    v.linesPerPixel = 500.0 / 300.0;
+    v.unit = SizeUnit::Millimetres;
+    const auto items = LayoutReportPage(v, ReportMode::Print);
+    const auto size = TextItem(items, "Engraving Size: 254.0 x 127.0 mm");
+    ASSERT_TRUE(size.has_value());
+    ExpectRect(size->rect, {70, 925, 70 + kThird, 1175});
+    const auto lines = TextItem(items, "Lines per Pixel: 1.67");
+    ASSERT_TRUE(lines.has_value());
+    ExpectRect(lines->rect, {70, 947, 70 + kThird, 1197});
+    EXPECT_EQ(lines->role, ReportTextRole::Body);
+
+    v.unit = SizeUnit::Inches;
+    v.linesPerPixel = 0.0;  // no machine resolution: no lines per pixel
+    const auto inches = LayoutReportPage(v, ReportMode::Print);
+    EXPECT_TRUE(TextItem(inches, "Engraving Size: 10.00 x 5.00 in").has_value());
+    EXPECT_EQ(OfKind(inches, ReportItem::Kind::Text).size(),
+              OfKind(items, ReportItem::Kind::Text).size() - 1);
+}
+
 TEST(ReportLayout, PageFrameLinesAndShadowByMode) {
     const ReportValues v = SampleValues();
     const auto print = LayoutReportPage(v, ReportMode::Print);
@@ -284,7 +307,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ReportLayout, TheJobEstimateFollowsTheEngraverLines) {
     ReportValues v = SampleValues();
-    v.units = "mm";
+    v.engravingWidthInches = 10.0;
+    v.engravingHeightInches = 5.0;
+    v.linesPerPixel = 500.0 / 300.0;
+    v.unit = SizeUnit::Millimetres;
     GcodeResult job;
     job.estimate.seconds = 187;
     job.estimate.head = {false, -2.5, 104.1, 0, 76.2};
@@ -292,24 +318,30 @@ TEST(ReportLayout, TheJobEstimateFollowsTheEngraverLines) {
     v.jobEstimate = job;
     const auto items = LayoutReportPage(v, ReportMode::Print);
     const double c3 = 50 + 2 * kThird;
+    // Under the engraving's size and lines per pixel.
     const auto time = TextItem(items, "Job time (estimate): 3 min 07 s");
     ASSERT_TRUE(time);
-    ExpectRect(time->rect, {70, 936, c3 - 10, 1186});
+    ExpectRect(time->rect, {70, 969, c3 - 10, 1219});
     EXPECT_EQ(time->role, ReportTextRole::Body);
     const auto extent = TextItem(items, "Job extent: 101.6 x 76.2 mm (head 106.6 x 76.2 mm)");
     ASSERT_TRUE(extent);
-    ExpectRect(extent->rect, {70, 958, c3 - 10, 1208});
+    ExpectRect(extent->rect, {70, 991, c3 - 10, 1241});
+    ReportValues without = v;
+    without.jobEstimate.reset();
     EXPECT_EQ(
         OfKind(items, ReportItem::Kind::Text).size(),
-        OfKind(LayoutReportPage(SampleValues(), ReportMode::Print), ReportItem::Kind::Text).size() +
-            2);
+        OfKind(LayoutReportPage(without, ReportMode::Print), ReportItem::Kind::Text).size() + 2);
 
-    // A job that cannot be written says why, and has no extent.
+    // Without lines per pixel the job moves up; a job that cannot be written says why, and has
+    // no extent.
+    v.linesPerPixel = 0.0;
     v.jobEstimate->error = GcodeError::NoFeed;
     const auto refused = LayoutReportPage(v, ReportMode::Print);
-    EXPECT_TRUE(TextItem(refused, "Job time (estimate): " + std::string(BuiltInText(41535))));
+    const auto why = TextItem(refused, "Job time (estimate): " + std::string(BuiltInText(41535)));
+    ASSERT_TRUE(why);
+    EXPECT_EQ(why->rect.top, 947);
     EXPECT_EQ(OfKind(refused, ReportItem::Kind::Text).size(),
-              OfKind(items, ReportItem::Kind::Text).size() - 1);
+              OfKind(items, ReportItem::Kind::Text).size() - 2);
 }
 
 TEST(ReportFormat, ProposedPdfPathFollowsThePhotograph) {

@@ -245,6 +245,7 @@ class FrameWindowTest : public QObject {
             {CommandId::Cascade, present},
             {CommandId::TileVertical, present},
             {CommandId::ResizeImage, ready},
+            {CommandId::ResizeForEngraving, ready},
             {CommandId::FinalProcess, ready},
             {CommandId::SaveImages, ready},
             {CommandId::ExportGcode, ready},
