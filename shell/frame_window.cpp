@@ -184,6 +184,10 @@ SessionWindow* FrameWindow::NewSession(const AppSettings* settings) {
         UpdateCommandLooks();
     });
     connect(session, &SessionWindow::recentFileAdded, this, &FrameWindow::AddRecent);
+    connect(session, &SessionWindow::recentFileGone, this, [this](const QString& path) {
+        RemoveRecentFile(settings_, path.toStdString(),
+                         [this](const AppSettings&) { RebuildRecentMenu(); });
+    });
     connect(session, &SessionWindow::cloneRequested, this, &FrameWindow::CloneSession,
             Qt::QueuedConnection);
     connect(session, &SessionWindow::dpiWarningTurnedOff, this, &FrameWindow::DpiWarningTurnedOff);
@@ -265,8 +269,8 @@ void FrameWindow::OpenRecent(int index) {
         session = NewSession();
     if (!session)
         return;
+    // The session reports the photograph for the head of the list once it opened, or as gone.
     session->OpenImage(path);
-    AddRecent(path);
 }
 
 void FrameWindow::AddRecent(const QString& path) {

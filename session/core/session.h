@@ -149,10 +149,11 @@ class Session {
     void SetPreviewDemand(PreviewDemand demand) { demand_ = demand; }
 
     // --- Images ---------------------------------------------------------------------------
-    /// Opens the photograph at `path`. A photograph too large to hold fails with 40785 and
-    /// closeSession; a file that cannot be decoded leaves the session without images and
-    /// fails silently. The path is kept as the image path in both cases.
-    /// `options` only change a fresh open.
+    /// Opens the photograph at `path`. A path with nothing there fails with 41211 (no such
+    /// file); anything but a regular file, and a file that cannot be decoded, with 41210
+    /// (cannot be read as an image), each with the path; a photograph too large to hold fails
+    /// with 40785 and closeSession. A failed open leaves the session as it was (its photograph,
+    /// images, parameters and image path). `options` only change a fresh open.
     SessionResult OpenImage(const std::string& path, OpenMode mode,
                             const OpenOptions& options = {});
     /// Takes a pasted bitmap (any layout; alpha is ignored) as the working image.
@@ -218,7 +219,9 @@ class Session {
     /// with loading, such as its panel's reload).
     void RememberSavedState() { saved_ = SavedStateNow(); }
     /// Loads a session file into this session; 40771 with closeSession on failure. `user*`
-    /// are the user libraries the stored machine and material are looked up in.
+    /// are the user libraries the stored machine and material are looked up in. A stored
+    /// photograph that cannot be opened (gone, or not readable as an image) leaves the session
+    /// loaded without images: success, with the open's message.
     SessionResult LoadSession(const std::string& path, const std::string& userMachineLibrary,
                               const std::string& userMaterialLibrary);
     SessionResult ImportParameters(const std::string& path);
@@ -229,6 +232,10 @@ class Session {
 
   private:
     SessionSavedState SavedStateNow() const;
+    /// The working image becomes `pixels` (BGRA, width × height): the one place it changes.
+    void TakePixels(std::vector<std::uint8_t> pixels, int width, int height);
+    /// No working image any more (nor its greys).
+    void DropPixels();
     void ReleaseImages();
     /// Deletes the engraved file: it no longer belongs to the working image.
     void DiscardEngravedFile();

@@ -86,10 +86,16 @@ void SessionController::OpenImage(const std::string& given) {
         ControllerWork work(observer_, WaitKind::WithProgress);
         result = session_.OpenImage(path, OpenMode::Fresh);
     }
-    observer_.ImageOpened(path);
+    if (result)
+        observer_.ImageOpened(path);
     Tell(result);
     if (result.closeSession) {
         observer_.CloseRequested();
+        return;
+    }
+    if (!result) {
+        if (result.message.text == texts::kNoSuchFile)
+            observer_.PhotographGone(path);
         return;
     }
     ReportNewImage(true);
@@ -97,6 +103,10 @@ void SessionController::OpenImage(const std::string& given) {
 
 void SessionController::PasteImage() {
     const HeldPixels held = clipboard_.Image();
+    if (held.tooLarge) {
+        prompts_.Tell({texts::kOutOfMemory, texts::kError, {}, false});
+        return;
+    }
     if (!held.view.Valid()) {
         prompts_.Tell({texts::kNoImageOnClipboard, texts::kPasteError, {}, true});
         return;

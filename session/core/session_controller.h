@@ -46,11 +46,13 @@ class SessionController {
     /// it as OpenImage does.
     void ChooseImage();
     /// Opens the photograph at `path` in fresh mode; a relative path is taken from the current
-    /// folder and kept whole. Reported for the recent files even when it cannot be decoded; an
-    /// image too large to hold closes the session.
+    /// folder and kept whole. Reported for the recent files when it opened; one that cannot be
+    /// opened is told with its reason and leaves the session as it was (a path with nothing
+    /// there is reported gone); an image too large to hold closes the session.
     void OpenImage(const std::string& path);
     /// "Paste Image from Clipboard": the clipboard's image as the working image; a warning
-    /// (40316, 40315) when there is none.
+    /// (40316, 40315) when there is none, and the out-of-memory message (40785) when it is too
+    /// large to hold. Either leaves the session as it was.
     void PasteImage();
     /// "Copy Image to Clipboard...": the left view's image, when it exists.
     void CopyImage() const;

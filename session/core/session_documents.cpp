@@ -1,5 +1,3 @@
-#include <filesystem>
-
 #include "documents/machine_library.h"
 #include "documents/material_library.h"
 #include "documents/parameter_file.h"
@@ -75,14 +73,9 @@ SessionResult Session::LoadSession(const std::string& path, const std::string& u
         r.closeSession = true;
         return r;
     }
-    std::error_code ec;
-    if (!content.imagePath.empty() && !std::filesystem::exists(content.imagePath, ec)) {
-        content.imagePath.clear();
-    }
     resampleWidth_ = content.imageWidth;
     resampleHeight_ = content.imageHeight;
     sessionPath_ = path;
-    imagePath_ = content.imagePath;
 
     FindMachineModel(userMachineLibrary, content.machineName, false, content.model.name,
                      working_.model);
@@ -106,21 +99,25 @@ SessionResult Session::LoadSession(const std::string& path, const std::string& u
     Commit();
 
     ReleaseImages();
-    if (!imagePath_.empty()) {
-        const SessionResult opened = OpenImage(imagePath_, OpenMode::Session);
-        if (opened.closeSession)
-            return opened;
+    SessionResult result = SessionResult::Success();
+    if (!content.imagePath.empty()) {
+        result = OpenImage(content.imagePath, OpenMode::Session);
+        if (result.closeSession)
+            return result;
+    }
+    if (!content.imagePath.empty() && result.ok) {
         RegeneratePreviews();
     } else {
-        originalPixels_.clear();
-        baseGray_.clear();
-        grayPixels_.clear();
-        width_ = height_ = 0;
+        // Without its photograph (none stored, gone, or unreadable: the message says which)
+        // the session loads with its settings and no images.
+        DropPixels();
+        imagePath_.clear();
         resampleWidth_ = resampleHeight_ = 0;
+        result.ok = true;
     }
     view_ = ViewOf(content.layout);
     saved_ = SavedStateNow();
-    return SessionResult::Success();
+    return result;
 }
 
 SessionResult Session::ImportParameters(const std::string& path) {
@@ -157,9 +154,7 @@ void Session::CloneFrom(const Session& source) {
     imagePath_ = source.imagePath_;
     ReleaseImages();
     if (!imagePath_.empty()) {
-        width_ = source.width_;
-        height_ = source.height_;
-        originalPixels_ = source.originalPixels_;
+        TakePixels(source.originalPixels_, source.width_, source.height_);
         const double dpi = working_.params.imageDpiX;
         facts_ = ImageFacts{imagePath_, width_, height_, dpi, dpi, 24};
         RebuildBaseGray(working_.params.polarity);

@@ -338,6 +338,10 @@ void SessionWindow::ImageOpened(const std::string& path) {
     emit recentFileAdded(QString::fromStdString(path));
 }
 
+void SessionWindow::PhotographGone(const std::string& path) {
+    emit recentFileGone(QString::fromStdString(path));
+}
+
 void SessionWindow::CloseRequested() {
     closeConfirmed_ = true;
     emit closeRequested();

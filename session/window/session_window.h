@@ -96,6 +96,8 @@ class SessionWindow : public QWidget, private SessionObserver {
     void stateChanged(const halvorn::SessionState& state);
     /// A photograph was opened from `path`.
     void recentFileAdded(const QString& path);
+    /// A photograph asked for at `path` is not there (after the message that said so).
+    void recentFileGone(const QString& path);
     /// "Clone this Session".
     void cloneRequested(halvorn::SessionWindow* source);
     /// The user switched the resolution warning off.
@@ -125,6 +127,7 @@ class SessionWindow : public QWidget, private SessionObserver {
     void WorkEnds(WaitKind kind) override;
     void SessionChanged(const SessionChanges& changes) override;
     void ImageOpened(const std::string& path) override;
+    void PhotographGone(const std::string& path) override;
     void CloseRequested() override;
     void ResolutionWarningTurnedOff() override;
 

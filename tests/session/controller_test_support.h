@@ -103,10 +103,13 @@ class ScriptedPrompts final : public SessionPrompts {
 class BufferClipboard final : public SessionClipboard {
   public:
     std::optional<PixelBuffer> held;
+    bool tooLarge = false;  ///< holds an image too large to hold instead
     std::optional<ImageKind> putKind;
     PixelBuffer put;
 
     HeldPixels Image() override {
+        if (tooLarge)
+            return {{}, nullptr, true};
         if (!held)
             return {};
         return {held->View(), nullptr};
@@ -134,6 +137,7 @@ class RecordingObserver final : public SessionObserver {
   public:
     std::vector<SessionChanges> changes;
     std::vector<std::string> opened;
+    std::vector<std::string> gone;
     int closeRequests = 0;
     int warningsOff = 0;
     int begun = 0;
@@ -160,6 +164,7 @@ class RecordingObserver final : public SessionObserver {
             onChange(c);
     }
     void ImageOpened(const std::string& path) override { opened.push_back(path); }
+    void PhotographGone(const std::string& path) override { gone.push_back(path); }
     void CloseRequested() override { ++closeRequests; }
     void ResolutionWarningTurnedOff() override { ++warningsOff; }
 

@@ -3,6 +3,8 @@
 // sub-menu, drops and a language switch at run time.
 #include <QAction>
 #include <QCheckBox>
+#include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -18,6 +20,8 @@
 #include <QToolButton>
 #include <QUrl>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 #include <fstream>
 #include <functional>
@@ -82,6 +86,15 @@ class FrameWindowTest : public QObject {
         frame->resize(1200, 900);
         frame->show();
         return frame;
+    }
+
+    /// A copy of the test photo as `folder`/`name` in the data folder.
+    QString CopyOfPhoto(const QString& folder, const QString& name) {
+        QDir(dataDir_.path()).mkpath(folder);
+        const QString path = dataDir_.filePath(folder + QStringLiteral("/") + name);
+        if (!QFileInfo::exists(path))
+            QFile::copy(kPhoto, path);
+        return path;
     }
 
     static void CloseAllSessions(FrameWindow& frame) {
@@ -349,9 +362,12 @@ class FrameWindowTest : public QObject {
     void recentFiles() {
         QFETCH(int, count);
         std::vector<std::string> recent;
-        for (int i = 0; i < count; ++i)
-            recent.push_back("/photos/folder " + std::to_string(i) + "/photo" + std::to_string(i) +
-                             ".jpg");
+        for (int i = 0; i < count; ++i) {
+            const QString n = QString::number(i);
+            recent.push_back(CopyOfPhoto(QStringLiteral("folder ") + n,
+                                         QStringLiteral("photo") + n + QStringLiteral(".jpg"))
+                                 .toStdString());
+        }
         auto frame = MakeFrame(recent);
         QMenu* menu = frame->RecentFilesMenu();
         QCOMPARE(frame->Action(CommandId::RecentFiles)->menu(), menu);
@@ -385,6 +401,47 @@ class FrameWindowTest : public QObject {
             QString::fromStdString(moved.substr(moved.find_last_of('/') + 1))));
     }
 
+    void photosThatCannotBeOpenedAreToldAndKeptOutOfTheRecentFiles() {
+        const std::string kept =
+            CopyOfPhoto(QStringLiteral("kept"), QStringLiteral("a.jpg")).toStdString();
+        const std::string gone = dataDir_.filePath(QStringLiteral("gone.jpg")).toStdString();
+        auto frame = MakeFrame({gone, kept});
+        SessionWindow* session = frame->ActiveSession();
+        session->OpenImage(QString::fromStdString(kept));
+        const std::vector<std::uint8_t> pixels = session->GetSession().OriginalPixels();
+        QCOMPARE(frame->Settings().recentFiles, (std::vector<std::string>{kept, gone}));
+
+        // An entry that has gone: the message, the session as it was, the entry taken out.
+        frame->RecentFilesMenu()->actions()[1]->trigger();
+        QTRY_COMPARE(boxes_.size(), qsizetype{1});
+        QCOMPARE(boxes_[0], UiText(40343) + QStringLiteral("|") + UiText(41211) +
+                                QString::fromStdString(gone));
+        QCOMPARE(frame->Settings().recentFiles, std::vector<std::string>{kept});
+        QCOMPARE(frame->RecentFilesMenu()->actions().size(), qsizetype{1});
+        QVERIFY(session->GetSession().OriginalPixels() == pixels);
+        AppSettings stored;
+        QVERIFY(ReadPreferences(frame->Settings().dataFolder + "prefs.bin", stored));
+        QCOMPARE(stored.recentFiles, std::vector<std::string>{kept});
+
+        // What cannot be read as an image never reaches the list, whoever hands it over.
+        const QString text = dataDir_.filePath(QStringLiteral("notes.jpg"));
+        QFile notes(text);
+        QVERIFY(notes.open(QIODevice::WriteOnly));
+        notes.write("not a photograph");
+        notes.close();
+        const QString fifo = dataDir_.filePath(QStringLiteral("photo.fifo"));
+        QVERIFY(::mkfifo(fifo.toLocal8Bit().constData(), 0600) == 0);
+        frame->OpenDropped(text);
+        frame->OpenInNewSession(fifo);
+        frame->OpenInNewSession(QStringLiteral("/dev/zero"));
+        QTRY_COMPARE(boxes_.size(), qsizetype{4});
+        for (const QString& path : {text, fifo, QStringLiteral("/dev/zero")})
+            QVERIFY(boxes_.contains(UiText(40343) + QStringLiteral("|") + UiText(41210) + path));
+        QVERIFY(session->GetSession().OriginalPixels() == pixels);
+        QCOMPARE(frame->Settings().recentFiles, std::vector<std::string>{kept});
+        QFile::remove(fifo);
+    }
+
     void openedPhotosGoToTheRecentFiles() {
         auto frame = MakeFrame();
         frame->ActiveSession()->OpenImage(kPhoto);
@@ -407,7 +464,10 @@ class FrameWindowTest : public QObject {
         QFETCH(bool, newSession);
         auto frame = MakeFrame();
         SessionWindow* before = frame->ActiveSession();
-        const QString path = name == "cat.jpg" ? kPhoto : dataDir_.filePath(name);
+        // Photographs under any name; the session files are not there (their loads fail).
+        const QString path = name == "cat.jpg" ? kPhoto
+                             : newSession      ? dataDir_.filePath(name)
+                                               : CopyOfPhoto(QStringLiteral("dropped"), name);
         QMimeData data;
         data.setUrls({QUrl::fromLocalFile(path), QUrl::fromLocalFile(kPhoto)});
         QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, {});
@@ -439,7 +499,9 @@ class FrameWindowTest : public QObject {
         QFETCH(bool, photo);
         auto frame = MakeFrame();
         SessionWindow* first = frame->ActiveSession();
-        const QString path = name == "cat.jpg" ? kPhoto : dataDir_.filePath(name);
+        const QString path = name == "cat.jpg" ? kPhoto
+                             : photo           ? CopyOfPhoto(QStringLiteral("given"), name)
+                                               : dataDir_.filePath(name);
         frame->OpenInNewSession(path);
         QVERIFY(frame->ActiveSession() != first);
         QCOMPARE(frame->MdiArea()->currentSubWindow()->windowTitle(), Text("HV Session 2"));
