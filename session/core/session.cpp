@@ -158,6 +158,7 @@ void Session::TakePixels(std::vector<std::uint8_t> pixels, int width, int height
     originalPixels_ = std::move(pixels);
     width_ = width;
     height_ = height;
+    NoteNewImageVersion();
 }
 
 void Session::DropPixels() {
@@ -166,6 +167,7 @@ void Session::DropPixels() {
     grayPixels_.clear();
     width_ = height_ = 0;
     facts_ = ImageFacts{};
+    imageVersion_ = 0;
 }
 
 void Session::SetResampleSize(int width, int height) {

@@ -61,16 +61,18 @@ struct ImageFacts {
     int bitsPerPixel = 24;
 };
 
-/// What a session file of the session holds, with the comments: the state that saving keeps.
+/// What closing a session can lose: its photograph (which version of the working image), the
+/// material, the machine, the parameters and the comments. The layout of the views does not
+/// count.
 struct SessionSavedState {
     std::string imagePath;
     int width = 0;
     int height = 0;
+    std::uint64_t imageVersion = 0;
     MaterialRecord material;
     std::string machineName;
     MachineModel model;
     ParameterBytes params{};
-    SessionViewState view;
     std::string comments;
 
     bool operator==(const SessionSavedState&) const = default;
@@ -211,13 +213,16 @@ class Session {
 
     // --- Documents ---------------------------------------------------------------------------
     SessionResult SaveSession(const std::string& path);
-    /// Whether closing the session would lose work: its settings, comments, layout or image
-    /// changed since it was last saved or loaded; a session with an image that was never saved
-    /// or loaded counts as changed, an empty one that never was does not.
+    /// Whether closing the session would lose work: its image, material, machine, parameters
+    /// or comments changed since it was last saved, loaded or remembered (RememberSavedState);
+    /// a session with an image that never was counts as changed, an empty one does not.
     bool HasUnsavedChanges() const;
-    /// Takes the state as it is now as the saved one (after a window's own changes that come
-    /// with loading, such as its panel's reload).
+    /// Takes the state as it is now as the saved one: after a window's own changes that come
+    /// with loading (such as its panel's reload), and for a photograph just opened.
     void RememberSavedState() { saved_ = SavedStateNow(); }
+    /// Which version of the working image the session holds: a new number whenever the image
+    /// is replaced or its pixels change; 0 without an image.
+    std::uint64_t ImageVersion() const { return imageVersion_; }
     /// Loads a session file into this session; 40771 with closeSession on failure. `user*`
     /// are the user libraries the stored machine and material are looked up in. A stored
     /// photograph that cannot be opened (gone, or not readable as an image) leaves the session
@@ -236,6 +241,8 @@ class Session {
     void TakePixels(std::vector<std::uint8_t> pixels, int width, int height);
     /// No working image any more (nor its greys).
     void DropPixels();
+    /// The working image's pixels were changed in place.
+    void NoteNewImageVersion() { imageVersion_ = nextImageVersion_++; }
     void ReleaseImages();
     /// Deletes the engraved file: it no longer belongs to the working image.
     void DiscardEngravedFile();
@@ -261,6 +268,9 @@ class Session {
 
     int width_ = 0;
     int height_ = 0;
+    std::uint64_t imageVersion_ = 0;
+    /// The number the next version of the working image gets.
+    std::uint64_t nextImageVersion_ = 1;
     int resampleWidth_ = 0;
     int resampleHeight_ = 0;
     std::vector<std::uint8_t> originalPixels_;

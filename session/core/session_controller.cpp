@@ -64,6 +64,10 @@ void SessionController::ReportNewImage(bool fit) {
     changes.images = true;
     changes.fit = fit;
     observer_.SessionChanged(changes);
+    // A photograph just opened or pasted is nothing to lose yet, unless the session has a file
+    // that holds another.
+    if (session_.SessionPath().empty())
+        session_.RememberSavedState();
 }
 
 void SessionController::ChooseImage() {

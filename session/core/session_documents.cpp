@@ -48,11 +48,11 @@ SessionSavedState Session::SavedStateNow() const {
     s.imagePath = imagePath_;
     s.width = width_;
     s.height = height_;
+    s.imageVersion = imageVersion_;
     s.material = working_.material;
     s.machineName = working_.machineName;
     s.model = working_.model;
     s.params = working_.params.ToBytes();
-    s.view = view_;
     s.comments = comments_;
     return s;
 }

@@ -492,8 +492,10 @@ TEST_F(SessionTest, UnsavedChangesAreThoseSinceTheLastSaveOrLoad) {
     const Change changes[] = {
         {"comments", [](Session& x) { x.Comments() = "deeper on the left"; }},
         {"parameters", [](Session& x) { x.MutableWorkingSettings().params.edgeExtent += 2; }},
-        {"layout", [](Session& x) { x.View().rightImage = ImageKind::Simulated; }},
+        {"material", [](Session& x) { x.MutableWorkingSettings().material.name = "Slate"; }},
+        {"machine", [](Session& x) { x.MutableWorkingSettings().model.name = "Other"; }},
         {"image size", [](Session& x) { ASSERT_TRUE(x.Resample(6, 4, 150).ok); }},
+        {"image pixels", [](Session& x) { ASSERT_TRUE(x.Resample(12, 8, 150).ok); }},
     };
     for (const Change& change : changes) {
         SCOPED_TRACE(change.what);
@@ -505,6 +507,12 @@ TEST_F(SessionTest, UnsavedChangesAreThoseSinceTheLastSaveOrLoad) {
         ASSERT_TRUE(loaded.SaveSession(dir.File("q.hvs")).ok);
         EXPECT_FALSE(loaded.HasUnsavedChanges());
     }
+    // How the views are laid out is nothing to lose.
+    Session loaded(settings, App());
+    ASSERT_TRUE(loaded.LoadSession(dir.File("p.hvs"), "", "").ok);
+    loaded.View().rightImage = ImageKind::Simulated;
+    loaded.View().splitWindow = !loaded.View().splitWindow;
+    EXPECT_FALSE(loaded.HasUnsavedChanges());
 }
 
 TEST_F(SessionTest, PhotoPathsThatAreNoRegularFilesAreRefused) {

@@ -35,6 +35,7 @@
 #include "session/window/dialogs/file_dialogs.h"
 #include "session/window/dialogs/resize_dialog.h"
 #include "session/window/dialogs/save_options_dialog.h"
+#include "session/window/parameter_panel.h"
 #include "session/window/session_canvas.h"
 #include "session/window/session_window.h"
 #include "session/window/ui_text.h"
@@ -830,7 +831,17 @@ class SessionWindowFilesTest : public QObject {
             QVERIFY(w->close());
             QCOMPARE(script.Unexpected(), 0);
         }
+        // A photograph just opened: nothing to lose either; a change is.
         auto w = WindowWithPhoto();
+        {
+            DialogScript script({});
+            QVERIFY(w->ConfirmClose());
+            QCOMPARE(script.Unexpected(), 0);
+        }
+        QCoreApplication::processEvents();  // the answer only holds for an immediate close
+        ParameterUpdate stronger = w->Panel()->CurrentUpdate();
+        stronger.edgeStrength += 5;
+        w->ApplyParameterUpdate(stronger);
         SeenBox box;
         {
             DialogScript script({Box(&box, QMessageBox::RejectRole)});
@@ -867,6 +878,7 @@ class SessionWindowFilesTest : public QObject {
             QMdiSubWindow* sub = area.addSubWindow(session);
             area.show();
             session->OpenImage(Photo(QStringLiteral("mdi.png"), 40, 30));
+            session->GetSession().Comments() = "to keep";
             QPointer<QMdiSubWindow> alive(sub);
             DialogScript script({Box(nullptr, QMessageBox::RejectRole)});
             QVERIFY(!sub->close());
@@ -879,7 +891,7 @@ class SessionWindowFilesTest : public QObject {
         QVERIFY(loaded->GetSession().HasImage());
         QVERIFY(loaded->ConfirmClose());
         QCoreApplication::processEvents();  // the answer only holds for an immediate close
-        loaded->GetSession().View().syncZoom = !loaded->GetSession().View().syncZoom;
+        loaded->GetSession().Comments() = "changed after the load";
         {
             DialogScript script({Box(nullptr, QMessageBox::DestructiveRole)});
             QVERIFY(loaded->close());
