@@ -64,6 +64,11 @@ QAction* FrameWindow::Action(CommandId id) const {
     return it == actions_.end() ? nullptr : it->second;
 }
 
+int FrameWindow::WidthForSessions() const {
+    const SessionWindow* session = ActiveSession();
+    return session ? session->NaturalWidth() + 2 * mdi_->frameWidth() : 0;
+}
+
 SessionWindow* FrameWindow::ActiveSession() const {
     QMdiSubWindow* sub = mdi_->currentSubWindow();
     return sub ? qobject_cast<SessionWindow*>(sub->widget()) : nullptr;

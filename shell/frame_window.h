@@ -48,6 +48,9 @@ class FrameWindow : public QMainWindow {
     ButtonBar* Buttons() const { return buttonBar_; }
     QMdiArea* MdiArea() const { return mdi_; }
 
+    /// The width at which the frame shows a maximised session whole, lower panels included.
+    int WidthForSessions() const;
+
     /// The active session; null when there is none.
     SessionWindow* ActiveSession() const;
     std::vector<SessionWindow*> Sessions() const;

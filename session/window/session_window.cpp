@@ -11,6 +11,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "session/window/dialogs/session_dialogs.h"
 #include "session/window/info_panel.h"
 #include "session/window/lower_panel_area.h"
@@ -67,7 +69,7 @@ SessionWindow::SessionWindow(const AppSettings& settings, std::string appFolder,
 SessionWindow::~SessionWindow() = default;
 
 void SessionWindow::BuildParameterPanel() {
-    auto* panel = new ParameterPanel(lowerArea_);
+    auto* panel = new ParameterPanel(lowerArea_->Holder());
     parameterPanel_ = panel;
     connect(panel, &ParameterPanel::parameterUpdate, this, &SessionWindow::ApplyParameterUpdate);
     connect(this, &SessionWindow::histogramChanged, panel, &ParameterPanel::ShowHistogram);
@@ -91,7 +93,7 @@ void SessionWindow::BuildControls() {
     layout->addWidget(canvas_, 1);
 
     lowerArea_ = new LowerPanelArea(this);
-    infoPanel_ = new InfoPanel(lowerArea_);
+    infoPanel_ = new InfoPanel(lowerArea_->Holder());
     layout->addWidget(lowerArea_);
 
     statusBar_ = new SessionStatusBar(this);
@@ -136,6 +138,10 @@ void SessionWindow::RefreshStatusTexts() {
     const std::string text =
         FormatText(format, {static_cast<double>(s.model.power), s.machineName, s.model.name});
     statusBar_->SetPartText(2, QString::fromStdString(text).left(255));
+}
+
+int SessionWindow::NaturalWidth() const {
+    return std::max(parameterPanel_->sizeHint().width(), infoPanel_->sizeHint().width());
 }
 
 SessionState SessionWindow::State() const {
@@ -398,6 +404,9 @@ void SessionWindow::RetranslateUi() {
     parameterPanel_->RetranslateUi();
     RefillInfoPanel();
     SetTexts();
+    // Texts of another length: the panel and the bar's controls take the room they need now.
+    lowerArea_->Refit();
+    PlaceChildControls();
     RefreshReportPage();
     canvas_->update();
 }

@@ -48,6 +48,8 @@ class SessionWindow : public QWidget, private SessionObserver {
 
     /// The state the frame enables and checks its commands from.
     SessionState State() const;
+    /// The width at which the window shows its lower panels whole, in their natural size.
+    int NaturalWidth() const;
 
     /// Carries out a forwarded session command; commands it does not know are ignored.
     void RunCommand(CommandId command);

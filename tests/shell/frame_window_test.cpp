@@ -442,6 +442,24 @@ class FrameWindowTest : public QObject {
         QFile::remove(fifo);
     }
 
+    void theFrameCanShowASessionWithItsWholePanel() {
+        AppSettings settings;
+        settings.dataFolder = (dataDir_.path() + QStringLiteral("/")).toStdString();
+        settings.showInteractive = true;
+        FrameWindow frame(settings, HALVORN_STAGE_DIR "/");
+        frame.resize(frame.WidthForSessions(), 900);
+        frame.show();
+        SessionWindow* session = frame.ActiveSession();
+        QVERIFY(session);
+        session->OpenImage(kPhoto);
+        QCoreApplication::processEvents();
+        QCOMPARE(session->width(), session->NaturalWidth());
+        QWidget* panel = session->VisibleLowerPanel();
+        QVERIFY(panel);
+        QCOMPARE(panel->width(), panel->sizeHint().width());
+        QVERIFY(panel->mapTo(session, QPoint(panel->width(), 0)).x() <= session->width());
+    }
+
     void openedPhotosGoToTheRecentFiles() {
         auto frame = MakeFrame();
         frame->ActiveSession()->OpenImage(kPhoto);
