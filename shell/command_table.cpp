@@ -46,6 +46,9 @@ constexpr std::array kTable = {
     CommandInfo{C::IntroVideo, O::Frame, 40430, 0, {}, {}, K::None},
     CommandInfo{C::About, O::Frame, 40433, 40433, "about", {}, K::None},
     CommandInfo{C::SelectLanguage, O::Frame, 40434, 0, {}, {}, K::None},
+    // The active session's view zoom and history.
+    CommandInfo{C::ZoomIn, O::Session, 41212, 0, {}, {}, K::ZoomIn},
+    CommandInfo{C::ZoomOut, O::Session, 41213, 0, {}, {}, K::ZoomOut},
 };
 
 constexpr std::array kToolbar = {C::NewSession, C::OpenSession, C::SaveSession, C::None,
@@ -108,6 +111,8 @@ const std::vector<MenuLayout>& MenuBarLayout() {
          40422,
          {{C::SplitWindow},
           {C::ZoomToFit},
+          {C::ZoomIn},
+          {C::ZoomOut},
           {C::SyncZoom},
           {C::None},
           {C::Cascade},
@@ -174,6 +179,8 @@ FrameLook ComputeFrameLook(const std::optional<SessionState>& active) {
             case C::PrintInfo:
             case C::ExportReportPdf:
             case C::ZoomToFit:
+            case C::ZoomIn:
+            case C::ZoomOut:
                 look.enabled = present;
                 break;
             // Need an image shown as an image.

@@ -24,6 +24,8 @@ enum class CommandKey {
     Quit,       ///< the standard "quit" key
     ZoomToFit,  ///< Ctrl+0
     F5,         ///< the key F5
+    ZoomIn,     ///< the standard "zoom in" key (Ctrl++), and Ctrl+= where + needs Shift
+    ZoomOut,    ///< the standard "zoom out" key (Ctrl+-)
 };
 
 /// Who carries a command out.

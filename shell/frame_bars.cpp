@@ -42,10 +42,24 @@ QKeySequence KeyOf(CommandKey key) {
             return QKeySequence(Qt::CTRL | Qt::Key_0);
         case CommandKey::F5:
             return QKeySequence(Qt::Key_F5);
+        case CommandKey::ZoomIn:
+            return QKeySequence(QKeySequence::ZoomIn);
+        case CommandKey::ZoomOut:
+            return QKeySequence(QKeySequence::ZoomOut);
         case CommandKey::None:
             break;
     }
     return {};
+}
+
+/// A second key of a command, where keyboards differ: Ctrl+= zooms in where "+" needs Shift.
+QKeySequence OtherKeyOf(CommandKey key) {
+    switch (key) {
+        case CommandKey::ZoomIn:
+            return QKeySequence(Qt::CTRL | Qt::Key_Equal);
+        default:
+            return {};
+    }
 }
 
 QString FromUtf8(std::string_view text) {
@@ -63,9 +77,9 @@ void FrameWindow::CreateActions() {
         action->setIcon(ArtworkIcon(info.icon));
         action->setIconVisibleInMenu(false);
         action->setCheckable(info.checkable);
-        const QKeySequence key = KeyOf(info.key);
-        if (!key.isEmpty())
-            action->setShortcut(key);
+        QList<QKeySequence> keys = {KeyOf(info.key), OtherKeyOf(info.key)};
+        keys.removeAll(QKeySequence());
+        action->setShortcuts(keys);
         if (info.id != CommandId::RecentFiles) {
             const CommandId id = info.id;
             connect(action, &QAction::triggered, this, [this, id] { RunCommand(id); });

@@ -48,6 +48,9 @@ enum class CommandId : int {
     RemoveBackground = 40203,
     /// File menu, under "Print Info / Images": the report page as a PDF file.
     ExportReportPdf = 40222,
+    // The active view's zoom and the session's history
+    ZoomIn = 41200,
+    ZoomOut = 41201,
     // Session-window controls
     Comments = 1003,
     /// Recent-file entries: RecentFirst + i.

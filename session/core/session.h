@@ -178,8 +178,9 @@ class Session {
     /// Turns the resolution warning off in both settings copies.
     void DisableResolutionWarning();
     /// The preferences changed in the frame: both settings copies take over the resolution
-    /// warning switch and the never-mirror switch (neither changes processing).
-    void ApplyPreferences(bool showDpiMismatch, bool neverMirror);
+    /// warning switch, the never-mirror switch and the units lengths are shown in (none of
+    /// them changes processing).
+    void ApplyPreferences(bool showDpiMismatch, bool neverMirror, const std::string& units);
     /// "Final Process": the file-backed pipeline into the engraved file, then the previews,
     /// then working → committed. When the file-backed run fails, nothing is committed and the
     /// previous engraved file is gone; the result carries the failure.

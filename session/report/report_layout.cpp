@@ -14,7 +14,8 @@ constexpr int kCaptionFirst = 40580;  // 40580 + ImageKind: "Original Image" ...
 constexpr int kVersion = 40584;
 constexpr int kTitle = 40585;
 constexpr int kFilePath = 40586;
-constexpr int kImageSize = 40587;
+/// The image's size in pixels and in the user's length unit (its label by "%s").
+constexpr int kImageSize = 41215;
 constexpr int kProcessParameters = 40588;
 constexpr int kGrayscaleMode = 40589;
 constexpr int kBlack = 40590;
@@ -146,10 +147,12 @@ void Images(PageBuilder& page, const ReportValues& v) {
     page.Text(Text(kFilePath) + v.imagePath, {kLeft, 495, kRight, 745}, ReportTextRole::Body,
               ReportAlign::Centre);
     const bool hasDpi = v.imageDpi > 0.0;
-    const double inchesW = hasDpi ? v.imageWidth / v.imageDpi : 0.0;
-    const double inchesH = hasDpi ? v.imageHeight / v.imageDpi : 0.0;
-    page.Text(Format(kImageSize, {v.imageWidth, v.imageHeight, inchesW, inchesH, v.imageDpi}),
-              {kLeft, 520, kRight, 770}, ReportTextRole::Body, ReportAlign::Centre);
+    const double lengthW = hasDpi ? v.imageWidth / v.imageDpi * v.unit.factor : 0.0;
+    const double lengthH = hasDpi ? v.imageHeight / v.imageDpi * v.unit.factor : 0.0;
+    const std::string size =
+        FormatReportText(FillTextPieces(Text(kImageSize), {v.unit.length}),
+                         {v.imageWidth, v.imageHeight, lengthW, lengthH, v.imageDpi});
+    page.Text(size, {kLeft, 520, kRight, 770}, ReportTextRole::Body, ReportAlign::Centre);
 }
 
 /// A column's label at (x, y) and its lines below it, each 22 lower and indented by 20.
@@ -244,6 +247,7 @@ ReportValues CollectReportValues(const Session& session, std::string dateTime) {
     v.imageHeight = session.ImageHeight();
     v.params = s.params;
     v.imageDpi = s.params.imageDpiX;
+    v.unit = UnitFor(s.units, SessionText);
     v.materialType = s.material.type;
     v.materialName = s.material.name;
     v.machineName = s.machineName;

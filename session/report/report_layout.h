@@ -8,6 +8,7 @@
 #include "documents/app_settings.h"
 #include "engine/process_parameters.h"
 #include "session/core/image_kind.h"
+#include "session/core/length_unit.h"
 #include "session/core/report_format.h"
 
 namespace halvorn {
@@ -87,6 +88,8 @@ struct ReportValues {
     int imageWidth = 0;
     int imageHeight = 0;
     double imageDpi = 0.0;  ///< the working imageDpiX
+    /// The unit the printed size is given in (the working units).
+    LengthUnit unit{1.0, "in", "in/s"};
     ProcessParameters params;
     std::string materialType;
     std::string materialName;

@@ -184,6 +184,12 @@ void SessionWindow::RunCommand(CommandId command) {
         case CommandId::ZoomToFit:
             ZoomToFit();
             break;
+        case CommandId::ZoomIn:
+        case CommandId::ZoomOut:
+            canvas_->Geometry().ZoomStep(command == CommandId::ZoomIn);
+            RefreshZoomEdits();
+            canvas_->update();
+            break;
         case CommandId::FinalProcess:
             controller_->FinalProcess();
             break;
@@ -394,7 +400,12 @@ void SessionWindow::closeEvent(QCloseEvent* event) {
 }
 
 void SessionWindow::ApplySettingsChange(const AppSettings& frameSettings) {
-    session_->ApplyPreferences(frameSettings.showDpiMismatch, frameSettings.neverMirror);
+    session_->ApplyPreferences(frameSettings.showDpiMismatch, frameSettings.neverMirror,
+                               frameSettings.units);
+    // Lengths follow the units at once, on the information panel and the report page.
+    RefillInfoPanel();
+    RefreshReportPage();
+    canvas_->update();
 }
 
 void SessionWindow::RetranslateUi() {

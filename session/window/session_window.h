@@ -65,7 +65,8 @@ class SessionWindow : public QWidget, private SessionObserver {
     /// Before the session closes: a session with unsaved work asks whether to save it (Save
     /// saves as "Save Session" does), discard it or cancel. False: keep the session open.
     bool ConfirmClose();
-    /// The preferences changed: takes over showDpiMismatch and neverMirror.
+    /// The preferences changed: takes over showDpiMismatch, neverMirror and the units, which
+    /// the information panel and the report page show at once.
     void ApplySettingsChange(const AppSettings& frameSettings);
     /// The user-interface language changed: reload every text.
     void RetranslateUi();

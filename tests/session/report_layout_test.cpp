@@ -262,6 +262,16 @@ INSTANTIATE_TEST_SUITE_P(
                   "Image Size: 3000 W x 1500 H (pix)   /   0.00 W x 0.00 H (in)   @ -5 DPI"},
         ValueCase{"sizeOddDpi", [](ReportValues& v) { v.imageDpi = 254.4; },
                   "Image Size: 3000 W x 1500 H (pix)   /   11.79 W x 5.90 H (in)   @ 254 DPI"},
+        ValueCase{"sizeInCentimetres",
+                  [](ReportValues& v) {
+                      v.unit = {2.54, "cm", "cm/s"};
+                  },
+                  "Image Size: 3000 W x 1500 H (pix)   /   25.40 W x 12.70 H (cm)   @ 300 DPI"},
+        ValueCase{"sizeInMillimetres",
+                  [](ReportValues& v) {
+                      v.unit = {25.4, "mm", "mm/s"};
+                  },
+                  "Image Size: 3000 W x 1500 H (pix)   /   254.00 W x 127.00 H (mm)   @ 300 DPI"},
         ValueCase{"path", [](ReportValues&) {}, "File Path: /photos/dog.jpg"},
         ValueCase{"negative", [](ReportValues& v) { v.params.polarity = 1; }, "Polarity: Negative"},
         ValueCase{"otherPolarityIsPositive", [](ReportValues& v) { v.params.polarity = 2; },

@@ -600,10 +600,11 @@ TEST_F(SessionTest, ResolutionCheck) {
 
 TEST_F(SessionTest, PreferencesReachBothSettingsCopies) {
     Session s(settings, App());
-    s.ApplyPreferences(false, true);
+    s.ApplyPreferences(false, true, "cm");
     for (const AppSettings* copy : {&s.WorkingSettings(), &s.CommittedSettings()}) {
         EXPECT_FALSE(copy->showDpiMismatch);
         EXPECT_TRUE(copy->neverMirror);
+        EXPECT_EQ(copy->units, "cm");
     }
     EXPECT_FALSE(s.Modified());
 }

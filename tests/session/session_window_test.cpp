@@ -22,6 +22,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolTip>
 #include <QUrl>
 #include <functional>
 #include <memory>
@@ -727,6 +728,27 @@ class SessionWindowTest : public QObject {
                      SelectLanguageOutcome::Loaded);
     }
 
+    void theViewsNameTheirGestures() {
+        auto w = NewWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        SessionCanvas* canvas = w->Canvas();
+        const auto tipAt = [canvas](QPoint at) {
+            QHelpEvent help(QEvent::ToolTip, at, canvas->mapToGlobal(at));
+            QCoreApplication::sendEvent(canvas, &help);
+            return QToolTip::isVisible() ? QToolTip::text() : QString();
+        };
+        const ViewGeometry& g = canvas->Geometry();
+        const ViewRect& right = g.Rect(ViewSide::Right);
+        QCOMPARE(tipAt(QPoint(100, 200)), UiText(SessionCanvas::kGesturesTip));
+        QCOMPARE(tipAt(QPoint(static_cast<int>(right.left) + 50, 300)),
+                 UiText(SessionCanvas::kGesturesTip));
+        QVERIFY(UiText(SessionCanvas::kGesturesTip).contains(QStringLiteral("Wheel")));
+        // The bar keeps the tips of its slots.
+        QCOMPARE(tipAt(SlotCentre(SessionBars::LeftSlotRect(0))),
+                 UiText(SessionCanvas::SlotTipText(false, 0)));
+        QToolTip::hideText();
+    }
+
     void aMaximizedSessionFitsAgainWhenTheFrameResizes() {
         QMdiArea area;
         area.resize(1000, 800);
@@ -767,6 +789,21 @@ class SessionWindowTest : public QObject {
         QVERIFY(!w->GetSession().WorkingSettings().showDpiMismatch);
         QVERIFY(!w->GetSession().CommittedSettings().showDpiMismatch);
         QVERIFY(w->GetSession().CommittedSettings().neverMirror);
+
+        // A new unit shows at once on the information panel and the report page.
+        w->OpenImage(Photo(QStringLiteral("units.png"), 300, 150, 300));
+        w->RunCommand(CommandId::DisplayInfo);
+        QCOMPARE(w->InformationPanel()->Fields().lengthUnit, std::string("mm"));
+        frame.units = "cm";
+        w->ApplySettingsChange(frame);
+        QCOMPARE(w->InformationPanel()->Fields().lengthUnit, std::string("cm"));
+        QCOMPARE(w->InformationPanel()->Fields().imageSize, std::string("2.540 W x 1.270 H (cm)"));
+        QCOMPARE(w->Canvas()->Page().values.unit.length, std::string("cm"));
+        bool shown = false;
+        for (const ReportItem& item :
+             LayoutReportPage(w->Canvas()->Page().values, ReportMode::Screen))
+            shown |= item.text.find("2.54 W x 1.27 H (cm)") != std::string::npos;
+        QVERIFY(shown);
     }
 
     void dropsOpenPhotosAndHandSessionFilesOn() {

@@ -31,6 +31,7 @@
 #include "dialogs/library/system_preferences_dialog.h"
 #include "documents/localisation/text_by_number.h"
 #include "documents/preferences_file.h"
+#include "session/window/session_canvas.h"
 #include "session/window/session_window.h"
 #include "session/window/ui_text.h"
 #include "shell/button_bar.h"
@@ -314,6 +315,31 @@ class FrameWindowTest : public QObject {
         QCOMPARE(frame->Action(CommandId::InteractiveMode)->isChecked(), state.interactiveMode);
         QCOMPARE(frame->Action(CommandId::HideLowerPanel)->isChecked(), !state.lowerPanelVisible);
         QCOMPARE(frame->Action(CommandId::SyncZoom)->isChecked(), state.syncZoom);
+    }
+
+    void zoomKeysZoomTheActiveViewAboutItsCentre() {
+        auto frame = MakeFrame();
+        QApplication::setActiveWindow(frame.get());
+        QVERIFY(QTest::qWaitForWindowActive(frame.get()));
+        SessionWindow* session = frame->ActiveSession();
+        session->OpenImage(kPhoto);
+        const ViewGeometry& g = session->Canvas()->Geometry();
+        const double fit = g.Zoom(ViewSide::Left).zoom;
+        const ViewRect r = g.ReferenceRect(ViewSide::Left);
+        const ViewPoint centre =
+            g.CanvasToImage(ViewSide::Left, r.left + r.Width() / 2, r.top + r.Height() / 2);
+        QTest::keyClick(frame.get(), Qt::Key_Plus, Qt::ControlModifier);
+        QCOMPARE(g.Zoom(ViewSide::Left).zoom, fit * 1.5);
+        QTest::keyClick(frame.get(), Qt::Key_Equal, Qt::ControlModifier);
+        QCOMPARE(g.Zoom(ViewSide::Left).zoom, fit * 2.25);
+        QTest::keyClick(frame.get(), Qt::Key_Minus, Qt::ControlModifier);
+        QCOMPARE(g.Zoom(ViewSide::Left).zoom, fit * 1.5);
+        const ViewPoint after =
+            g.CanvasToImage(ViewSide::Left, r.left + r.Width() / 2, r.top + r.Height() / 2);
+        QVERIFY(qAbs(after.x - centre.x) < 1e-9 && qAbs(after.y - centre.y) < 1e-9);
+        QCOMPARE(session->ZoomEdit(0)->text(), QString::fromStdString(g.ZoomText(ViewSide::Left)));
+        QTest::keyClick(frame.get(), Qt::Key_0, Qt::ControlModifier);
+        QCOMPARE(g.Zoom(ViewSide::Left).zoom, fit);
     }
 
     void sessionsAreNumbered() {
