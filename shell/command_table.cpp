@@ -49,6 +49,8 @@ constexpr std::array kTable = {
     // The active session's view zoom and history.
     CommandInfo{C::ZoomIn, O::Session, 41212, 0, {}, {}, K::ZoomIn},
     CommandInfo{C::ZoomOut, O::Session, 41213, 0, {}, {}, K::ZoomOut},
+    CommandInfo{C::Undo, O::Session, 41217, 0, {}, {}, K::Undo},
+    CommandInfo{C::Redo, O::Session, 41218, 0, {}, {}, K::Redo},
 };
 
 constexpr std::array kToolbar = {C::NewSession, C::OpenSession, C::SaveSession, C::None,
@@ -91,6 +93,7 @@ const std::vector<MenuLayout>& MenuBarLayout() {
           {C::RecentFiles},
           {C::None},
           {C::Exit}}},
+        {TopMenu::Edit, 41216, {{C::Undo}, {C::Redo}}},
         {TopMenu::Session,
          40411,
          {{C::SelectMaterial},
@@ -196,12 +199,22 @@ FrameLook ComputeFrameLook(const std::optional<SessionState>& active) {
             case C::RemoveBackground:
                 look.enabled = ready && active->backgroundRemovalAvailable;
                 break;
+            case C::Undo:
+                look.enabled = present && active->canUndo;
+                break;
+            case C::Redo:
+                look.enabled = present && active->canRedo;
+                break;
             default:
                 break;
         }
         if (info_.unavailable)
             look.enabled = false;
         result.commands.emplace_back(info_.id, look);
+    }
+    if (present) {
+        result.undoText = active->undoText;
+        result.redoText = active->redoText;
     }
     return result;
 }

@@ -46,17 +46,25 @@ QKeySequence KeyOf(CommandKey key) {
             return QKeySequence(QKeySequence::ZoomIn);
         case CommandKey::ZoomOut:
             return QKeySequence(QKeySequence::ZoomOut);
+        case CommandKey::Undo:
+            return QKeySequence(QKeySequence::Undo);
+        case CommandKey::Redo:
+            return QKeySequence(QKeySequence::Redo);
         case CommandKey::None:
             break;
     }
     return {};
 }
 
-/// A second key of a command, where keyboards differ: Ctrl+= zooms in where "+" needs Shift.
-QKeySequence OtherKeyOf(CommandKey key) {
+/// More keys of a command, where keyboards and desktops differ: Ctrl+= zooms in where "+"
+/// needs Shift; Redo is Ctrl+Shift+Z and Ctrl+Y whichever the desktop names first.
+QList<QKeySequence> OtherKeysOf(CommandKey key) {
     switch (key) {
         case CommandKey::ZoomIn:
-            return QKeySequence(Qt::CTRL | Qt::Key_Equal);
+            return {QKeySequence(Qt::CTRL | Qt::Key_Equal)};
+        case CommandKey::Redo:
+            return {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z),
+                    QKeySequence(Qt::CTRL | Qt::Key_Y)};
         default:
             return {};
     }
@@ -77,7 +85,11 @@ void FrameWindow::CreateActions() {
         action->setIcon(ArtworkIcon(info.icon));
         action->setIconVisibleInMenu(false);
         action->setCheckable(info.checkable);
-        QList<QKeySequence> keys = {KeyOf(info.key), OtherKeyOf(info.key)};
+        QList<QKeySequence> keys = {KeyOf(info.key)};
+        for (const QKeySequence& other : OtherKeysOf(info.key)) {
+            if (!keys.contains(other))
+                keys.append(other);
+        }
         keys.removeAll(QKeySequence());
         action->setShortcuts(keys);
         if (info.id != CommandId::RecentFiles) {

@@ -237,8 +237,17 @@ void FrameWindow::UpdateCommandLooks() {
         if (action->isCheckable())
             action->setChecked(commandLook.checked);
     }
-    for (std::size_t i = 1; i < menus_.size() && i <= 2; ++i)
-        menus_[i]->menuAction()->setEnabled(look.sessionMenusEnabled);
+    const std::vector<MenuLayout>& layout = MenuBarLayout();
+    for (std::size_t i = 0; i < menus_.size() && i < layout.size(); ++i) {
+        if (layout[i].menu == TopMenu::Session || layout[i].menu == TopMenu::Window)
+            menus_[i]->menuAction()->setEnabled(look.sessionMenusEnabled);
+    }
+    // Undo and Redo name the step they take back or again.
+    for (const auto& [id, named] :
+         {std::pair{CommandId::Undo, look.undoText}, std::pair{CommandId::Redo, look.redoText}}) {
+        Action(id)->setText(named.empty() ? UiText(FindCommand(id)->text)
+                                          : QString::fromStdString(named));
+    }
 }
 
 void FrameWindow::OpenInNewSession(const QString& path) {
@@ -364,7 +373,7 @@ void FrameWindow::RetranslateUi() {
     for (QMdiSubWindow* sub : mdi_->subWindowList()) {
         if (auto* session = qobject_cast<SessionWindow*>(sub->widget())) {
             session->RetranslateUi();
-            sub->setWindowTitle(SessionTitle(session->Number()));
+            sub->setWindowTitle(session->windowTitle());
         }
     }
     UpdateCommandLooks();

@@ -41,7 +41,7 @@ class FrameWindow : public QMainWindow {
 
     /// The one action of `id`, shared by its menu item, toolbar button and button-bar button.
     QAction* Action(CommandId id) const;
-    /// The top-level menus in order (File, Session, Window, Help).
+    /// The top-level menus in order (File, Edit, Session, Window, Help).
     const std::vector<QMenu*>& Menus() const { return menus_; }
     QMenu* RecentFilesMenu() const { return recentMenu_; }
     QToolBar* ToolBar() const { return toolBar_; }

@@ -51,6 +51,8 @@ enum class CommandId : int {
     // The active view's zoom and the session's history
     ZoomIn = 41200,
     ZoomOut = 41201,
+    Undo = 41202,
+    Redo = 41203,
     // Session-window controls
     Comments = 1003,
     /// Recent-file entries: RecentFirst + i.

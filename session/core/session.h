@@ -78,6 +78,40 @@ struct SessionSavedState {
     bool operator==(const SessionSavedState&) const = default;
 };
 
+/// What a person's changes set in one settings copy: the material, the machine and the
+/// processing record.
+struct SessionChoices {
+    MaterialRecord material;
+    std::string machineName;
+    MachineModel model;
+    ProcessParameters params;
+
+    /// The same choices, the record compared byte for byte.
+    bool operator==(const SessionChoices& other) const {
+        return material == other.material && machineName == other.machineName &&
+               model == other.model && params.ToBytes() == other.params.ToBytes();
+    }
+};
+
+/// Everything of a session that a person's change can touch, but the pixels of its image,
+/// which `imageVersion` names (0: no image). The layout of the views is not part of it.
+struct SessionMoment {
+    SessionChoices working;
+    SessionChoices committed;
+    std::string comments;
+    std::string imagePath;
+    ImageFacts facts;
+    std::uint64_t imageVersion = 0;
+    int width = 0;
+    int height = 0;
+
+    bool operator==(const SessionMoment& other) const {
+        return working == other.working && committed == other.committed &&
+               comments == other.comments && imagePath == other.imagePath &&
+               imageVersion == other.imageVersion && width == other.width && height == other.height;
+    }
+};
+
 /// Which in-memory images a session makes. A window shows every image and keeps the full
 /// sequence (the default); a batch run asks only for what it writes.
 struct PreviewDemand {
@@ -224,6 +258,16 @@ class Session {
     /// Which version of the working image the session holds: a new number whenever the image
     /// is replaced or its pixels change; 0 without an image.
     std::uint64_t ImageVersion() const { return imageVersion_; }
+
+    // --- History ----------------------------------------------------------------------------
+    /// The session as it is now, for the history (its image by version).
+    SessionMoment Moment() const;
+    /// Puts the session back to `moment`. When the moment's image version is not the
+    /// session's, `pixels` holds that version's pixels (BGRA, moment.width × moment.height;
+    /// taken over) and the images made from it go; the base grey follows the image and the
+    /// polarity. The engraved file goes when it no longer belongs to the committed choices or
+    /// the image. The previews are not regenerated: the caller does that as after any change.
+    void ReturnTo(const SessionMoment& moment, std::vector<std::uint8_t>* pixels);
     /// Loads a session file into this session; 40771 with closeSession on failure. `user*`
     /// are the user libraries the stored machine and material are looked up in. A stored
     /// photograph that cannot be opened (gone, or not readable as an image) leaves the session

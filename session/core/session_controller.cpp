@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "session/core/background_removal.h"
+#include "session/core/controller_step.h"
 #include "session/core/controller_work.h"
 #include "session/core/session_text.h"
 
@@ -49,6 +49,13 @@ std::string SessionController::DocumentFolder() const {
     return session_.WorkingSettings().dataFolder;
 }
 
+void SessionController::ForgetSteps() {
+    if (!steps_)
+        return;
+    history_ = std::make_unique<SessionHistory>(session_);
+    steps_->StepsForgotten();
+}
+
 void SessionController::Tell(const SessionResult& result) {
     if (!result.message.Empty())
         prompts_.Tell(result.message);
@@ -70,6 +77,40 @@ void SessionController::ReportNewImage(bool fit) {
         session_.RememberSavedState();
 }
 
+void SessionController::SetSteps(SessionSteps* steps) {
+    steps_ = steps;
+    history_ = steps ? std::make_unique<SessionHistory>(session_) : nullptr;
+}
+
+bool SessionController::Restore(const SessionSnapshot& snapshot) {
+    if (!history_)
+        return false;
+    // The view's answers to the report (the panel's reload) belong to the restore.
+    ++depth_;
+    const bool otherImage = snapshot.moment.imageVersion != session_.ImageVersion();
+    const bool otherPolarity =
+        snapshot.moment.working.params.polarity != session_.WorkingSettings().params.polarity;
+    bool restored = false;
+    {
+        ControllerWork work(observer_, WaitKind::WithProgress);
+        restored = history_->Restore(session_, snapshot);
+        if (restored)
+            session_.RegeneratePreviews();
+    }
+    if (!restored) {
+        --depth_;
+        prompts_.Tell({step_texts::kImageLost, texts::kError, {}, false});
+        return false;
+    }
+    SessionChanges changes;
+    changes.images = changes.parameters = changes.facts = changes.choice = changes.page = true;
+    changes.original = changes.histogram = otherImage || otherPolarity;
+    changes.newImage = changes.state = changes.fit = otherImage;
+    observer_.SessionChanged(changes);
+    --depth_;
+    return true;
+}
+
 void SessionController::ChooseImage() {
     // The session's engraved file goes with the image it was made from (the open discards it).
     if (const std::optional<std::string> path =
@@ -82,6 +123,7 @@ void SessionController::OpenImage(const std::string& given) {
         return;
     // Session files and the recent files keep where the photograph is, not where it was seen
     // from.
+    StepScope step(*this, step_texts::kOpenImage);
     std::error_code error;
     fs::path absolute = fs::absolute(fs::path(given), error);
     const std::string path = error ? given : absolute.lexically_normal().string();
@@ -106,6 +148,7 @@ void SessionController::OpenImage(const std::string& given) {
 }
 
 void SessionController::PasteImage() {
+    StepScope step(*this, step_texts::kPasteImage);
     const HeldPixels held = clipboard_.Image();
     if (held.tooLarge) {
         prompts_.Tell({texts::kOutOfMemory, texts::kError, {}, false});
@@ -143,6 +186,7 @@ void SessionController::ResizeImage() {
                                 working.params.imageDpiX, SizeUnitFromText(working.units));
     if (!sizes || !sizes->Changed())
         return;
+    StepScope step(*this, step_texts::kResizeImage);
     SessionResult result = SessionResult::Success();
     {
         ControllerWork work(observer_, WaitKind::WithProgress);
@@ -161,7 +205,9 @@ void SessionController::ResizeImage() {
 void SessionController::RemoveBackground() {
     if (!session_.HasImage())
         return;
-    const BackgroundRemovalFiles files = DefaultBackgroundRemovalFiles(session_.AppFolder());
+    StepScope step(*this, step_texts::kRemoveBackground);
+    const BackgroundRemovalFiles files =
+        removalFiles_ ? *removalFiles_ : DefaultBackgroundRemovalFiles(session_.AppFolder());
     SessionResult result = SessionResult::Success();
     {
         ControllerWork work(observer_, WaitKind::WithProgress);
@@ -176,6 +222,7 @@ void SessionController::RemoveBackground() {
 }
 
 void SessionController::ApplyParameters(const ParameterUpdate& update) {
+    StepScope step(*this, 0);
     const int polarity = session_.WorkingSettings().params.polarity;
     {
         ControllerWork work(observer_, WaitKind::WithProgress);
@@ -211,6 +258,7 @@ void SessionController::FinalProcess() {
 }
 
 void SessionController::SelectMaterial(const MaterialRecord& material) {
+    StepScope step(*this, step_texts::kSelectMaterial);
     {
         ControllerWork work(observer_, WaitKind::WithProgress);
         session_.SelectMaterial(material);
@@ -222,6 +270,7 @@ void SessionController::SelectMaterial(const MaterialRecord& material) {
 }
 
 void SessionController::SelectMachine(const std::string& make, const MachineModel& model) {
+    StepScope step(*this, step_texts::kSelectMachine);
     session_.SelectMachine(make, model);
     SessionChanges changes;
     changes.choice = changes.images = changes.original = changes.parameters = true;
@@ -232,6 +281,7 @@ void SessionController::EditComments() {
     const std::optional<std::string> comments = prompts_.EditComments(session_.Comments());
     if (!comments)
         return;
+    StepScope step(*this, step_texts::kComments);
     session_.Comments() = *comments;
     SessionChanges changes;
     changes.page = true;

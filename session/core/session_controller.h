@@ -1,11 +1,15 @@
 #pragma once
 
+#include <memory>
+#include <optional>
 #include <string>
 
 #include "documents/machine_record.h"
 #include "documents/material_record.h"
+#include "session/core/background_removal.h"
 #include "session/core/parameter_update.h"
 #include "session/core/session.h"
+#include "session/core/session_history.h"
 #include "session/core/session_observer.h"
 #include "session/core/session_prompts.h"
 
@@ -96,7 +100,26 @@ class SessionController {
     /// "Save Session" does), discard it or cancel. False: keep the session open.
     bool ConfirmClose();
 
+    // --- History ---------------------------------------------------------------------------
+    /// From now on every change a person makes is left as one step in `steps` (none: no
+    /// history): a panel gesture, a material or machine chosen, a parameter file imported, a
+    /// resize, a background removal, a paste, an opened photograph, the comments. What an
+    /// operation's report sets off in the view (the panel's reload) belongs to its step; an
+    /// operation that changes nothing leaves none. Must outlive the controller or be reset.
+    void SetSteps(SessionSteps* steps);
+    /// Puts the session back to `snapshot` (the state before or after a step) and regenerates
+    /// the previews as the operations do, with one report of changes. False, after telling
+    /// the user, when the step's image could not be kept: the session is then unchanged.
+    bool Restore(const SessionSnapshot& snapshot);
+    /// Where "Remove Simple Background" finds the model and the runtime (by default the
+    /// application folder's model and the runtime beside the program).
+    void SetBackgroundRemovalFiles(BackgroundRemovalFiles files) { removalFiles_ = files; }
+
   private:
+    class StepScope;
+
+    /// The session was replaced as a whole: no earlier step applies.
+    void ForgetSteps();
     /// Tells the message of `result`, when it has one.
     void Tell(const SessionResult& result);
     /// Puts the views back to the original and the grayscale and reports a new working image.
@@ -107,6 +130,11 @@ class SessionController {
     SessionClipboard& clipboard_;
     SessionObserver& observer_;
     std::string untitledName_;
+    std::optional<BackgroundRemovalFiles> removalFiles_;
+    SessionSteps* steps_ = nullptr;
+    std::unique_ptr<SessionHistory> history_;
+    /// Operations running now, outermost first: only the outermost is a step.
+    int depth_ = 0;
 };
 
 }  // namespace halvorn

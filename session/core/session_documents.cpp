@@ -162,4 +162,63 @@ void Session::CloneFrom(const Session& source) {
     }
 }
 
+namespace {
+
+SessionChoices ChoicesOf(const AppSettings& s) {
+    return {s.material, s.machineName, s.model, s.params};
+}
+
+void SetChoices(AppSettings& s, const SessionChoices& c) {
+    s.material = c.material;
+    s.machineName = c.machineName;
+    s.model = c.model;
+    s.params = c.params;
+}
+
+/// Whether an engraved file made under `a` also belongs to `b` (as Modified compares).
+bool SameEngraving(const SessionChoices& a, const SessionChoices& b) {
+    return a.machineName == b.machineName && a.model.name == b.model.name &&
+           a.material.type == b.material.type && a.material.name == b.material.name &&
+           SameProcessing(a.params, b.params);
+}
+
+}  // namespace
+
+SessionMoment Session::Moment() const {
+    SessionMoment m;
+    m.working = ChoicesOf(working_);
+    m.committed = ChoicesOf(committed_);
+    m.comments = comments_;
+    m.imagePath = imagePath_;
+    m.facts = facts_;
+    m.imageVersion = imageVersion_;
+    m.width = width_;
+    m.height = height_;
+    return m;
+}
+
+void Session::ReturnTo(const SessionMoment& moment, std::vector<std::uint8_t>* pixels) {
+    const bool otherImage = moment.imageVersion != imageVersion_;
+    if (otherImage || !SameEngraving(ChoicesOf(committed_), moment.committed))
+        DiscardEngravedFile();
+    const int polarity = working_.params.polarity;
+    SetChoices(working_, moment.working);
+    SetChoices(committed_, moment.committed);
+    comments_ = moment.comments;
+    imagePath_ = moment.imagePath;
+    if (otherImage) {
+        ReleaseImages();
+        DropPixels();
+        if (moment.imageVersion != 0 && pixels) {
+            originalPixels_ = std::move(*pixels);
+            width_ = moment.width;
+            height_ = moment.height;
+            imageVersion_ = moment.imageVersion;
+        }
+    }
+    facts_ = moment.facts;
+    if (otherImage || polarity != working_.params.polarity)
+        RebuildBaseGray(working_.params.polarity);
+}
+
 }  // namespace halvorn

@@ -9,6 +9,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QTimer>
+#include <QUndoStack>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -43,8 +44,7 @@ SessionWindow::SessionWindow(const AppSettings& settings, std::string appFolder,
     : QWidget(parent),
       session_(std::make_unique<Session>(settings, std::move(appFolder))),
       number_(number) {
-    setWindowTitle(QStringLiteral("HV ") + UiText(40411) + QLatin1Char(' ') +
-                   QString::number(number));
+    setWindowTitle(UntitledTitle(number));
     SessionViewState& view = session_->View();
     view.splitWindow = settings.showSplit;
     view.interactiveMode = settings.showInteractive;
@@ -64,9 +64,16 @@ SessionWindow::SessionWindow(const AppSettings& settings, std::string appFolder,
     FollowSession(true);
     BuildParameterPanel();
     ApplyLowerPanel();
+    // The history starts with the window as built (the panel's first update is no step).
+    BuildHistory();
 }
 
-SessionWindow::~SessionWindow() = default;
+SessionWindow::~SessionWindow() {
+    // The steps go before the session and its controller they refer to.
+    undoStack_->disconnect(this);
+    controller_->SetSteps(nullptr);
+    delete undoStack_;
+}
 
 void SessionWindow::BuildParameterPanel() {
     auto* panel = new ParameterPanel(lowerArea_->Holder());
@@ -140,6 +147,10 @@ void SessionWindow::RefreshStatusTexts() {
     statusBar_->SetPartText(2, QString::fromStdString(text).left(255));
 }
 
+QString SessionWindow::UntitledTitle(int number) {
+    return QStringLiteral("HV ") + UiText(40411) + QLatin1Char(' ') + QString::number(number);
+}
+
 int SessionWindow::NaturalWidth() const {
     return std::max(parameterPanel_->sizeHint().width(), infoPanel_->sizeHint().width());
 }
@@ -154,6 +165,7 @@ SessionState SessionWindow::State() const {
     state.hasImage = session_->HasImage();
     state.lowerPanelVisible = view.lowerPanelVisible;
     state.interactiveMode = view.interactiveMode;
+    FillHistoryState(state);
     return state;
 }
 
@@ -183,6 +195,12 @@ void SessionWindow::RunCommand(CommandId command) {
             break;
         case CommandId::ZoomToFit:
             ZoomToFit();
+            break;
+        case CommandId::Undo:
+            Undo();
+            break;
+        case CommandId::Redo:
+            Redo();
             break;
         case CommandId::ZoomIn:
         case CommandId::ZoomOut:
@@ -302,8 +320,6 @@ void SessionWindow::WorkEnds(WaitKind kind) {
 void SessionWindow::SessionChanged(const SessionChanges& changes) {
     if (changes.layout)
         savedLowerPanelVisible_ = session_->View().lowerPanelVisible;
-    if (changes.title)
-        setWindowTitle(QString::fromStdString(controller_->Title()));
     FollowBars(changes);
     FollowInfoPanel(changes);
     if (changes.images)
@@ -322,6 +338,7 @@ void SessionWindow::SessionChanged(const SessionChanges& changes) {
         ReportState();
     if (changes.fit)
         ZoomToFit();
+    ShowTitle();
 }
 
 void SessionWindow::FollowBars(const SessionChanges& changes) {
@@ -409,8 +426,9 @@ void SessionWindow::ApplySettingsChange(const AppSettings& frameSettings) {
 }
 
 void SessionWindow::RetranslateUi() {
-    if (!session_->SessionPath().empty())
-        setWindowTitle(QString::fromStdString(controller_->Title()));
+    controller_->SetUntitledName(UntitledTitle(number_).toStdString());
+    ShowTitle();
+    ReportState();
     infoPanel_->ReloadLabels();
     parameterPanel_->RetranslateUi();
     RefillInfoPanel();

@@ -17,6 +17,7 @@
 
 class QLineEdit;
 class QPushButton;
+class QUndoStack;
 
 namespace halvorn {
 
@@ -31,7 +32,7 @@ class SessionStatusBar;
 /// it with the user's commands, answers its questions with dialogs (SessionDialogs) and follows
 /// what it reports (SessionObserver). The frame creates the window, forwards the session
 /// commands to the active one with RunCommand and listens to its signals.
-class SessionWindow : public QWidget, private SessionObserver {
+class SessionWindow : public QWidget, private SessionObserver, private SessionSteps {
     Q_OBJECT
 
   public:
@@ -72,6 +73,15 @@ class SessionWindow : public QWidget, private SessionObserver {
     void RetranslateUi();
     /// The window became the active session.
     void Activated();
+
+    /// "Undo" and "Redo": the step before or after, through the session's history (one step
+    /// per change the user made; see SessionController::SetSteps).
+    void Undo();
+    void Redo();
+    /// Puts the session back to a step's state (the undo stack's commands call it); a state
+    /// that cannot come back clears the history.
+    void RestoreStep(const SessionSnapshot& snapshot);
+    QUndoStack* UndoStack() const { return undoStack_; }
 
     /// A change from the parameter panel: applied to the working parameters, then the previews
     /// are regenerated.
@@ -133,6 +143,16 @@ class SessionWindow : public QWidget, private SessionObserver {
     void PhotographGone(const std::string& path) override;
     void CloseRequested() override;
     void ResolutionWarningTurnedOff() override;
+    // The steps it leaves (SessionSteps), kept on the undo stack.
+    void StepDone(SessionStep step) override;
+    void StepsForgotten() override;
+
+    void BuildHistory();
+    /// "HV Session 1": the title before there is a session file.
+    static QString UntitledTitle(int number);
+    void FillHistoryState(SessionState& state) const;
+    /// The title, with a mark while closing would lose work.
+    void ShowTitle();
 
     void ReportState();
     void BuildControls();
@@ -187,6 +207,7 @@ class SessionWindow : public QWidget, private SessionObserver {
     std::unique_ptr<SessionPrompts> dialogs_;
     std::unique_ptr<SessionClipboard> clipboard_;
     std::unique_ptr<SessionController> controller_;
+    QUndoStack* undoStack_ = nullptr;
 };
 
 }  // namespace halvorn

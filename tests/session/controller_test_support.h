@@ -171,6 +171,37 @@ class RecordingObserver final : public SessionObserver {
     SessionChanges Last() const { return changes.empty() ? SessionChanges{} : changes.back(); }
 };
 
+/// The steps as an undo stack keeps them: a step done drops the steps undone after it.
+class RecordingSteps final : public SessionSteps {
+  public:
+    std::vector<SessionStep> steps;
+    std::size_t index = 0;  ///< steps[0, index) are done
+    int forgotten = 0;
+
+    void StepDone(SessionStep step) override {
+        steps.resize(index);
+        steps.push_back(std::move(step));
+        index = steps.size();
+    }
+    void StepsForgotten() override {
+        steps.clear();
+        index = 0;
+        ++forgotten;
+    }
+    bool Undo(SessionController& controller) {
+        return index > 0 && controller.Restore(steps[--index].before);
+    }
+    bool Redo(SessionController& controller) {
+        return index < steps.size() && controller.Restore(steps[index++].after);
+    }
+    std::vector<int> Names() const {
+        std::vector<int> names;
+        for (const SessionStep& step : steps)
+            names.push_back(step.name);
+        return names;
+    }
+};
+
 class SessionControllerTest : public ::testing::Test {
   protected:
     void SetUp() override {

@@ -850,7 +850,9 @@ class SessionWindowFilesTest : public QObject {
         }
         QVERIFY(w->isVisible());
         QCOMPARE(box.icon, QMessageBox::Warning);
-        QVERIFY(box.text.contains(w->windowTitle()));
+        // The title marks the work that is not saved; the question names the session.
+        QVERIFY(w->windowTitle().endsWith(QStringLiteral(" *")));
+        QVERIFY(box.text.contains(w->windowTitle().chopped(2)));
         // Save, then cancel its file dialog: still open.
         {
             DialogScript script({Box(nullptr, QMessageBox::AcceptRole), File({}, {})});

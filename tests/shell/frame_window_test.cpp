@@ -31,6 +31,7 @@
 #include "dialogs/library/system_preferences_dialog.h"
 #include "documents/localisation/text_by_number.h"
 #include "documents/preferences_file.h"
+#include "session/window/parameter_panel.h"
 #include "session/window/session_canvas.h"
 #include "session/window/session_window.h"
 #include "session/window/ui_text.h"
@@ -146,11 +147,20 @@ class FrameWindowTest : public QObject {
     void surfacesCarryTheTextsByNumber() {
         auto frame = MakeFrame();
         const std::vector<QMenu*>& menus = frame->Menus();
-        QCOMPARE(menus.size(), std::size_t{4});
-        const int titles[] = {40400, 40411, 40422, 40429};
+        QCOMPARE(menus.size(), std::size_t{5});
+        const int titles[] = {40400, 41216, 40411, 40422, 40429};
         for (std::size_t i = 0; i < menus.size(); ++i)
             QCOMPARE(menus[i]->title(), UiText(titles[i]));
-        QCOMPARE(frame->menuBar()->actions().size(), 4);
+        QCOMPARE(frame->menuBar()->actions().size(), 5);
+        // Edit, after File as desktops place it: Undo and Redo with the desktop's keys.
+        QCOMPARE(menus[1]->actions(),
+                 (QList<QAction*>{frame->Action(CommandId::Undo), frame->Action(CommandId::Redo)}));
+        QCOMPARE(frame->Action(CommandId::Undo)->shortcut(), QKeySequence(QKeySequence::Undo));
+        QVERIFY(
+            frame->Action(CommandId::Redo)->shortcuts().contains(QKeySequence(QKeySequence::Redo)));
+        QVERIFY(frame->Action(CommandId::Redo)
+                    ->shortcuts()
+                    .contains(QKeySequence(Qt::CTRL | Qt::Key_Y)));
 
         // Every command of the table is one action, in the menus by its text number.
         for (const CommandInfo& info : CommandTable()) {
@@ -275,10 +285,11 @@ class FrameWindowTest : public QObject {
             if (BarButton* button = frame->Buttons()->Button(e.id))
                 QCOMPARE(button->isEnabled(), e.enabled);
         }
-        QCOMPARE(frame->Menus()[1]->menuAction()->isEnabled(), present);
         QCOMPARE(frame->Menus()[2]->menuAction()->isEnabled(), present);
+        QCOMPARE(frame->Menus()[3]->menuAction()->isEnabled(), present);
         QVERIFY(frame->Menus()[0]->menuAction()->isEnabled());
-        QVERIFY(frame->Menus()[3]->menuAction()->isEnabled());
+        QVERIFY(frame->Menus()[1]->menuAction()->isEnabled());
+        QVERIFY(frame->Menus()[4]->menuAction()->isEnabled());
 
         // Check marks follow the session's state, and are off with no session.
         const SessionState state = present ? session->State() : SessionState{};
@@ -550,6 +561,67 @@ class FrameWindowTest : public QObject {
         QVERIFY(frame->ActiveSession() != first);
         QCOMPARE(frame->MdiArea()->currentSubWindow()->windowTitle(), Text("HV Session 2"));
         QCOMPARE(frame->Settings().recentFiles.size(), static_cast<std::size_t>(photo ? 1 : 0));
+    }
+
+    void editUndoesAndRedoesTheActiveSessionsSteps() {
+        auto frame = MakeFrame();
+        QApplication::setActiveWindow(frame.get());
+        QVERIFY(QTest::qWaitForWindowActive(frame.get()));
+        SessionWindow* session = frame->ActiveSession();
+        QAction* undo = frame->Action(CommandId::Undo);
+        QAction* redo = frame->Action(CommandId::Redo);
+        QVERIFY(!undo->isEnabled() && !redo->isEnabled());
+        QCOMPARE(undo->text(), Text("Undo"));
+
+        session->OpenImage(kPhoto);
+        QVERIFY(undo->isEnabled());
+        QCOMPARE(undo->text(), Text("Undo Open Image"));
+        const QString title = session->windowTitle();
+        QVERIFY(!title.endsWith(Text(" *")));  // just opened: nothing to lose yet
+        const ProcessParameters opened = session->GetSession().WorkingSettings().params;
+
+        // A gesture of the panel: Enter in the Strength edit.
+        auto* strength = session->Panel()->findChild<QLineEdit*>(QStringLiteral("strengthEdit"));
+        QVERIFY(strength);
+        strength->setText(QString::number(static_cast<int>(opened.edgeStrength) + 9));
+        QTest::keyClick(strength, Qt::Key_Return);
+        QCOMPARE(session->GetSession().WorkingSettings().params.edgeStrength,
+                 opened.edgeStrength + 9);
+        QCOMPARE(undo->text(), Text("Undo Edge Strength"));
+        QCOMPARE(session->windowTitle(), title + Text(" *"));
+
+        // Ctrl+Z takes it back, panel and title with it.
+        frame->activateWindow();
+        QTest::keyClick(frame.get(), Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(session->GetSession().WorkingSettings().params.edgeStrength, opened.edgeStrength);
+        QCOMPARE(strength->text(), QString::number(static_cast<int>(opened.edgeStrength)));
+        QCOMPARE(session->windowTitle(), title);
+        QVERIFY(redo->isEnabled());
+        QCOMPARE(redo->text(), Text("Redo Edge Strength"));
+        QCOMPARE(undo->text(), Text("Undo Open Image"));
+        // Ctrl+Shift+Z and Ctrl+Y bring it again.
+        QTest::keyClick(frame.get(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(session->GetSession().WorkingSettings().params.edgeStrength,
+                 opened.edgeStrength + 9);
+        undo->trigger();
+        QTest::keyClick(frame.get(), Qt::Key_Y, Qt::ControlModifier);
+        QCOMPARE(session->GetSession().WorkingSettings().params.edgeStrength,
+                 opened.edgeStrength + 9);
+        QVERIFY(!redo->isEnabled());
+
+        // The names follow the language.
+        frame->SwitchLanguage(kGerman);
+        QCOMPARE(undo->text(), UiText(41219).replace(Text("%s"), UiText(41223)));
+        QVERIFY(undo->text() != Text("Undo Edge Strength"));
+        frame->SwitchLanguage(kEnglish);
+        // Back to the photograph as opened: nothing to lose, so it closes without a question;
+        // without a session there is nothing to undo.
+        undo->trigger();
+        QCOMPARE(session->windowTitle(), title);
+        CloseAllSessions(*frame);
+        QVERIFY(boxes_.isEmpty());
+        QVERIFY(!undo->isEnabled());
+        QCOMPARE(undo->text(), Text("Undo"));
     }
 
     void languageSwitchRetitlesEverything() {
