@@ -664,6 +664,8 @@ class SessionWindowTest : public QObject {
         // 0: the window's natural width.
         QTest::newRow("parameters at the natural width") << false << true << 0 << false;
         QTest::newRow("parameters in 1600 pixels") << false << true << 1600 << false;
+        // A maximised session of the default frame on a 1280 x 800 screen.
+        QTest::newRow("parameters in 1276 pixels fit") << false << true << 1276 << false;
         QTest::newRow("parameters in 1000 pixels scroll") << false << true << 1000 << true;
         QTest::newRow("parameters in German, switched at run time") << true << true << 0 << false;
         QTest::newRow("parameters in German in 1000 pixels") << true << true << 1000 << true;
