@@ -13,19 +13,6 @@
 namespace halvorn::bench {
 namespace {
 
-/// A 24-megapixel colour photo (BGRA, opaque) from the photo-like gray.
-std::vector<std::uint8_t> PhotoLikeColour() {
-    const std::vector<std::uint8_t> gray = PhotoLikeGray();
-    std::vector<std::uint8_t> pixels(gray.size() * 4);
-    for (std::size_t i = 0; i < gray.size(); ++i) {
-        pixels[4 * i] = gray[i];
-        pixels[4 * i + 1] = static_cast<std::uint8_t>(gray[i] / 2 + 60);
-        pixels[4 * i + 2] = static_cast<std::uint8_t>(255 - gray[i]);
-        pixels[4 * i + 3] = 255;
-    }
-    return pixels;
-}
-
 std::string Stem() {
     return (std::filesystem::temp_directory_path() / "halvorn-bench-undo-").string();
 }
