@@ -250,7 +250,8 @@ class Session {
     SessionResult SaveSession(const std::string& path);
     /// Whether closing the session would lose work: its image, material, machine, parameters
     /// or comments changed since it was last saved, loaded or remembered (RememberSavedState);
-    /// a session with an image that never was counts as changed, an empty one does not.
+    /// a session with an image that never was counts as changed, one without an image and
+    /// without a session file never does.
     bool HasUnsavedChanges() const;
     /// Takes the state as it is now as the saved one: after a window's own changes that come
     /// with loading (such as its panel's reload), and for a photograph just opened.

@@ -58,7 +58,8 @@ SessionSavedState Session::SavedStateNow() const {
 }
 
 bool Session::HasUnsavedChanges() const {
-    if (!saved_)
+    // Without a photograph and a file of its own a session holds nothing worth keeping.
+    if (!saved_ || (sessionPath_.empty() && !HasImage()))
         return HasImage();
     return SavedStateNow() != *saved_;
 }

@@ -112,6 +112,11 @@ void InfoPanel::FillImageFields(const ImageFacts& facts, const AppSettings& sett
     Show();
 }
 
+void InfoPanel::ClearImageFields(const AppSettings& settings) {
+    fields_ = InfoPanelFields{};
+    FillMachineFields(settings);
+}
+
 void InfoPanel::Show() {
     const auto set = [](QLineEdit* edit, const std::string& text) {
         edit->setText(QString::fromStdString(text));

@@ -19,6 +19,8 @@ class InfoPanel : public QWidget {
 
     void FillMachineFields(const AppSettings& settings);
     void FillImageFields(const ImageFacts& facts, const AppSettings& settings);
+    /// No image: the image fields empty, the machine fields filled.
+    void ClearImageFields(const AppSettings& settings);
     /// Reloads the labels (a language change).
     void ReloadLabels();
 

@@ -357,10 +357,8 @@ void SessionWindow::FollowBars(const SessionChanges& changes) {
 void SessionWindow::FollowInfoPanel(const SessionChanges& changes) {
     if (changes.choice)
         infoPanel_->FillMachineFields(session_->WorkingSettings());
-    if (changes.layout)
+    if (changes.layout || changes.facts)
         RefillInfoPanel();
-    else if (changes.facts && session_->HasImage())
-        infoPanel_->FillImageFields(session_->Facts(), session_->WorkingSettings());
 }
 
 void SessionWindow::ImageOpened(const std::string& path) {
@@ -390,7 +388,7 @@ void SessionWindow::RefillInfoPanel() {
     if (session_->HasImage())
         infoPanel_->FillImageFields(session_->Facts(), session_->WorkingSettings());
     else
-        infoPanel_->FillMachineFields(session_->WorkingSettings());
+        infoPanel_->ClearImageFields(session_->WorkingSettings());
 }
 
 void SessionWindow::HandOverHistogram() {

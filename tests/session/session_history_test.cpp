@@ -171,6 +171,7 @@ TEST_F(SessionHistoryTest, EveryKindOfStepIsUndoneToTheOpenedPhotoAndRedoneToThe
     ASSERT_TRUE(steps.Undo(*controller));
     EXPECT_FALSE(session->HasImage());
     EXPECT_TRUE(session->ImagePath().empty());
+    EXPECT_FALSE(session->HasUnsavedChanges()) << "an empty session without a file";
 
     // Forward again to the end.
     for (std::size_t i = 0; i < seen.size(); ++i) {

@@ -31,6 +31,7 @@
 #include "dialogs/library/system_preferences_dialog.h"
 #include "documents/localisation/text_by_number.h"
 #include "documents/preferences_file.h"
+#include "session/window/info_panel.h"
 #include "session/window/parameter_panel.h"
 #include "session/window/session_canvas.h"
 #include "session/window/session_window.h"
@@ -618,6 +619,13 @@ class FrameWindowTest : public QObject {
         // without a session there is nothing to undo.
         undo->trigger();
         QCOMPARE(session->windowTitle(), title);
+        // Before the photograph: an empty session, its information panel without an image.
+        QCOMPARE(undo->text(), Text("Undo Open Image"));
+        undo->trigger();
+        QVERIFY(!session->GetSession().HasImage());
+        QVERIFY(session->InformationPanel()->Fields().path.empty());
+        QVERIFY(session->InformationPanel()->Fields().pixels.empty());
+        QCOMPARE(redo->text(), Text("Redo Open Image"));
         CloseAllSessions(*frame);
         QVERIFY(boxes_.isEmpty());
         QVERIFY(!undo->isEnabled());
