@@ -52,6 +52,11 @@ constexpr std::array kTable = {
     // Closing one session and the guide to the workflow.
     CommandInfo{C::CloseSession, O::Frame, 41110, 0, {}, {}, K::Close},
     CommandInfo{C::GettingStarted, O::Frame, 41111, 0, {}, {}, K::None},
+    // The active session's view zoom and history.
+    CommandInfo{C::ZoomIn, O::Session, 41212, 0, {}, {}, K::ZoomIn},
+    CommandInfo{C::ZoomOut, O::Session, 41213, 0, {}, {}, K::ZoomOut},
+    CommandInfo{C::Undo, O::Session, 41217, 0, {}, {}, K::Undo},
+    CommandInfo{C::Redo, O::Session, 41218, 0, {}, {}, K::Redo},
 };
 
 constexpr std::array kToolbar = {C::NewSession, C::OpenSession, C::SaveSession, C::None,
@@ -95,6 +100,7 @@ std::vector<MenuLayout> MenuBarLayoutFor(bool backgroundRemoval) {
           {C::RecentFiles},
           {C::None},
           {C::Exit}}},
+        {TopMenu::Edit, 41216, {{C::Undo}, {C::Redo}}},
         {TopMenu::Session,
          40411,
          {{C::SelectMaterial},
@@ -118,6 +124,8 @@ std::vector<MenuLayout> MenuBarLayoutFor(bool backgroundRemoval) {
          40422,
          {{C::SplitWindow},
           {C::ZoomToFit},
+          {C::ZoomIn},
+          {C::ZoomOut},
           {C::SyncZoom},
           {C::None},
           {C::Cascade},
@@ -202,6 +210,8 @@ FrameLook ComputeFrameLook(const std::optional<SessionState>& active) {
             case C::PrintInfo:
             case C::ExportReportPdf:
             case C::ZoomToFit:
+            case C::ZoomIn:
+            case C::ZoomOut:
                 look.enabled = present;
                 break;
             // Need an image shown as an image.
@@ -219,12 +229,22 @@ FrameLook ComputeFrameLook(const std::optional<SessionState>& active) {
             case C::RemoveBackground:
                 look.enabled = ready && active->backgroundRemovalAvailable;
                 break;
+            case C::Undo:
+                look.enabled = present && active->canUndo;
+                break;
+            case C::Redo:
+                look.enabled = present && active->canRedo;
+                break;
             default:
                 break;
         }
         if (info_.unavailable)
             look.enabled = false;
         result.commands.emplace_back(info_.id, look);
+    }
+    if (present) {
+        result.undoText = active->undoText;
+        result.redoText = active->redoText;
     }
     return result;
 }

@@ -58,6 +58,11 @@ enum class CommandId : int {
     CloseSession = 41100,
     /// Help menu: the guide to the workflow, in the system's browser.
     GettingStarted = 41101,
+    // The active view's zoom and the session's history
+    ZoomIn = 41200,
+    ZoomOut = 41201,
+    Undo = 41202,
+    Redo = 41203,
     // Session-window controls
     Comments = 1003,
     /// Recent-file entries: RecentFirst + i.

@@ -63,19 +63,60 @@ struct ImageFacts {
     int bitsPerPixel = 24;
 };
 
-/// What a session file of the session holds, with the comments: the state that saving keeps.
+/// What closing a session can lose: its photograph (which version of the working image), the
+/// material, the machine, the parameters and the comments. The layout of the views does not
+/// count.
 struct SessionSavedState {
     std::string imagePath;
     int width = 0;
     int height = 0;
+    std::uint64_t imageVersion = 0;
     MaterialRecord material;
     std::string machineName;
     MachineModel model;
     ParameterBytes params{};
-    SessionViewState view;
     std::string comments;
 
     bool operator==(const SessionSavedState&) const = default;
+};
+
+/// What a person's changes set in one settings copy: the material, the machine and the
+/// processing record.
+struct SessionChoices {
+    MaterialRecord material;
+    std::string machineName;
+    MachineModel model;
+    ProcessParameters params;
+
+    /// The same choices, the record compared byte for byte.
+    bool operator==(const SessionChoices& other) const {
+        return material == other.material && machineName == other.machineName &&
+               model == other.model && params.ToBytes() == other.params.ToBytes();
+    }
+};
+
+/// Everything of a session that a person's change can touch, but the pixels of its image,
+/// which `imageVersion` names (0: no image). The layout of the views is not part of it.
+struct SessionMoment {
+    SessionChoices working;
+    SessionChoices committed;
+    std::string comments;
+    std::string imagePath;
+    ImageFacts facts;
+    std::uint64_t imageVersion = 0;
+    int width = 0;
+    int height = 0;
+    /// The photograph's own pixels, against which an enlargement is measured.
+    int photoWidth = 0;
+    int photoHeight = 0;
+
+    bool operator==(const SessionMoment& other) const {
+        return working == other.working && committed == other.committed &&
+               comments == other.comments && imagePath == other.imagePath &&
+               imageVersion == other.imageVersion && width == other.width &&
+               height == other.height && photoWidth == other.photoWidth &&
+               photoHeight == other.photoHeight;
+    }
 };
 
 /// Which in-memory images a session makes. A window shows every image and keeps the full
@@ -158,10 +199,11 @@ class Session {
     void SetPreviewDemand(PreviewDemand demand) { demand_ = demand; }
 
     // --- Images ---------------------------------------------------------------------------
-    /// Opens the photograph at `path`. A photograph too large to hold fails with 40785 and
-    /// closeSession; a file that cannot be decoded leaves the session without images and
-    /// fails silently. The path is kept as the image path in both cases.
-    /// `options` only change a fresh open.
+    /// Opens the photograph at `path`. A path with nothing there fails with 41211 (no such
+    /// file); anything but a regular file, and a file that cannot be decoded, with 41210
+    /// (cannot be read as an image), each with the path; a photograph too large to hold fails
+    /// with 40785 and closeSession. A failed open leaves the session as it was (its photograph,
+    /// images, parameters and image path). `options` only change a fresh open.
     SessionResult OpenImage(const std::string& path, OpenMode mode,
                             const OpenOptions& options = {});
     /// Takes a pasted bitmap (any layout; alpha is ignored) as the working image.
@@ -184,8 +226,9 @@ class Session {
     /// Turns the resolution warning off in both settings copies.
     void DisableResolutionWarning();
     /// The preferences changed in the frame: both settings copies take over the resolution
-    /// warning switch and the never-mirror switch (neither changes processing).
-    void ApplyPreferences(bool showDpiMismatch, bool neverMirror);
+    /// warning switch, the never-mirror switch and the units lengths are shown in (none of
+    /// them changes processing).
+    void ApplyPreferences(bool showDpiMismatch, bool neverMirror, const std::string& units);
     /// "Final Process": the file-backed pipeline into the engraved file, then the previews,
     /// then working → committed. When the file-backed run fails, nothing is committed and the
     /// previous engraved file is gone; the result carries the failure.
@@ -244,15 +287,31 @@ class Session {
 
     // --- Documents ---------------------------------------------------------------------------
     SessionResult SaveSession(const std::string& path);
-    /// Whether closing the session would lose work: its settings, comments, layout or image
-    /// changed since it was last saved or loaded; a session with an image that was never saved
-    /// or loaded counts as changed, an empty one that never was does not.
+    /// Whether closing the session would lose work: its image, material, machine, parameters
+    /// or comments changed since it was last saved, loaded or remembered (RememberSavedState);
+    /// a session with an image that never was counts as changed, one without an image and
+    /// without a session file never does.
     bool HasUnsavedChanges() const;
-    /// Takes the state as it is now as the saved one (after a window's own changes that come
-    /// with loading, such as its panel's reload).
+    /// Takes the state as it is now as the saved one: after a window's own changes that come
+    /// with loading (such as its panel's reload), and for a photograph just opened.
     void RememberSavedState() { saved_ = SavedStateNow(); }
+    /// Which version of the working image the session holds: a new number whenever the image
+    /// is replaced or its pixels change; 0 without an image.
+    std::uint64_t ImageVersion() const { return imageVersion_; }
+
+    // --- History ----------------------------------------------------------------------------
+    /// The session as it is now, for the history (its image by version).
+    SessionMoment Moment() const;
+    /// Puts the session back to `moment`. When the moment's image version is not the
+    /// session's, `pixels` holds that version's pixels (BGRA, moment.width × moment.height;
+    /// taken over) and the images made from it go; the base grey follows the image and the
+    /// polarity. The engraved file goes when it no longer belongs to the committed choices or
+    /// the image. The previews are not regenerated: the caller does that as after any change.
+    void ReturnTo(const SessionMoment& moment, std::vector<std::uint8_t>* pixels);
     /// Loads a session file into this session; 40771 with closeSession on failure. `user*`
-    /// are the user libraries the stored machine and material are looked up in.
+    /// are the user libraries the stored machine and material are looked up in. A stored
+    /// photograph that cannot be opened (gone, or not readable as an image) leaves the session
+    /// loaded without images: success, with the open's message.
     SessionResult LoadSession(const std::string& path, const std::string& userMachineLibrary,
                               const std::string& userMaterialLibrary);
     SessionResult ImportParameters(const std::string& path);
@@ -266,6 +325,12 @@ class Session {
     /// The engraved file exists and the working settings are those it was made with: what
     /// every export of the engraving needs ("process first").
     bool EngravedFileCurrent() const;
+    /// The working image becomes `pixels` (BGRA, width × height): the one place it changes.
+    void TakePixels(std::vector<std::uint8_t> pixels, int width, int height);
+    /// No working image any more (nor its greys).
+    void DropPixels();
+    /// The working image's pixels were changed in place.
+    void NoteNewImageVersion() { imageVersion_ = nextImageVersion_++; }
     void ReleaseImages();
     /// Deletes the engraved file: it no longer belongs to the working image.
     void DiscardEngravedFile();
@@ -293,6 +358,9 @@ class Session {
     int height_ = 0;
     int photoWidth_ = 0;
     int photoHeight_ = 0;
+    std::uint64_t imageVersion_ = 0;
+    /// The number the next version of the working image gets.
+    std::uint64_t nextImageVersion_ = 1;
     int resampleWidth_ = 0;
     int resampleHeight_ = 0;
     std::vector<std::uint8_t> originalPixels_;

@@ -129,10 +129,11 @@ void Session::DisableResolutionWarning() {
     committed_.showDpiMismatch = false;
 }
 
-void Session::ApplyPreferences(bool showDpiMismatch, bool neverMirror) {
+void Session::ApplyPreferences(bool showDpiMismatch, bool neverMirror, const std::string& units) {
     for (AppSettings* s : {&working_, &committed_}) {
         s->showDpiMismatch = showDpiMismatch;
         s->neverMirror = neverMirror;
+        s->units = units;
     }
 }
 

@@ -47,10 +47,12 @@ struct GcodeExportRequest {
 enum class CloseAnswer { Save, Discard, Cancel };
 
 /// Pixels someone else owns, with what keeps them alive: `view` stays valid while `owner`
-/// lives. An invalid view means there are none.
+/// lives. An invalid view means there are none; `tooLarge` says there is an image, but one
+/// too large to hold (PixelBufferTooLarge, or its memory could not be had).
 struct HeldPixels {
     PixelView view;
     std::shared_ptr<const void> owner;
+    bool tooLarge = false;
 };
 
 /// The questions a session's operations ask the user, and the messages they show. The session
@@ -110,7 +112,8 @@ class SessionClipboard {
     virtual ~SessionClipboard() = default;
 
     /// The image on the clipboard: a bitmap, else the first local file copied in a file
-    /// manager that decodes as an image. An invalid view when there is none.
+    /// manager that decodes as an image. An invalid view when there is none, with `tooLarge`
+    /// when the one there is too large to hold.
     virtual HeldPixels Image() = 0;
     /// Puts the session's `kind` image (`pixels`, as the session shows it) on the clipboard,
     /// opaque.

@@ -10,6 +10,7 @@
 #include "engine/process_parameters.h"
 #include "gcode/gcode_writer.h"
 #include "session/core/image_kind.h"
+#include "session/core/length_unit.h"
 #include "session/core/report_format.h"
 #include "session/core/resize_calculator.h"
 
@@ -90,6 +91,8 @@ struct ReportValues {
     int imageWidth = 0;
     int imageHeight = 0;
     double imageDpi = 0.0;  ///< the working imageDpiX
+    /// The unit the printed size is given in (the working units).
+    LengthUnit unit{1.0, "in", "in/s"};
     ProcessParameters params;
     std::string materialType;
     std::string materialName;
@@ -102,11 +105,11 @@ struct ReportValues {
     /// there is none.
     std::optional<GcodeResult> jobEstimate;
     /// The engraving: its physical size at the image's resolution (96 when it has none) and the
-    /// engraved lines per image pixel (0: no machine resolution), lengths shown in `unit`.
+    /// engraved lines per image pixel (0: no machine resolution), lengths shown in `sizeUnit`.
     double engravingWidthInches = 0.0;
     double engravingHeightInches = 0.0;
     double linesPerPixel = 0.0;
-    SizeUnit unit = SizeUnit::Inches;
+    SizeUnit sizeUnit = SizeUnit::Inches;
     bool split = false;
     /// [0] the left view's image; [1] the right view's, shown only when `split`.
     std::array<ReportImageSlot, 2> images;

@@ -136,6 +136,11 @@ void InfoPanel::FillJobFields(const std::optional<GcodeResult>& estimate,
     Show();
 }
 
+void InfoPanel::ClearImageFields(const AppSettings& settings) {
+    fields_ = InfoPanelFields{};
+    FillMachineFields(settings);
+}
+
 void InfoPanel::Show() {
     const auto set = [](QLineEdit* edit, const std::string& text) {
         edit->setText(QString::fromStdString(text));

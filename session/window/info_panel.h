@@ -23,6 +23,8 @@ class InfoPanel : public QWidget {
     void FillEngravingField(const EngravingAdvice& advice, const AppSettings& settings);
     /// The job time and extent of the session's G-code estimate; empty without one.
     void FillJobFields(const std::optional<GcodeResult>& estimate, const AppSettings& settings);
+    /// No image: the image fields empty, the machine fields filled.
+    void ClearImageFields(const AppSettings& settings);
     /// Reloads the labels (a language change).
     void ReloadLabels();
 

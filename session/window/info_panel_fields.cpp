@@ -8,8 +8,6 @@ namespace halvorn {
 
 namespace {
 
-constexpr int kInchLabel = 40522;
-constexpr int kInchPerSecondLabel = 40523;
 constexpr int kUnknownSize = 40524;
 constexpr int kPixelSize = 40526;
 constexpr int kMegabytes = 40527;
@@ -17,14 +15,6 @@ constexpr int kKilobytes = 40528;
 constexpr int kEngraving = 41424;
 
 }  // namespace
-
-LengthUnit UnitFor(const std::string& units, const std::function<std::string(int)>& text) {
-    if (units == "mm")
-        return {25.4, "mm", "mm/s"};
-    if (units == "cm")
-        return {2.54, "cm", "cm/s"};
-    return {1.0, text(kInchLabel), text(kInchPerSecondLabel)};
-}
 
 void FillMachineFields(InfoPanelFields& fields, const AppSettings& settings,
                        const std::function<std::string(int)>& text) {

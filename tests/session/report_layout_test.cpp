@@ -156,7 +156,7 @@ TEST(ReportLayout, TheEngravingsSizeAndLinesPerPixelCloseTheEngraverBlock) {
     v.engravingWidthInches = 10.0;
     v.engravingHeightInches = 5.0;
     v.linesPerPixel = 500.0 / 300.0;
-    v.unit = SizeUnit::Millimetres;
+    v.sizeUnit = SizeUnit::Millimetres;
     const auto items = LayoutReportPage(v, ReportMode::Print);
     const auto size = TextItem(items, "Engraving Size: 254.0 x 127.0 mm");
     ASSERT_TRUE(size.has_value());
@@ -166,7 +166,7 @@ TEST(ReportLayout, TheEngravingsSizeAndLinesPerPixelCloseTheEngraverBlock) {
     ExpectRect(lines->rect, {70, 947, 70 + kThird, 1197});
     EXPECT_EQ(lines->role, ReportTextRole::Body);
 
-    v.unit = SizeUnit::Inches;
+    v.sizeUnit = SizeUnit::Inches;
     v.linesPerPixel = 0.0;  // no machine resolution: no lines per pixel
     const auto inches = LayoutReportPage(v, ReportMode::Print);
     EXPECT_TRUE(TextItem(inches, "Engraving Size: 10.00 x 5.00 in").has_value());
@@ -285,6 +285,16 @@ INSTANTIATE_TEST_SUITE_P(
                   "Image Size: 3000 W x 1500 H (pix)   /   0.00 W x 0.00 H (in)   @ -5 DPI"},
         ValueCase{"sizeOddDpi", [](ReportValues& v) { v.imageDpi = 254.4; },
                   "Image Size: 3000 W x 1500 H (pix)   /   11.79 W x 5.90 H (in)   @ 254 DPI"},
+        ValueCase{"sizeInCentimetres",
+                  [](ReportValues& v) {
+                      v.unit = {2.54, "cm", "cm/s"};
+                  },
+                  "Image Size: 3000 W x 1500 H (pix)   /   25.40 W x 12.70 H (cm)   @ 300 DPI"},
+        ValueCase{"sizeInMillimetres",
+                  [](ReportValues& v) {
+                      v.unit = {25.4, "mm", "mm/s"};
+                  },
+                  "Image Size: 3000 W x 1500 H (pix)   /   254.00 W x 127.00 H (mm)   @ 300 DPI"},
         ValueCase{"path", [](ReportValues&) {}, "File Path: /photos/dog.jpg"},
         ValueCase{"negative", [](ReportValues& v) { v.params.polarity = 1; }, "Polarity: Negative"},
         ValueCase{"otherPolarityIsPositive", [](ReportValues& v) { v.params.polarity = 2; },
@@ -310,7 +320,7 @@ TEST(ReportLayout, TheJobEstimateFollowsTheEngraverLines) {
     v.engravingWidthInches = 10.0;
     v.engravingHeightInches = 5.0;
     v.linesPerPixel = 500.0 / 300.0;
-    v.unit = SizeUnit::Millimetres;
+    v.sizeUnit = SizeUnit::Millimetres;
     GcodeResult job;
     job.estimate.seconds = 187;
     job.estimate.head = {false, -2.5, 104.1, 0, 76.2};
