@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <vector>
 
@@ -19,8 +20,8 @@ int EngineThreads();
 void SetMinimumBandRows(int rows);
 int MinimumBandRows();
 
-/// Columns a row of the screen's wavefront runs ahead between two looks at the row before it
-/// (default 128). Tests lower it so that narrow images run on many workers too.
+/// Columns a job of a wavefront runs between two looks at the job before it (default 128).
+/// Tests lower it so that narrow images run on many workers too.
 void SetWavefrontColumns(int columns);
 int WavefrontColumns();
 
@@ -40,5 +41,105 @@ void ForEachBand(int rows, int minimumRows, const std::function<void(RowRange)>&
 /// on the same thread, so a worker may wait only for work that an already running worker has
 /// taken on (for example rows claimed in increasing order from a shared counter).
 void RunWorkers(int count, const std::function<void(int worker)>& body);
+
+/// How far one job of a wavefront has come: positions 0 .. columns − 1 of what it hands on are
+/// final. `sleepers` counts the workers asleep on it, so that publishing makes no system call
+/// while nobody sleeps.
+struct alignas(64) WavefrontProgress {
+    std::atomic<int> columns{0};
+    std::atomic<int> sleepers{0};
+};
+
+/// A job's two neighbours in a wavefront: the job before it, whose output it waits for column
+/// by column, and the job after it, to which it publishes its own. Handed to the body of
+/// RunWavefront; valid for the one call.
+class WavefrontLink {
+  public:
+    WavefrontLink(WavefrontProgress* before, WavefrontProgress& mine, int span)
+        : before_(before), mine_(mine), span_(span) {}
+
+    /// Returns once the job before has published `columns` positions or more; at once for the
+    /// first job and when the jobs run one after another.
+    void Await(int columns) {
+        if (!before_)
+            return;
+        ++waits_;
+        if (before_->columns.load(std::memory_order_acquire) < columns)
+            AwaitSlowly(columns);
+    }
+    /// Tells the job after this one that positions 0 .. columns − 1 are final; never fewer
+    /// than the last call.
+    void Publish(int columns) {
+        mine_.columns.store(columns);
+        if (mine_.sleepers.load() > 0)
+            WakeSleepers();
+    }
+    /// Columns to run between two calls of Await: WavefrontColumns() when jobs run at once,
+    /// the whole row when they run one after another.
+    int Span() const { return span_; }
+    /// Waits of this job that were long (the job before stood still).
+    int LongWaits() const { return longWaits_; }
+    int Waits() const { return waits_; }
+
+  private:
+    void AwaitSlowly(int columns);
+    void WakeSleepers();
+
+    WavefrontProgress* before_;
+    WavefrontProgress& mine_;
+    int span_;
+    int waits_ = 0;
+    int longWaits_ = 0;
+};
+
+/// The link of jobs that run one after another: nothing to wait for, a whole row per span.
+class SerialLink {
+  public:
+    explicit SerialLink(int rowLength) : span_(rowLength) {}
+    void Await(int) const {}
+    void Publish(int) const {}
+    int Span() const { return span_; }
+
+  private:
+    int span_;
+};
+
+/// Workers a wavefront of `jobs` jobs over rows of `rowLength` columns runs on (see
+/// RunWavefront); 1 means one after another on the calling thread.
+int WavefrontWorkers(int jobs, int rowLength);
+
+/// RunWavefront on `workers` ≥ 2 workers.
+void RunWavefrontOnWorkers(int jobs, int workers,
+                           const std::function<void(int job, WavefrontLink& link)>& body);
+
+/*
+ * A wavefront: jobs that each depend on the job before them column by column, such as rows of
+ * an error diffusion, where row i + 1 may take column x once row i has passed column x + 2.
+ * RunWavefront runs body(job, link) for every job 0 .. jobs − 1 on the engine's threads; a job
+ * calls link.Await(columns) before it reads what the job before hands on, up to `columns`, and
+ * link.Publish(columns) as its own output becomes final. Jobs are claimed in increasing order,
+ * so the job a worker waits for is always held by a running worker. `rowLength` (the columns
+ * of a job) bounds the workers: jobs run about a span apart, so a row holds rowLength ÷ span
+ * jobs at once, and half of that keeps the workers from waiting on each other. The schedule
+ * never changes what a job computes: as long as every job awaits what it reads, the results
+ * are those of the jobs run one after another.
+ *
+ * The body is called with a WavefrontLink on many workers and with a SerialLink when the jobs
+ * run one after another on the calling thread (a generic lambda takes both), so that a kernel
+ * run alone carries no waits at all.
+ */
+template <typename Body>
+void RunWavefront(int jobs, int rowLength, Body&& body) {
+    if (jobs <= 0)
+        return;
+    const int workers = WavefrontWorkers(jobs, rowLength);
+    if (workers <= 1) {
+        SerialLink link(rowLength);
+        for (int job = 0; job < jobs; ++job)
+            body(job, link);
+        return;
+    }
+    RunWavefrontOnWorkers(jobs, workers, [&](int job, WavefrontLink& link) { body(job, link); });
+}
 
 }  // namespace halvorn

@@ -97,10 +97,6 @@ inline std::int32_t SpreadError(std::int32_t neighbour, std::int32_t j, std::int
 void DiffuseRow(std::int32_t* current, std::int32_t* below, const std::int32_t* thresholds,
                 int width, const ErrorScale& scale, std::uint8_t* out) noexcept;
 
-/// Thresholds a row without diffusion: out[x] = 255 when threshold < value[x], else 0.
-void ThresholdWorkingRow(const std::int32_t* values, int width, std::int32_t threshold,
-                         std::uint8_t* out) noexcept;
-
 /// Rows ScreenRows holds at once (default 256, plus the one they diffuse into); the wavefront
 /// runs over each block. Tests lower it to cut small images into many blocks.
 void SetScreenBlockRows(int rows);
