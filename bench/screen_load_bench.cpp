@@ -87,7 +87,7 @@ void BM_ScreenUnderLoad(benchmark::State& state) {
     {
         const BusyThreads load(loaded ? UsableCores() : 0);
         for (auto _ : state) {
-            if (!Screen(in, out, 1.0f + 5.0f * 0.3f, 1.0f - 0.2f * 0.3f, 0.6f, PatternPath()))
+            if (!Screen(in, out, {{1.0f + 5.0f * 0.3f, 1.0f - 0.2f * 0.3f}, 0.6f}, PatternPath()))
                 state.SkipWithError("Screen failed");
             benchmark::DoNotOptimize(out.pixels.data());
         }

@@ -280,8 +280,10 @@ bool EdgesApply(int width, int height, int n) {
     return width >= n && height >= n;
 }
 
-bool EnhanceEdgesRows(RowSource& in, RowSink& out, int width, int height, int n, float s,
+bool EnhanceEdgesRows(RowSource& in, RowSink& out, int width, int height, const EdgeArguments& args,
                       RowRange rows) {
+    const int n = args.box;
+    const float s = args.factor;
     if (n < 3 || n % 2 == 0 || width <= 0 || height <= 0)
         return false;
     if (rows.first < 0 || rows.last > height || rows.first > rows.last)
@@ -296,7 +298,8 @@ bool EnhanceEdgesRows(RowSource& in, RowSink& out, int width, int height, int n,
     return FilterRows<std::int64_t>(in, out, width, height, n, s, rows);
 }
 
-bool EnhanceEdges(const BitmapRecord& input, BitmapRecord& output, int n, float s) {
+bool EnhanceEdges(const BitmapRecord& input, BitmapRecord& output, const EdgeArguments& args) {
+    const int n = args.box;
     if (input.BitsPerPixel() != 8 || !input.HasPixels())
         return false;
     if (n < 3 || n % 2 == 0)
@@ -309,7 +312,7 @@ bool EnhanceEdges(const BitmapRecord& input, BitmapRecord& output, int n, float 
     ForEachBand(input.Height(), n, [&](RowRange band) {
         RecordRowSource source(input);
         RecordRowSink sink(output);
-        if (!EnhanceEdgesRows(source, sink, input.Width(), input.Height(), n, s, band))
+        if (!EnhanceEdgesRows(source, sink, input.Width(), input.Height(), args, band))
             ok.store(false);
     });
     return ok.load();

@@ -368,13 +368,13 @@ bool ScreenRows(RowSource& in, RowSink& out, int width, int height, DiffusionFac
     return out.Commit(height - 1);
 }
 
-bool Screen(const BitmapRecord& input, BitmapRecord& output, float posFactor, float negFactor,
-            float gain, const std::string& patternPath) {
+bool Screen(const BitmapRecord& input, BitmapRecord& output, const ScreenArguments& args,
+            const std::string& patternPath) {
     if (input.BitsPerPixel() != 8 || !input.HasPixels())
         return false;
     if (!BitmapRecord::CopyLayout(output, input))
         return false;
-    const ScreenThresholds thresholds = LoadScreenThresholds(gain, patternPath);
+    const ScreenThresholds thresholds = LoadScreenThresholds(args.noiseGain, patternPath);
     // In place: the output rows start as the input rows and each becomes its output as the
     // screen passes; the padding bytes stay zero.
     const int width = input.Width();
@@ -383,7 +383,7 @@ bool Screen(const BitmapRecord& input, BitmapRecord& output, float posFactor, fl
         for (int r = band.first; r < band.last; ++r)
             std::memcpy(output.Row(r), input.Row(r), static_cast<std::size_t>(width));
     });
-    const ShareTable shares{ErrorScale(DiffusionFactors{posFactor, negFactor})};
+    const ShareTable shares{ErrorScale(args.factors)};
     ScreenBlock(output.pixels.data(), output.stride, width, 0, height - 1, shares, thresholds);
     ThresholdBytes(output.Row(height - 1), width, LastRowThreshold(thresholds, width, height));
     return true;

@@ -57,6 +57,12 @@ struct DiffusionFactors {
     float negative = 1.0f;
 };
 
+/// What the screen reads of a run's settings.
+struct ScreenArguments {
+    DiffusionFactors factors;  ///< from the density
+    float noiseGain = 0.0f;    ///< the pattern's share of the thresholds, 1 for the whole
+};
+
 /// The scaled error J of every error value −255..255: diff × factor in single precision, the
 /// factor chosen by the sign of diff, rounded half to even, kept within ±2^20 (beyond ±4096
 /// every neighbour saturates anyway). Built once per run.
@@ -115,9 +121,9 @@ bool ScreenRows(RowSource& in, RowSink& out, int width, int height, DiffusionFac
 /// only 0 and 255 in its pixels. Screens in place in the output's rows, on the engine's
 /// threads by a wavefront: row y + 1 screens pixel x once row y has finished pixel x + 2, so
 /// every pixel receives its four shares in the one-pass order and the bytes are those of one
-/// pass for any thread count. The pattern is read only when ScreenUsesNoise(gain).
+/// pass for any thread count. The pattern is read only when ScreenUsesNoise(args.noiseGain).
 /// False when the input is not 8 bits per pixel with pixels.
-bool Screen(const BitmapRecord& input, BitmapRecord& output, float posFactor, float negFactor,
-            float gain, const std::string& patternPath);
+bool Screen(const BitmapRecord& input, BitmapRecord& output, const ScreenArguments& args,
+            const std::string& patternPath);
 
 }  // namespace halvorn

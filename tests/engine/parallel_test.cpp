@@ -90,7 +90,7 @@ TEST_F(ThreadCounts, Edges) {
             const BitmapRecord in = RandomGray(size.first, size.second, random());
             ExpectSameBytes([&] {
                 BitmapRecord out;
-                EXPECT_TRUE(EnhanceEdges(in, out, n, 1.7f));
+                EXPECT_TRUE(EnhanceEdges(in, out, {n, 1.7f}));
                 return out.pixels;
             });
         }
@@ -108,7 +108,7 @@ TEST_F(ThreadCounts, Screen) {
             const BitmapRecord in = RandomGray(size.first, size.second, random());
             ExpectSameBytes([&] {
                 BitmapRecord out;
-                EXPECT_TRUE(Screen(in, out, 2.5f, 0.9f, gain, pattern));
+                EXPECT_TRUE(Screen(in, out, {{2.5f, 0.9f}, gain}, pattern));
                 return out.pixels;
             });
         }
@@ -120,12 +120,12 @@ TEST_F(ThreadCounts, ThresholdAndMix) {
     const BitmapRecord screened = RandomGray(45, 70, 9);
     ExpectSameBytes([&] {
         BitmapRecord bits, mixed;
-        EXPECT_TRUE(Threshold(gray, 100, bits));
-        EXPECT_TRUE(MixThreshold(gray, screened, 42, 120, mixed));
+        EXPECT_TRUE(Threshold(gray, {.level = 100}, bits));
+        EXPECT_TRUE(MixThreshold(gray, screened, {.level = 120, .mixWeight = 42}, mixed));
         BitmapRecord copy;
         BitmapRecord::CopyLayout(copy, screened);
         copy.pixels = screened.pixels;
-        EXPECT_TRUE(Mix(gray, copy, 42));
+        EXPECT_TRUE(Mix(gray, copy, {.mixWeight = 42}));
         std::vector<std::uint8_t> all = bits.pixels;
         all.insert(all.end(), mixed.pixels.begin(), mixed.pixels.end());
         all.insert(all.end(), copy.pixels.begin(), copy.pixels.end());
