@@ -144,23 +144,35 @@ struct SpanState {
  * of the row below stay in registers; a value of the row below is stored once no later pixel of
  * this row can reach it: after pixel x, positions 0 .. x − 1 of the row below are final. `out`
  * may be `current` itself (the screen in place).
+ *
+ * One pixel: pixel x of `current`, whose right neighbour holds `next`. Returns the final value
+ * it stores at below[x − 1].
  */
 template <typename T, typename Th>
-inline void DiffuseStep(T* current, T* below, const Th& thresholds, int x, const ShareTable& shares,
-                        std::uint8_t* out, SpanState& state) noexcept {
+inline Word DiffuseStepFrom(T* current, T* below, const Th& thresholds, int x, Word next,
+                            const ShareTable& shares, std::uint8_t* out,
+                            SpanState& state) noexcept {
     const bool white = thresholds[x] < state.value;
     const ShareEntry* whites = shares.Entries(true);
     const ShareEntry* blacks = shares.Entries(false);
     const ShareEntry& e = (white ? whites : blacks)[state.value];
     const Word o = -static_cast<Word>(white) & 255;
-    const Word next = current[x + 1];
     out[x] = static_cast<std::uint8_t>(o);
     const Word lowerRight = Receive(below[x + 1], e.lowerRight);
-    below[x - 1] = static_cast<T>(Receive(state.lowerLeft, e.lowerLeft));
+    const Word lowerLeft = Receive(state.lowerLeft, e.lowerLeft);
+    below[x - 1] = static_cast<T>(lowerLeft);
     state.lowerLeft = Receive(state.lower, e.lower);
     state.lower = lowerRight;
     state.value = Receive(next, e.right);
     current[x + 1] = static_cast<T>(state.value);
+    return lowerLeft;
+}
+
+/// DiffuseStepFrom with the right neighbour as the row holds it.
+template <typename T, typename Th>
+inline Word DiffuseStep(T* current, T* below, const Th& thresholds, int x, const ShareTable& shares,
+                        std::uint8_t* out, SpanState& state) noexcept {
+    return DiffuseStepFrom(current, below, thresholds, x, current[x + 1], shares, out, state);
 }
 
 template <typename T, typename Th>
@@ -227,9 +239,11 @@ void DiffusePair(std::uint8_t* a, std::uint8_t* b, std::uint8_t* c, const Th& ta
             if (x == 2)
                 sb = BeginRow(b, c, tb, b);
         }
+        // The value row a has just finished at position x − 1 of row b is the next pixel of
+        // row b: handed over in a register rather than read back from the row.
         for (; x < x1; ++x) {
-            DiffuseStep(a, b, ta, x, shares, a, sa);
-            DiffuseStep(b, c, tb, x - 2, shares, b, sb);
+            const Word finished = DiffuseStep(a, b, ta, x, shares, a, sa);
+            DiffuseStepFrom(b, c, tb, x - 2, finished, shares, b, sb);
         }
         if (x1 >= 4)
             link.Publish(x1 - 3);
