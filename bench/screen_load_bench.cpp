@@ -6,9 +6,13 @@
 //       on W engine workers, while L busy threads (0: none, 1: one per core the program may
 //       use) run at normal priority for the whole of each repetition.
 //
-// The figure to look at is the minimum of the repetitions (noise of a shared machine only ever
-// adds time): under load the many-worker screen should take no longer than the one-worker
-// screen under the same load.
+// The figures to look at are the minimum and the median of the repetitions (noise of a shared
+// machine only ever adds time): under load the many-worker screen should take no longer than
+// the one-worker screen under the same load. --benchmark_enable_random_interleaving=true
+// interleaves the repetitions of the four cases, so that a change of the machine's own load
+// during the run falls on all of them alike. The wavefront learns its seats across runs: the
+// first many-worker run after the load starts still begins wide, the mean shows what that
+// costs.
 
 #include <benchmark/benchmark.h>
 

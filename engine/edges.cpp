@@ -23,9 +23,10 @@ namespace {
  * The per-pixel loops, built for the baseline instruction set and again for AVX2 (chosen when
  * the program starts, by the processor it runs on). The same operations in the same order on
  * wider registers: the bytes do not depend on the choice (no fused multiply-add either way).
+ * Not under the address and thread sanitizers, whose runtimes start after the choice is made.
  */
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && \
-    !defined(__SANITIZE_ADDRESS__)
+    !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
 #define HALVORN_WIDE_KERNEL __attribute__((target_clones("avx2", "default")))
 #else
 #define HALVORN_WIDE_KERNEL

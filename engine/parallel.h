@@ -1,6 +1,8 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -37,9 +39,10 @@ std::vector<RowRange> CutIntoBands(int rows, int threads, int minimumRows);
 void ForEachBand(int rows, int minimumRows, const std::function<void(RowRange)>& body);
 
 /// Runs body(worker) for worker = 0 .. count − 1 on the engine's threads and returns when all
-/// are done; count is capped at EngineThreads(). Workers may start late or one after another
-/// on the same thread, so a worker may wait only for work that an already running worker has
-/// taken on (for example rows claimed in increasing order from a shared counter).
+/// are done; count is capped at EngineThreads(). Worker 0 runs on the calling thread, at once;
+/// the others may start late or one after another on the same thread, so a worker may wait
+/// only for work that an already running worker has taken on (for example rows claimed in
+/// increasing order from a shared counter).
 void RunWorkers(int count, const std::function<void(int worker)>& body);
 
 /// How far one job of a wavefront has come: positions 0 .. columns − 1 of what it hands on are
@@ -61,10 +64,7 @@ class WavefrontLink {
     /// Returns once the job before has published `columns` positions or more; at once for the
     /// first job and when the jobs run one after another.
     void Await(int columns) {
-        if (!before_)
-            return;
-        ++waits_;
-        if (before_->columns.load(std::memory_order_acquire) < columns)
+        if (before_ && before_->columns.load(std::memory_order_acquire) < columns)
             AwaitSlowly(columns);
     }
     /// Tells the job after this one that positions 0 .. columns − 1 are final; never fewer
@@ -77,9 +77,8 @@ class WavefrontLink {
     /// Columns to run between two calls of Await: WavefrontColumns() when jobs run at once,
     /// the whole row when they run one after another.
     int Span() const { return span_; }
-    /// Waits of this job that were long (the job before stood still).
-    int LongWaits() const { return longWaits_; }
-    int Waits() const { return waits_; }
+    /// Nanoseconds this job has spent in waits that did not end at once.
+    std::int64_t Waited() const { return waited_; }
 
   private:
     void AwaitSlowly(int columns);
@@ -88,8 +87,7 @@ class WavefrontLink {
     WavefrontProgress* before_;
     WavefrontProgress& mine_;
     int span_;
-    int waits_ = 0;
-    int longWaits_ = 0;
+    std::int64_t waited_ = 0;
 };
 
 /// The link of jobs that run one after another: nothing to wait for, a whole row per span.
@@ -104,12 +102,28 @@ class SerialLink {
     int span_;
 };
 
-/// Workers a wavefront of `jobs` jobs over rows of `rowLength` columns runs on (see
-/// RunWavefront); 1 means one after another on the calling thread.
-int WavefrontWorkers(int jobs, int rowLength);
+/// How many workers wavefronts seat at once at most (see RunWavefront): learnt from the runs,
+/// unlimited at first. Tests set it to move a run between one worker and many.
+int WavefrontSeats();
+void SetWavefrontSeats(int seats);
 
-/// RunWavefront on `workers` ≥ 2 workers.
-void RunWavefrontOnWorkers(int jobs, int workers,
+/// How a wavefront of `jobs` jobs over rows of `rowLength` columns runs: `most` workers at
+/// most (threads, jobs, row length), `workers` of them now (WavefrontSeats()); 1 means one
+/// after another on the calling thread.
+struct WavefrontPlan {
+    int most = 1;
+    int workers = 1;
+    int epoch = 0;  ///< of the seat advice the plan follows
+};
+WavefrontPlan PlanWavefront(int jobs, int rowLength);
+
+/// Counts a job that ran alone under `plan` while more workers could have run it, so that the
+/// seats can widen again.
+void RecordLoneJob(const WavefrontPlan& plan, std::chrono::steady_clock::time_point start,
+                   std::chrono::steady_clock::time_point end);
+
+/// RunWavefront on plan.workers ≥ 2 workers.
+void RunWavefrontOnWorkers(int jobs, const WavefrontPlan& plan,
                            const std::function<void(int job, WavefrontLink& link)>& body);
 
 /*
@@ -118,11 +132,16 @@ void RunWavefrontOnWorkers(int jobs, int workers,
  * RunWavefront runs body(job, link) for every job 0 .. jobs − 1 on the engine's threads; a job
  * calls link.Await(columns) before it reads what the job before hands on, up to `columns`, and
  * link.Publish(columns) as its own output becomes final. Jobs are claimed in increasing order,
- * so the job a worker waits for is always held by a running worker. `rowLength` (the columns
- * of a job) bounds the workers: jobs run about a span apart, so a row holds rowLength ÷ span
- * jobs at once, and half of that keeps the workers from waiting on each other. The schedule
- * never changes what a job computes: as long as every job awaits what it reads, the results
- * are those of the jobs run one after another.
+ * so the job a worker waits for is always held by a running worker. The schedule never
+ * changes what a job computes: as long as every job awaits what it reads, the results are
+ * those of the jobs run one after another.
+ *
+ * Workers: `rowLength` (the columns of a job) bounds them, for jobs run about a span apart, so
+ * a row holds rowLength ÷ span jobs at once, and half of that keeps the workers from waiting
+ * on each other; and the seats bound them, which follow how much of their time the jobs spend
+ * waiting (WavefrontSeatPolicy): when other programs hold the cores, a worker that loses its
+ * core stops every job after it, and the wavefront narrows to the workers the machine runs,
+ * down to the calling thread alone; it widens again when cores stand idle.
  *
  * The body is called with a WavefrontLink on many workers and with a SerialLink when the jobs
  * run one after another on the calling thread (a generic lambda takes both), so that a kernel
@@ -132,14 +151,21 @@ template <typename Body>
 void RunWavefront(int jobs, int rowLength, Body&& body) {
     if (jobs <= 0)
         return;
-    const int workers = WavefrontWorkers(jobs, rowLength);
-    if (workers <= 1) {
+    const WavefrontPlan plan = PlanWavefront(jobs, rowLength);
+    if (plan.most <= 1) {
         SerialLink link(rowLength);
         for (int job = 0; job < jobs; ++job)
             body(job, link);
-        return;
+    } else if (plan.workers <= 1) {
+        SerialLink link(rowLength);
+        for (int job = 0; job < jobs; ++job) {
+            const auto start = std::chrono::steady_clock::now();
+            body(job, link);
+            RecordLoneJob(plan, start, std::chrono::steady_clock::now());
+        }
+    } else {
+        RunWavefrontOnWorkers(jobs, plan, [&](int job, WavefrontLink& link) { body(job, link); });
     }
-    RunWavefrontOnWorkers(jobs, workers, [&](int job, WavefrontLink& link) { body(job, link); });
 }
 
 }  // namespace halvorn
