@@ -102,7 +102,8 @@ class SeatAdvice {
         if (epoch != epoch_.load())
             return false;
         std::int64_t unset = 0;
-        start_.compare_exchange_strong(unset, now);
+        if (start_.load(std::memory_order_relaxed) == 0)
+            start_.compare_exchange_strong(unset, now);
         jobNs_.fetch_add(jobNs);
         waitedNs_.fetch_add(waitedNs);
         jobs_.fetch_add(1);
@@ -292,8 +293,10 @@ void RunWavefrontOnWorkers(int jobs, const WavefrontPlan& plan,
             const int epoch = advice.Epoch();
             // The jobs claimed under the seats before are done by the time a job this far on
             // is claimed: at most `started` jobs are held at once.
-            if (epochSeen.exchange(epoch) != epoch)
+            if (epochSeen.load(std::memory_order_relaxed) != epoch &&
+                epochSeen.exchange(epoch) != epoch) {
                 countedFrom.store(job + 2 * started);
+            }
             const int seated = seats.Seated();
             const auto start = Clock::now();
             body(job, link);
