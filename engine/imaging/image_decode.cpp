@@ -11,6 +11,7 @@
 #include <cstring>
 #include <utility>
 
+#include "engine/imaging/codec_messages.h"
 #include "engine/imaging/header_probe.h"
 #include "engine/imaging/imaging.h"
 #include "engine/imaging/qt_imaging.h"
@@ -126,6 +127,7 @@ ImagingResult ReadFrame(std::span<const std::uint8_t> bytes, QImage* image, Imag
     reader.setAutoTransform(true);
     // Qt refuses large images by default; the size rule below replaces its limit.
     QImageReader::setAllocationLimit(0);
+    QuietImageCodecs(reader);
 
     if (!reader.canRead()) {
         if (facts.format != SniffedFormat::Unknown) {

@@ -204,7 +204,8 @@ class Session {
     SessionResult CheckCanSaveImages() const;
     SaveProposal ProposeSave(ImageKind kind) const;
     /// Writes one image with the working image resolution and the flips; the engraved image
-    /// comes from the engraved file. Fails with 40241 + path.
+    /// comes from the engraved file. Fails with 40241 + path + the reason where one is known
+    /// (the system's words, or 41001 for a target that is no regular file).
     SessionResult SaveImage(ImageKind kind, const std::string& path, bool flipHorizontal,
                             bool flipVertical) const;
 

@@ -10,6 +10,7 @@
 #include "engine/surface_picture.h"
 #include "engine/tone.h"
 #include "session/core/session.h"
+#include "session/core/session_text.h"
 
 namespace halvorn {
 
@@ -171,6 +172,22 @@ SaveProposal Session::ProposeSave(ImageKind kind) const {
 
 namespace {
 
+/// A failed save: text 40241 with the path and, where one is known, the reason (the system's
+/// words, or that the path is no regular file); an allocation that failed is out of memory.
+SessionResult SaveFailure(const std::string& path, const ImagingResult& failure) {
+    if (failure.error == ImagingError::OutOfMemory)
+        return SessionResult::Error(texts::kOutOfMemory, texts::kError);
+    SessionResult result = SessionResult::Error(texts::kSaveImageFailed, 0, path);
+    if (failure.error == ImagingError::NotRegularFile) {
+        result.message.detail +=
+            SessionText(texts::kReasonLabel) + SessionText(texts::kNotRegularFile);
+    } else if (!failure.systemReason.empty()) {
+        result.message.detail +=
+            SessionText(texts::kReasonLabel) + CutForMessage(failure.systemReason);
+    }
+    return result;
+}
+
 /// The engraved file's pixels, rows turned top-down: 1-bit as Mono1, 8-bit as Gray8.
 bool LoadEngravedFile(const std::string& path, PixelBuffer& out) {
     BitmapRecord record;
@@ -203,17 +220,16 @@ SessionResult Session::SaveImage(ImageKind kind, const std::string& path, bool f
     options.flipVertical = flipVertical;
     options.engraved = kind == ImageKind::Engraved;
 
-    bool written = false;
+    ImagingResult written = ImagingResult::Failure(ImagingError::InvalidArgument, "no image");
     if (kind == ImageKind::Engraved) {
         PixelBuffer engraved;
-        written = LoadEngravedFile(TempFilePath(), engraved) &&
-                  SaveImageFile(path, engraved.View(), options).Ok();
-    } else {
-        const PixelView view = ImageView(kind);
-        written = view.Valid() && SaveImageFile(path, view, options).Ok();
+        if (LoadEngravedFile(TempFilePath(), engraved))
+            written = SaveImageFile(path, engraved.View(), options);
+    } else if (const PixelView view = ImageView(kind); view.Valid()) {
+        written = SaveImageFile(path, view, options);
     }
     if (!written)
-        return SessionResult::Error(texts::kSaveImageFailed, 0, path);
+        return SaveFailure(path, written);
     return SessionResult::Success();
 }
 

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -226,6 +228,43 @@ TEST_F(CliRun, ExistingOutputsNeedForce) {
     EXPECT_EQ(forced.status, 0) << forced.err;
     ImageInfo info;
     EXPECT_TRUE(ReadImageInfo(dir.File("e.png"), info).Ok());
+}
+
+TEST_F(CliRun, ForceReplacesOnlyRegularFiles) {
+    // A pipe, a device (a node of the null device made here, when running as root) or a link
+    // to either is refused for every output, also with --force, and stays what it was; a link
+    // to a regular file is followed and the file replaced.
+    const std::string photo = Photo("coffee.png", "coffee.png");
+    ASSERT_EQ(::mkfifo(dir.File("pipe").c_str(), 0600), 0);
+    std::vector<std::string> nodes = {"pipe"};
+    if (::mknod(dir.File("device").c_str(), S_IFCHR | 0600, makedev(1, 3)) == 0)
+        nodes.push_back("device");
+    std::filesystem::create_symlink("pipe", dir.File("link-to-pipe"));
+    nodes.push_back("link-to-pipe");
+    const auto kindOf = [](const std::string& path) {
+        struct stat st {};
+        return ::stat(path.c_str(), &st) == 0 ? st.st_mode & S_IFMT : 0;
+    };
+    for (const std::string& node : nodes) {
+        for (const char* option : {"--engraved", "--simulated", "--grayscale", "--original",
+                                   "--report", "--export-params", "--save-session"}) {
+            SCOPED_TRACE(node + " as " + option);
+            const auto kind = kindOf(dir.File(node));
+            const ProgramRun run = Run({"process", photo, option, node, "--force"});
+            EXPECT_EQ(run.status, 1);
+            EXPECT_TRUE(Contains(run.err, "halvorn-cli: " + node + ": is not a regular file\n"))
+                << run.err;
+            EXPECT_FALSE(Contains(run.out, "wrote")) << run.out;
+            EXPECT_EQ(kindOf(dir.File(node)), kind);
+        }
+    }
+    testing::WriteAll(dir.File("old.png"), {'o', 'l', 'd'});
+    std::filesystem::create_symlink("old.png", dir.File("link.png"));
+    const ProgramRun followed = Run({"process", photo, "--engraved", "link.png", "--force"});
+    EXPECT_EQ(followed.status, 0) << followed.err;
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.File("link.png")));
+    ImageInfo info;
+    EXPECT_TRUE(ReadImageInfo(dir.File("old.png"), info).Ok());
 }
 
 TEST_F(CliRun, TheInputIsNeverWrittenOver) {

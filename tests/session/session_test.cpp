@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 
@@ -303,7 +305,13 @@ TEST_F(SessionTest, SaveImagesWritesEveryKindAndFlipsBothWaysTurnHalfway) {
     const SessionResult failed =
         s.SaveImage(ImageKind::Original, dir.File("no/such/x.png"), false, false);
     EXPECT_EQ(failed.message.text, 40241);
-    EXPECT_EQ(failed.message.detail, dir.File("no/such/x.png"));
+    // The path, then the system's reason.
+    EXPECT_EQ(failed.message.detail,
+              dir.File("no/such/x.png") + "\n\nReason: " + std::strerror(ENOENT));
+    const std::string pipe = dir.File("pipe.png");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const SessionResult refused = s.SaveImage(ImageKind::Original, pipe, false, false);
+    EXPECT_EQ(refused.message.detail, pipe + "\n\nReason: " + SessionText(texts::kNotRegularFile));
 }
 
 TEST_F(SessionTest, ProposedNamesFoldersAndFilters) {

@@ -24,6 +24,8 @@
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
+#include <cerrno>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -462,8 +464,8 @@ class SessionWindowFilesTest : public QObject {
         QVERIFY(turned != engraved);
         QCOMPARE(turned, engraved.mirrored(true, true));
 
-        // A failed write (the folder is removed under the open dialog): the path and
-        // "Save Error".
+        // A failed write (the folder is removed under the open dialog): the path, the
+        // system's reason and "Save Error".
         const QString gone = Path(QStringLiteral("gone"));
         QDir().mkpath(gone);
         SeenBox box;
@@ -476,7 +478,10 @@ class SessionWindowFilesTest : public QObject {
             QVERIFY(script.AllRan());
         }
         QCOMPARE(box.caption, QStringLiteral("Save Error"));
-        QVERIFY(box.text.endsWith(QDir(gone).filePath(QStringLiteral("x.png"))));
+        QVERIFY2(box.text.endsWith(QDir(gone).filePath(QStringLiteral("x.png")) +
+                                   QStringLiteral("\n\nReason: ") +
+                                   QString::fromLocal8Bit(std::strerror(ENOENT))),
+                 qPrintable(box.text));
         QCOMPARE(box.icon, QMessageBox::Critical);
     }
 
