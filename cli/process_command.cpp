@@ -192,9 +192,9 @@ std::string ReadStandardInput(const StartedProgram& program, Console& console) {
     return path;
 }
 
-bool ProcessPhoto(const std::string& photo, const AppSettings& settings,
-                  const StartedProgram& program, const CliOptions& o, RunState& state,
-                  Console& console, const std::string& shown) {
+bool ProcessPhotoOrThrow(const std::string& photo, const AppSettings& settings,
+                         const StartedProgram& program, const CliOptions& o, RunState& state,
+                         Console& console, const std::string& shown) {
     std::error_code error;
     const std::string path = std::filesystem::absolute(photo, error).lexically_normal().string();
     if (!std::filesystem::is_regular_file(path, error)) {
@@ -235,6 +235,20 @@ bool ProcessPhoto(const std::string& photo, const AppSettings& settings,
         return false;
     WarnAboutMaterialPicture(session.WorkingSettings(), program.folders.applicationFolder, console);
     return FinishAndWrite(session, plan, o, shown, state, console);
+}
+
+/// One photo from opening to its written files. Memory that runs out anywhere on the way
+/// ends this photo with the Out of Memory message; the files it would write are not made
+/// (every writer replaces its file only when complete).
+bool ProcessPhoto(const std::string& photo, const AppSettings& settings,
+                  const StartedProgram& program, const CliOptions& o, RunState& state,
+                  Console& console, const std::string& shown) {
+    try {
+        return ProcessPhotoOrThrow(photo, settings, program, o, state, console, shown);
+    } catch (const std::bad_alloc&) {
+        console.Error(shown, SessionText(texts::kOutOfMemory));
+        return false;
+    }
 }
 
 /// The photos that exist, each missing one reported ("no such file") before any other rule.

@@ -114,7 +114,8 @@ std::string SizeText(std::int64_t width, std::int64_t height) {
 
 /// Reads the header, applies the checks every decode makes before allocating, and decodes
 /// the pixels when `image` is given.
-ImagingResult ReadFrame(std::span<const std::uint8_t> bytes, QImage* image, ImageInfo& info) {
+ImagingResult ReadFrameOrThrow(std::span<const std::uint8_t> bytes, QImage* image,
+                               ImageInfo& info) {
     if (bytes.empty()) {
         return ImagingResult::Failure(ImagingError::NotAnImage, "the data is empty");
     }
@@ -161,6 +162,17 @@ ImagingResult ReadFrame(std::span<const std::uint8_t> bytes, QImage* image, Imag
     QImage decoded;
     if (image != nullptr) {
         if (!reader.read(&decoded)) {
+            // Qt's decoders fail the same way when their image cannot be allocated: an image
+            // of the header's size that cannot be had now means memory ran out.
+            const QImage::Format format = reader.imageFormat() != QImage::Format_Invalid
+                                              ? reader.imageFormat()
+                                              : QImage::Format_ARGB32;
+            if (width > 0 && height > 0 &&
+                QImage(static_cast<int>(width), static_cast<int>(height), format).isNull()) {
+                return ImagingResult::Failure(ImagingError::OutOfMemory,
+                                              "memory ran out while decoding an image of " +
+                                                  SizeText(width, height) + " pixels");
+            }
             return ImagingResult::Failure(
                 ImagingError::Corrupt,
                 "the image cannot be decoded: " + reader.errorString().toStdString());
@@ -189,6 +201,14 @@ ImagingResult ReadFrame(std::span<const std::uint8_t> bytes, QImage* image, Imag
         *image = std::move(decoded);
     info = result;
     return ImagingResult::Success();
+}
+
+ImagingResult ReadFrame(std::span<const std::uint8_t> bytes, QImage* image, ImageInfo& info) {
+    try {
+        return ReadFrameOrThrow(bytes, image, info);
+    } catch (const std::bad_alloc&) {
+        return ImagingResult::Failure(ImagingError::OutOfMemory, "memory ran out while decoding");
+    }
 }
 
 ImagingResult DecodeTo(std::span<const std::uint8_t> bytes, PixelLayout layout, DecodedImage& out) {

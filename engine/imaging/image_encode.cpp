@@ -119,10 +119,8 @@ ImagingResult WriteWithQt(const QString& path, const QImage& image, ImageContain
     return committed;
 }
 
-}  // namespace
-
-ImagingResult WriteImageFile(const QString& path, const QImage& source,
-                             const SaveOptions& options) {
+ImagingResult WriteImageFileOrThrow(const QString& path, const QImage& source,
+                                    const SaveOptions& options) {
     if (source.isNull() || path.isEmpty()) {
         return ImagingResult::Failure(ImagingError::InvalidArgument, "no image or no path");
     }
@@ -156,6 +154,18 @@ ImagingResult WriteImageFile(const QString& path, const QImage& source,
         return CommitReplacingFile(file, path, WritePng(file, image));
     }
     return WriteWithQt(path, image, container);
+}
+
+}  // namespace
+
+ImagingResult WriteImageFile(const QString& path, const QImage& source,
+                             const SaveOptions& options) {
+    try {
+        return WriteImageFileOrThrow(path, source, options);
+    } catch (const std::bad_alloc&) {
+        // The temporary file went with its QSaveFile; the target is as it was.
+        return ImagingResult::Failure(ImagingError::OutOfMemory, "memory ran out while writing");
+    }
 }
 
 ImagingResult SaveImageFile(const std::string& path, const PixelView& source,

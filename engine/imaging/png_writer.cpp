@@ -6,9 +6,12 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <new>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -172,21 +175,38 @@ bool WritePng(QFileDevice& device, const QImage& image) {
     std::vector<uLong> adlers(static_cast<std::size_t>(strips));
     std::vector<char> ok(static_cast<std::size_t>(strips), 0);
     const int threads = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 8);
-    auto work = [&](int worker) {
-        for (int s = worker; s < strips; s += threads) {
-            const int first = s * kStripRows;
-            const int last = std::min(height, first + kStripRows);
-            ok[static_cast<std::size_t>(s)] =
-                DeflateStrip(image, first, last, s + 1 == strips, data[static_cast<std::size_t>(s)],
-                             adlers[static_cast<std::size_t>(s)]);
+    // Strips are taken in turn from a shared counter, so any number of threads does them all.
+    // Memory that runs out in a thread is reported on the calling thread (an exception must
+    // not leave a thread), as is a thread that cannot be started.
+    std::atomic<int> next{0};
+    std::atomic<bool> outOfMemory{false};
+    auto work = [&]() noexcept {
+        try {
+            for (int s = next++; s < strips && !outOfMemory.load(); s = next++) {
+                const int first = s * kStripRows;
+                const int last = std::min(height, first + kStripRows);
+                ok[static_cast<std::size_t>(s)] = DeflateStrip(image, first, last, s + 1 == strips,
+                                                               data[static_cast<std::size_t>(s)],
+                                                               adlers[static_cast<std::size_t>(s)]);
+            }
+        } catch (const std::bad_alloc&) {
+            outOfMemory.store(true);
         }
     };
     std::vector<std::thread> pool;
-    for (int t = 1; t < std::min(threads, strips); ++t)
-        pool.emplace_back(work, t);
-    work(0);
+    pool.reserve(static_cast<std::size_t>(threads));
+    for (int t = 1; t < std::min(threads, strips); ++t) {
+        try {
+            pool.emplace_back(work);
+        } catch (const std::system_error&) {
+            break;  // the threads already running, and this one, do the rest
+        }
+    }
+    work();
     for (std::thread& t : pool)
         t.join();
+    if (outOfMemory.load())
+        throw std::bad_alloc();
     if (std::find(ok.begin(), ok.end(), 0) != ok.end())
         return false;
 

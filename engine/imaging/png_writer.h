@@ -12,7 +12,7 @@ namespace halvorn {
 /// zlib level 3 in strips deflated on several threads: several times faster than Qt's encoder
 /// (adaptive filters, level 6), for files of about the same size. The same image always gives the
 /// same bytes, whatever the number of threads. False when a write was not taken in full or the
-/// image is of another format.
+/// image is of another format; throws std::bad_alloc when memory runs out.
 bool WritePng(QFileDevice& device, const QImage& image);
 
 /// The formats WritePng takes.

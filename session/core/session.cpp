@@ -37,11 +37,16 @@ std::string NewGuidText() {
     return text + "}";
 }
 
-/// An image too large to hold: the message, and the window that was to show it closes.
+/// An image over the size rule: the message, and the window that was to show it closes.
 SessionResult OutOfMemoryOnOpen() {
     SessionResult r = SessionResult::Error(texts::kOutOfMemory, texts::kError);
     r.closeSession = true;
     return r;
+}
+
+/// Memory ran out within the size rule: the message; the session stays as it was.
+SessionResult AllocationFailed() {
+    return SessionResult::Error(texts::kOutOfMemory, texts::kError);
 }
 
 }  // namespace
@@ -171,127 +176,187 @@ void Session::RunAutoLevels() {
         s->params.white = levels.white;
         s->params.midtone = midtone;
     }
-    RegeneratePreviews();
+    RegeneratePreviewsOrThrow();
+}
+
+Session::Snapshot Session::TakeSnapshot() {
+    Snapshot s;
+    s.working = working_;
+    s.committed = committed_;
+    s.imagePath = imagePath_;
+    s.width = width_;
+    s.height = height_;
+    s.originalPixels = std::move(originalPixels_);
+    s.flattened = std::move(flattened_);
+    s.baseGray = std::move(baseGray_);
+    s.grayPixels = std::move(grayPixels_);
+    s.grayscaleReady = grayscaleReady_;
+    s.histogram = histogram_;
+    s.previews = std::move(previews_);
+    s.facts = facts_;
+    s.view = view_;
+    originalPixels_.clear();
+    flattened_.clear();
+    baseGray_.clear();
+    grayPixels_.clear();
+    grayscaleReady_ = false;
+    previews_ = MemoryPipelineOutput{};
+    return s;
+}
+
+void Session::Restore(Snapshot&& s) {
+    working_ = std::move(s.working);
+    committed_ = std::move(s.committed);
+    imagePath_ = std::move(s.imagePath);
+    width_ = s.width;
+    height_ = s.height;
+    originalPixels_ = std::move(s.originalPixels);
+    flattened_ = std::move(s.flattened);
+    baseGray_ = std::move(s.baseGray);
+    grayPixels_ = std::move(s.grayPixels);
+    grayscaleReady_ = s.grayscaleReady;
+    histogram_ = s.histogram;
+    previews_ = std::move(s.previews);
+    facts_ = std::move(s.facts);
+    view_ = s.view;
+}
+
+template <class Steps>
+SessionResult Session::ReplaceImage(Snapshot&& before, Steps&& steps) {
+    try {
+        steps();
+    } catch (const std::bad_alloc&) {
+        Restore(std::move(before));
+        return AllocationFailed();
+    }
+    DiscardEngravedFile();
+    return SessionResult::Success();
 }
 
 SessionResult Session::OpenImage(const std::string& path, OpenMode mode,
                                  const OpenOptions& options) {
-    ReleaseImages();
-    DiscardEngravedFile();
-    imagePath_ = path;
+    // The photograph is decoded (and resampled) before anything of the session changes, so
+    // that a refusal or a lack of memory leaves the session as it was.
+    DecodedImage decoded;
+    try {
+        return OpenDecoded(path, mode, options, decoded);
+    } catch (const std::bad_alloc&) {
+        resampleWidth_ = resampleHeight_ = 0;
+        return AllocationFailed();
+    }
+}
 
+SessionResult Session::OpenDecoded(const std::string& path, OpenMode mode,
+                                   const OpenOptions& options, DecodedImage& decoded) {
     ImageInfo info;
     const ImagingResult probed = ReadImageInfo(path, info);
     const int targetWidth = resampleWidth_ > 0 ? resampleWidth_ : info.width;
     const int targetHeight = resampleHeight_ > 0 ? resampleHeight_ : info.height;
+    resampleWidth_ = resampleHeight_ = 0;
     if (probed.error == ImagingError::TooLarge ||
         (probed.Ok() && PixelBufferTooLarge(targetWidth, targetHeight))) {
-        resampleWidth_ = resampleHeight_ = 0;
         return OutOfMemoryOnOpen();
     }
-    DecodedImage decoded;
     const ImagingResult read =
         probed.Ok() ? DecodeImageFile(path, PixelLayout::Bgra32, decoded) : probed;
-    if (read.error == ImagingError::TooLarge || read.error == ImagingError::OutOfMemory) {
-        resampleWidth_ = resampleHeight_ = 0;
+    if (read.error == ImagingError::TooLarge)
         return OutOfMemoryOnOpen();
-    }
+    if (read.error == ImagingError::OutOfMemory)
+        return AllocationFailed();
     if (!read.Ok()) {
+        ReleaseImages();
+        DiscardEngravedFile();
+        imagePath_ = path;
         originalPixels_.clear();
         baseGray_.clear();
         grayPixels_.clear();
         width_ = height_ = 0;
-        resampleWidth_ = resampleHeight_ = 0;
         return SessionResult::Silent();
     }
-
     if (targetWidth != decoded.width || targetHeight != decoded.height) {
         PixelBuffer scaled;
-        if (!ScalePixels(decoded.View(), targetWidth, targetHeight, scaled)) {
-            resampleWidth_ = resampleHeight_ = 0;
-            return OutOfMemoryOnOpen();
-        }
+        if (!ScalePixels(decoded.View(), targetWidth, targetHeight, scaled))
+            return AllocationFailed();
         static_cast<PixelBuffer&>(decoded) = std::move(scaled);
     }
-    width_ = decoded.width;
-    height_ = decoded.height;
-    originalPixels_ = std::move(decoded.pixels);
-    resampleWidth_ = resampleHeight_ = 0;
 
-    double dpi = 96.0;
-    double shownDpiY = 96.0;
-    if (mode == OpenMode::Fresh) {
-        const ProcessParameters before = working_.params;
-        if (options.materialDefaults)
-            ApplyMaterialDefaultsToWorking(sessionPath_.empty());
-        if (!options.autoLevels) {
-            working_.params.black = before.black;
-            working_.params.white = before.white;
-            working_.params.midtone = before.midtone;
+    return ReplaceImage(TakeSnapshot(), [&] {
+        imagePath_ = path;
+        width_ = decoded.width;
+        height_ = decoded.height;
+        originalPixels_ = std::move(decoded.pixels);
+        double dpi = 96.0;
+        double shownDpiY = 96.0;
+        if (mode == OpenMode::Fresh) {
+            const ProcessParameters before = working_.params;
+            if (options.materialDefaults)
+                ApplyMaterialDefaultsToWorking(sessionPath_.empty());
+            if (!options.autoLevels) {
+                working_.params.black = before.black;
+                working_.params.white = before.white;
+                working_.params.midtone = before.midtone;
+            }
+            Commit();
+            RebuildBaseGray(working_.params.polarity);
+            dpi = std::round(decoded.dpiX);
+            if (dpi == 0.0)
+                dpi = 96.0;
+            // Both are shown; only the horizontal one is stored.
+            shownDpiY = std::round(decoded.dpiY);
+            if (shownDpiY == 0.0)
+                shownDpiY = 96.0;
+            for (AppSettings* s : {&working_, &committed_}) {
+                s->params.imageDpiX = static_cast<float>(dpi);
+                s->params.imageDpiY = static_cast<float>(dpi);
+            }
+        } else {
+            RebuildBaseGray(working_.params.polarity);
+            dpi = working_.params.imageDpiX < 10.0f ? 96.0 : working_.params.imageDpiX;
+            shownDpiY = dpi;
         }
-        Commit();
-        RebuildBaseGray(working_.params.polarity);
-        dpi = std::round(decoded.dpiX);
-        if (dpi == 0.0)
-            dpi = 96.0;
-        // Both are shown; only the horizontal one is stored.
-        shownDpiY = std::round(decoded.dpiY);
-        if (shownDpiY == 0.0)
-            shownDpiY = 96.0;
-        for (AppSettings* s : {&working_, &committed_}) {
-            s->params.imageDpiX = static_cast<float>(dpi);
-            s->params.imageDpiY = static_cast<float>(dpi);
-        }
-    } else {
-        RebuildBaseGray(working_.params.polarity);
-        dpi = working_.params.imageDpiX < 10.0f ? 96.0 : working_.params.imageDpiX;
-        shownDpiY = dpi;
-    }
-    facts_ = ImageFacts{path, width_, height_, dpi, shownDpiY, decoded.bitsPerPixel};
-
-    if (mode == OpenMode::Fresh && options.autoLevels)
-        RunAutoLevels();
-    else if (mode == OpenMode::Fresh)
-        RegeneratePreviews();
-    return SessionResult::Success();
+        facts_ = ImageFacts{path, width_, height_, dpi, shownDpiY, decoded.bitsPerPixel};
+        if (mode == OpenMode::Fresh && options.autoLevels)
+            RunAutoLevels();
+        else if (mode == OpenMode::Fresh)
+            RegeneratePreviewsOrThrow();
+    });
 }
 
 SessionResult Session::PasteImage(const PixelView& bitmap) {
     if (!bitmap.Valid())
         return SessionResult::Silent();
-    if (PixelBufferTooLarge(bitmap.width, bitmap.height)) {
-        return SessionResult::Error(texts::kOutOfMemory, texts::kError);
-    }
+    if (PixelBufferTooLarge(bitmap.width, bitmap.height))
+        return AllocationFailed();
     PixelBuffer bgra;
-    if (!ConvertPixels(bitmap, PixelLayout::Bgra32, bgra)) {
-        return SessionResult::Error(texts::kOutOfMemory, texts::kError);
+    try {
+        if (!ConvertPixels(bitmap, PixelLayout::Bgra32, bgra))
+            return AllocationFailed();
+    } catch (const std::bad_alloc&) {
+        return AllocationFailed();
     }
     for (std::size_t i = 3; i < bgra.pixels.size(); i += 4)
         bgra.pixels[i] = 255;  // alpha ignored
 
-    ReleaseImages();
-    DiscardEngravedFile();
-    width_ = bgra.width;
-    height_ = bgra.height;
-    originalPixels_ = std::move(bgra.pixels);
-    imagePath_ = PastedImageName();
-    for (AppSettings* s : {&working_, &committed_})
-        s->params.imageDpiX = 96.0f;
-    facts_ = ImageFacts{imagePath_, width_, height_, 96.0, 96.0, 24};
-
-    ApplyMaterialDefaultsToWorking(sessionPath_.empty());
-    Commit();
-    RebuildBaseGray(working_.params.polarity);
-    RunAutoLevels();
-    return SessionResult::Success();
+    return ReplaceImage(TakeSnapshot(), [&] {
+        width_ = bgra.width;
+        height_ = bgra.height;
+        originalPixels_ = std::move(bgra.pixels);
+        imagePath_ = PastedImageName();
+        for (AppSettings* s : {&working_, &committed_})
+            s->params.imageDpiX = 96.0f;
+        facts_ = ImageFacts{imagePath_, width_, height_, 96.0, 96.0, 24};
+        ApplyMaterialDefaultsToWorking(sessionPath_.empty());
+        Commit();
+        RebuildBaseGray(working_.params.polarity);
+        RunAutoLevels();
+    });
 }
 
 SessionResult Session::Resample(int width, int height, double dpi) {
     if (originalPixels_.empty() || width <= 0 || height <= 0)
         return SessionResult::Success();
-    if (PixelBufferTooLarge(width, height)) {
-        return SessionResult::Error(texts::kOutOfMemory, texts::kError);
-    }
+    if (PixelBufferTooLarge(width, height))
+        return AllocationFailed();
     Report(10);
     PixelView source;
     source.data = originalPixels_.data();
@@ -301,28 +366,37 @@ SessionResult Session::Resample(int width, int height, double dpi) {
     source.layout = PixelLayout::Bgra32;
     Report(50);
     PixelBuffer scaled;
-    if (!ScalePixels(source, width, height, scaled)) {
-        return SessionResult::Error(texts::kOutOfMemory, texts::kError);
+    try {
+        if (!ScalePixels(source, width, height, scaled))
+            return AllocationFailed();
+    } catch (const std::bad_alloc&) {
+        return AllocationFailed();
     }
-    DiscardEngravedFile();
-    width_ = width;
-    height_ = height;
-    Report(80);
-    originalPixels_ = std::move(scaled.pixels);
-    working_.params.imageDpiX = static_cast<float>(dpi);
-    working_.params.imageDpiY = static_cast<float>(dpi);
-    RebuildBaseGray(working_.params.polarity);
-    facts_ = ImageFacts{imagePath_, width_, height_, dpi, dpi, 24};
-    RegeneratePreviews();
-    return SessionResult::Success();
+    const std::string path = imagePath_;
+    return ReplaceImage(TakeSnapshot(), [&] {
+        imagePath_ = path;
+        width_ = width;
+        height_ = height;
+        Report(80);
+        originalPixels_ = std::move(scaled.pixels);
+        working_.params.imageDpiX = static_cast<float>(dpi);
+        working_.params.imageDpiY = static_cast<float>(dpi);
+        RebuildBaseGray(working_.params.polarity);
+        facts_ = ImageFacts{imagePath_, width_, height_, dpi, dpi, 24};
+        RegeneratePreviewsOrThrow();
+    });
 }
 
 void Session::SelectMaterial(const MaterialRecord& material) {
     working_.material = material;
     ApplyMaterialDefaultsToWorking(true);
     Commit();
-    RebuildBaseGray(working_.params.polarity);
-    RegeneratePreviews();
+    try {
+        RebuildBaseGray(working_.params.polarity);
+        RegeneratePreviewsOrThrow();
+    } catch (const std::bad_alloc&) {
+        DropDerivedImages();
+    }
 }
 
 void Session::SelectMachine(const std::string& make, const MachineModel& model) {

@@ -13,16 +13,27 @@ SessionResult Session::RemoveBackground(const std::string& modelPath,
         return SessionResult::Warning(texts::kMarkerText, texts::kUnsupportedCaption);
     }
     Report(10);
-    const BackgroundRemovalResult removal =
-        halvorn::RemoveBackground(originalPixels_, static_cast<std::uint32_t>(width_),
-                                  static_cast<std::uint32_t>(height_), {modelPath, runtimePath});
+    BackgroundRemovalResult removal;
+    try {
+        removal = halvorn::RemoveBackground(originalPixels_, static_cast<std::uint32_t>(width_),
+                                            static_cast<std::uint32_t>(height_),
+                                            {modelPath, runtimePath});
+    } catch (const std::bad_alloc&) {
+        // The mask is applied last: the photograph is as it was.
+        return SessionResult::Error(texts::kOutOfMemory, texts::kError);
+    }
     if (removal.Removed()) {
         // The engraved file shows the picture as it was.
         DiscardEngravedFile();
-        Report(60);
-        RebuildBaseGray(working_.params.polarity);
-        Report(80);
-        RegeneratePreviews();
+        try {
+            Report(60);
+            RebuildBaseGray(working_.params.polarity);
+            Report(80);
+            RegeneratePreviewsOrThrow();
+        } catch (const std::bad_alloc&) {
+            DropDerivedImages();
+            return SessionResult::Error(texts::kOutOfMemory, texts::kError);
+        }
         return SessionResult::Success();
     }
 

@@ -107,9 +107,12 @@ SessionResult Session::LoadSession(const std::string& path, const std::string& u
 
     ReleaseImages();
     if (!imagePath_.empty()) {
-        const SessionResult opened = OpenImage(imagePath_, OpenMode::Session);
-        if (opened.closeSession)
+        SessionResult opened = OpenImage(imagePath_, OpenMode::Session);
+        if (opened.message.text == texts::kOutOfMemory) {
+            // The window made for the session has nothing to show.
+            opened.closeSession = true;
             return opened;
+        }
         RegeneratePreviews();
     } else {
         originalPixels_.clear();
@@ -132,9 +135,14 @@ SessionResult Session::ImportParameters(const std::string& path) {
     const bool polarityChanged = read.polarity != working_.params.polarity;
     working_.params = read;
     Commit();
-    if (polarityChanged)
-        RebuildBaseGray(working_.params.polarity);
-    RegeneratePreviews();
+    try {
+        if (polarityChanged)
+            RebuildBaseGray(working_.params.polarity);
+        RegeneratePreviewsOrThrow();
+    } catch (const std::bad_alloc&) {
+        DropDerivedImages();
+        return SessionResult::Error(texts::kOutOfMemory, texts::kError);
+    }
     return SessionResult::Success();
 }
 
@@ -157,13 +165,22 @@ void Session::CloneFrom(const Session& source) {
     imagePath_ = source.imagePath_;
     ReleaseImages();
     if (!imagePath_.empty()) {
-        width_ = source.width_;
-        height_ = source.height_;
-        originalPixels_ = source.originalPixels_;
-        const double dpi = working_.params.imageDpiX;
-        facts_ = ImageFacts{imagePath_, width_, height_, dpi, dpi, 24};
-        RebuildBaseGray(working_.params.polarity);
-        RegeneratePreviews();
+        try {
+            originalPixels_ = source.originalPixels_;
+            width_ = source.width_;
+            height_ = source.height_;
+            const double dpi = working_.params.imageDpiX;
+            facts_ = ImageFacts{imagePath_, width_, height_, dpi, dpi, 24};
+            RebuildBaseGray(working_.params.polarity);
+            RegeneratePreviewsOrThrow();
+        } catch (const std::bad_alloc&) {
+            // A clone that cannot hold the photograph stays empty.
+            ReleaseImages();
+            originalPixels_.clear();
+            baseGray_.clear();
+            grayPixels_.clear();
+            width_ = height_ = 0;
+        }
     }
 }
 

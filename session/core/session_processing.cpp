@@ -36,6 +36,19 @@ void Session::RebuildBaseGray(int polarity) {
 }
 
 void Session::RegeneratePreviews(const ParameterUpdate* update) {
+    try {
+        RegeneratePreviewsOrThrow(update);
+    } catch (const std::bad_alloc&) {
+        DropDerivedImages();
+    }
+}
+
+void Session::DropDerivedImages() {
+    grayscaleReady_ = false;
+    previews_ = MemoryPipelineOutput{};
+}
+
+void Session::RegeneratePreviewsOrThrow(const ParameterUpdate* update) {
     if (update && ApplyParameterUpdate(*update, working_.params)) {
         RebuildBaseGray(working_.params.polarity);
     }
@@ -138,6 +151,17 @@ void Session::ApplyPreferences(bool showDpiMismatch, bool neverMirror) {
 }
 
 SessionResult Session::FinalProcess() {
+    try {
+        return FinalProcessOrThrow();
+    } catch (const std::bad_alloc&) {
+        // Nothing half made stays: neither the engraved file nor the previews.
+        DiscardEngravedFile();
+        DropDerivedImages();
+        return SessionResult::Error(texts::kOutOfMemory, texts::kError);
+    }
+}
+
+SessionResult Session::FinalProcessOrThrow() {
     if (grayscaleReady_ && !grayPixels_.empty()) {
         Report(0);
         // The file-backed run makes no simulation, so it needs no prepared surface; the
@@ -214,6 +238,15 @@ bool LoadEngravedFile(const std::string& path, PixelBuffer& out) {
 
 SessionResult Session::SaveImage(ImageKind kind, const std::string& path, bool flipHorizontal,
                                  bool flipVertical) const {
+    try {
+        return SaveImageOrThrow(kind, path, flipHorizontal, flipVertical);
+    } catch (const std::bad_alloc&) {
+        return SessionResult::Error(texts::kOutOfMemory, texts::kError);
+    }
+}
+
+SessionResult Session::SaveImageOrThrow(ImageKind kind, const std::string& path,
+                                        bool flipHorizontal, bool flipVertical) const {
     SaveOptions options;
     options.dpiX = options.dpiY = working_.params.imageDpiX;
     options.flipHorizontal = flipHorizontal;

@@ -19,6 +19,7 @@
 #include "engine/imaging/imaging.h"
 #include "session/core/session.h"
 #include "tests/cli/run_program.h"
+#include "tests/session/huge_photo.h"
 
 namespace halvorn {
 namespace {
@@ -572,6 +573,27 @@ std::vector<std::string> FolderNames(const std::string& folder) {
         names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
+}
+
+TEST_F(CliRun, MemoryThatRunsOutEndsWithTheOutOfMemoryMessage) {
+    // A 20000 x 20000 photo passes the size rule; under these address-space limits memory runs
+    // out while it is opened (2.5 GiB) or while its images are made and saved (3.5 GiB).
+    if (!testing::kAddressSpaceLimitsWork)
+        GTEST_SKIP() << "no address-space limit under the address sanitizer";
+    ASSERT_TRUE(testing::WriteHugePhoto(dir.File("huge.png")));
+    constexpr std::uint64_t kMiB = std::uint64_t{1} << 20;
+    for (const std::uint64_t limit : {2560 * kMiB, 3584 * kMiB}) {
+        SCOPED_TRACE(limit / kMiB);
+        std::filesystem::remove_all(dir.File("out"));
+        const ProgramRun run = testing::RunProgram(
+            HALVORN_CLI_PATH,
+            {"process", "huge.png", "--out", "out", "--formats",
+             "engraved,simulated,grayscale,original", "--report", "out/report.pdf"},
+            Xdg(), dir.Path().string(), "/dev/null", limit);
+        EXPECT_EQ(run.status, 1) << run.err;
+        EXPECT_TRUE(Contains(run.err, "halvorn-cli: huge.png: Out of Memory: ")) << run.err;
+        EXPECT_EQ(FolderNames(dir.File("out")), std::vector<std::string>{}) << "nothing written";
+    }
 }
 
 TEST_F(CliRun, ParallelRunsMatchSequentialRuns) {

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -19,10 +21,12 @@ struct ProgramRun {
 
 /// Runs `program` with `arguments` in `folder`, the environment of the test with
 /// XDG_DATA_HOME replaced by `xdgDataHome`, and collects both output streams (through files in
-/// `folder`); the standard input reads `stdinPath` when one is given, else nothing.
+/// `folder`); the standard input reads `stdinPath` when one is given, else nothing. A non-zero
+/// `addressSpaceLimit` (bytes) limits the program's address space, as `prlimit --as` does.
 inline ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& arguments,
                              const std::string& xdgDataHome, const std::string& folder,
-                             const std::string& stdinPath = "/dev/null") {
+                             const std::string& stdinPath = "/dev/null",
+                             std::uint64_t addressSpaceLimit = 0) {
     const std::string outPath = folder + "/.run-stdout";
     const std::string errPath = folder + "/.run-stderr";
     std::vector<std::string> environment;
@@ -49,6 +53,11 @@ inline ProgramRun RunProgram(const std::string& program, const std::vector<std::
         const int in = ::open(stdinPath.c_str(), O_RDONLY);
         if (out < 0 || err < 0 || in < 0 || ::chdir(folder.c_str()) != 0)
             ::_exit(126);
+        if (addressSpaceLimit != 0) {
+            const rlimit limit{addressSpaceLimit, addressSpaceLimit};
+            if (::setrlimit(RLIMIT_AS, &limit) != 0)
+                ::_exit(125);
+        }
         ::dup2(in, STDIN_FILENO);
         ::dup2(out, STDOUT_FILENO);
         ::dup2(err, STDERR_FILENO);

@@ -16,6 +16,7 @@
 #include "engine/material_defaults.h"
 #include "session/core/session_text.h"
 #include "tests/engine/test_files.h"
+#include "tests/session/huge_photo.h"
 #include "tests/session/plain_test_material.h"
 
 namespace halvorn {
@@ -178,6 +179,63 @@ TEST_F(SessionTest, TooLargeImagesAreRefusedBeforeAllocating) {
     EXPECT_EQ(resample.message.text, 40785);
     EXPECT_FALSE(resample.closeSession);
     EXPECT_EQ(s.ImageWidth(), 10);
+}
+
+TEST_F(SessionTest, MemoryThatRunsOutLeavesTheSessionAsItWas) {
+    // A 20000 x 20000 photo is within the size rule, but under a lowered address-space limit
+    // its pixels cannot be held (1 GiB more than in use: decoding) or the images made from
+    // them cannot (3.5 GiB: its 1.6 GB fit twice, the flattened original and the previews do
+    // not).
+    if (!testing::kAddressSpaceLimitsWork)
+        GTEST_SKIP() << "no address-space limit under the address sanitizer";
+    const std::string huge = dir.File("huge.png");
+    ASSERT_TRUE(testing::WriteHugePhoto(huge));
+    struct Row {
+        const char* name;
+        std::uint64_t headroom;
+        std::function<SessionResult(Session&)> operation;
+    };
+    constexpr std::uint64_t kGiB = std::uint64_t{1} << 30;
+    const Row rows[] = {
+        {"open_while_decoding", kGiB,
+         [&](Session& s) { return s.OpenImage(huge, OpenMode::Fresh); }},
+        {"open_while_preparing", kGiB * 7 / 2,
+         [&](Session& s) { return s.OpenImage(huge, OpenMode::Fresh); }},
+        {"resample", kGiB, [](Session& s) { return s.Resample(20000, 20000, 300); }},
+        {"paste", kGiB,
+         [](Session& s) {
+             std::vector<std::uint8_t> gray(std::size_t{20000} * 20000, 128);
+             return s.PasteImage({gray.data(), 20000, 20000, 20000, PixelLayout::Gray8});
+         }},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        Session s(settings, App());
+        ASSERT_TRUE(s.OpenImage(Photo("kept.png", 40, 30), OpenMode::Fresh).ok);
+        ASSERT_TRUE(s.FinalProcess().ok);
+        s.MutableWorkingSettings().params.edgeExtent = 5;  // a change not yet processed
+        const std::vector<std::uint8_t> gray = s.GrayPixels();
+        const AppSettings working = s.WorkingSettings();
+        SessionResult result;
+        {
+            testing::AddressSpaceLimit limit(r.headroom);
+            ASSERT_TRUE(limit.Active());
+            result = r.operation(s);
+        }
+        EXPECT_FALSE(result.ok);
+        EXPECT_EQ(result.message.text, 40785);
+        EXPECT_FALSE(result.closeSession);
+        EXPECT_EQ(s.ImagePath(), dir.File("kept.png"));
+        EXPECT_EQ(s.ImageWidth(), 40);
+        EXPECT_EQ(s.GrayPixels(), gray);
+        EXPECT_EQ(s.WorkingSettings().params.ToBytes(), working.params.ToBytes());
+        EXPECT_EQ(s.WorkingSettings().material.name, working.material.name);
+        for (const ImageKind kind : {ImageKind::Original, ImageKind::Grayscale, ImageKind::Engraved,
+                                     ImageKind::Simulated}) {
+            EXPECT_TRUE(s.HasImageOf(kind)) << static_cast<int>(kind);
+        }
+        EXPECT_TRUE(std::filesystem::exists(s.TempFilePath())) << "the engraved file stays";
+    }
 }
 
 TEST_F(SessionTest, SaveIsRefusedUntilFinalProcessAndAfterChanges) {

@@ -38,6 +38,7 @@
 #include "session/window/session_canvas.h"
 #include "session/window/session_window.h"
 #include "session/window/ui_text.h"
+#include "tests/session/huge_photo.h"
 #include "tests/session/plain_test_material.h"
 
 using namespace halvorn;
@@ -345,6 +346,33 @@ class SessionWindowFilesTest : public QObject {
         w->RunCommand(CommandId::PasteImage);
         QCOMPARE(s.ImageWidth(), 90);
         QCOMPARE(QString::fromStdString(s.ImagePath()), UiText(texts::kPastedImageName));
+    }
+
+    void aPhotoThatMemoryCannotHoldLeavesTheSessionAsItWas() {
+        // 20000 x 20000 passes the size rule; with 1 GiB more address space than in use its
+        // pixels cannot be held. The message shows, the window stays, the photo stays.
+        if (!halvorn::testing::kAddressSpaceLimitsWork)
+            QSKIP("no address-space limit under the address sanitizer");
+        const QString huge = Path(QStringLiteral("huge.png"));
+        QVERIFY(halvorn::testing::WriteHugePhoto(huge.toStdString()));
+        auto w = WindowWithPhoto(120, 80);
+        const std::string kept = w->GetSession().ImagePath();
+        QSignalSpy closing(w.get(), &SessionWindow::closeRequested);
+        SeenBox box;
+        {
+            DialogScript script({Box(&box)});
+            const halvorn::testing::AddressSpaceLimit limit(std::uint64_t{1} << 30);
+            QVERIFY(limit.Active());
+            w->OpenImage(huge);
+            QVERIFY(script.AllRan());
+        }
+        QCOMPARE(box.text, UiText(texts::kOutOfMemory));
+        QCOMPARE(box.icon, QMessageBox::Critical);
+        QCoreApplication::processEvents();
+        QCOMPARE(closing.count(), 0);
+        QCOMPARE(w->GetSession().ImagePath(), kept);
+        QCOMPARE(w->GetSession().ImageWidth(), 120);
+        QVERIFY(w->GetSession().HasImageOf(ImageKind::Grayscale));
     }
 
     void copyingAnImageThatDoesNotExistCopiesNothing() {
