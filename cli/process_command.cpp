@@ -1,10 +1,13 @@
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iostream>
-#include <iterator>
 #include <map>
+#include <string_view>
 #include <vector>
 
 #include "cli/commands.h"
@@ -162,34 +165,94 @@ bool AdjustSession(Session& session, const std::string& subject, const CliOption
     return true;
 }
 
+/// The most the standard input may hold: as much as the largest pixel buffer the program
+/// takes (2 GB), which no photo's file reaches.
+constexpr std::uint64_t kMaxStandardInputBytes = std::uint64_t{1} << 31;
+
+/// The type of a photo by its first bytes, for the decoder and the output names.
+const char* TypeOfPhoto(std::string_view head) {
+    auto startsWith = [&](std::string_view magic) { return head.substr(0, magic.size()) == magic; };
+    return startsWith("\x89PNG")                                           ? "png"
+           : startsWith("\xFF\xD8")                                        ? "jpg"
+           : startsWith("BM")                                              ? "bmp"
+           : startsWith("II*") || startsWith(std::string_view("MM\0*", 4)) ? "tif"
+                                                                           : "img";
+}
+
+/// Copies the standard input into `fd` a piece at a time, never more than the limit. Empty
+/// on success, else what went wrong; `head` gets the first bytes.
+std::string CopyStandardInput(int fd, std::string& head, std::uint64_t& total) {
+    std::vector<char> piece(std::size_t{1} << 20);
+    total = 0;
+    for (;;) {
+        const ssize_t got = ::read(STDIN_FILENO, piece.data(), piece.size());
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return std::string("the standard input cannot be read: ") + std::strerror(errno);
+        if (got == 0)
+            return {};
+        total += static_cast<std::uint64_t>(got);
+        if (total >= kMaxStandardInputBytes)
+            return "the standard input reaches 2 GB, more than any photo the program can hold";
+        if (head.size() < 16)
+            head.append(piece.data(), std::min<std::size_t>(16, static_cast<std::size_t>(got)));
+        for (ssize_t done = 0; done < got;) {
+            const ssize_t written =
+                ::write(fd, piece.data() + done, static_cast<std::size_t>(got - done));
+            if (written < 0 && errno == EINTR)
+                continue;
+            if (written <= 0)
+                return std::string("cannot be kept: ") + std::strerror(written < 0 ? errno : EIO);
+            done += written;
+        }
+    }
+}
+
 /// The photo on the standard input, kept as a file "stdin.<type>" in the private temporary
-/// folder (the type from its first bytes, for the decoder and the output names). Empty when
-/// nothing could be read.
+/// folder (the type from its first bytes, for the decoder and the output names), read a piece
+/// at a time up to the limit. Empty when nothing could be read or kept.
 std::string ReadStandardInput(const StartedProgram& program, Console& console) {
-    std::vector<char> bytes((std::istreambuf_iterator<char>(std::cin)),
-                            std::istreambuf_iterator<char>());
-    if (bytes.empty()) {
-        console.Error("-", "the standard input is empty");
+    const std::string kept = program.tempFolder.Path() + "stdin";
+    const int fd = ::open(kept.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        console.Error("-",
+                      "the standard input cannot be kept in " + kept + ": " + std::strerror(errno));
         return {};
     }
-    auto startsWith = [&](std::string_view magic) {
-        return bytes.size() >= magic.size() &&
-               std::equal(magic.begin(), magic.end(), bytes.begin());
-    };
-    const char* type = startsWith("\x89PNG")                                           ? "png"
-                       : startsWith("\xFF\xD8")                                        ? "jpg"
-                       : startsWith("BM")                                              ? "bmp"
-                       : startsWith("II*") || startsWith(std::string_view("MM\0*", 4)) ? "tif"
-                                                                                       : "img";
-    const std::string path = program.tempFolder.Path() + "stdin." + type;
-    std::ofstream out(path, std::ios::binary);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (!out) {
-        console.Error("-", "the standard input could not be kept in " + path);
+    std::string head;
+    std::uint64_t total = 0;
+    std::string problem = CopyStandardInput(fd, head, total);
+    if (::close(fd) != 0 && problem.empty())
+        problem = std::string("cannot be kept: ") + std::strerror(errno);
+    if (problem.empty() && total == 0)
+        problem = "the standard input is empty";
+    std::error_code error;
+    if (!problem.empty()) {
+        std::filesystem::remove(kept, error);
+        console.Error("-", problem.rfind("cannot be kept", 0) == 0
+                               ? "the standard input " + problem + " (" + kept + ")"
+                               : problem);
+        return {};
+    }
+    const std::string path = kept + "." + TypeOfPhoto(head);
+    std::filesystem::rename(kept, path, error);
+    if (error) {
+        console.Error("-", "the standard input cannot be kept in " + path + ": " + error.message());
         return {};
     }
     return path;
+}
+
+/// Why a photo path cannot be processed: "no such file", or that it is no regular file (a
+/// pipe or a device is never opened as a photo); empty when it names a regular file.
+std::string PhotoPathProblem(const std::string& path) {
+    std::error_code error;
+    if (std::filesystem::is_regular_file(path, error))
+        return {};
+    if (std::filesystem::exists(path, error))
+        return "cannot be read as an image: it is not a regular file";
+    return "no such file";
 }
 
 bool ProcessPhotoOrThrow(const std::string& photo, const AppSettings& settings,
@@ -197,9 +260,8 @@ bool ProcessPhotoOrThrow(const std::string& photo, const AppSettings& settings,
                          Console& console, const std::string& shown) {
     std::error_code error;
     const std::string path = std::filesystem::absolute(photo, error).lexically_normal().string();
-    if (!std::filesystem::is_regular_file(path, error)) {
-        console.Error(shown,
-                      std::filesystem::exists(path, error) ? "is not a file" : "no such file");
+    if (const std::string problem = PhotoPathProblem(path); !problem.empty()) {
+        console.Error(shown, problem);
         return false;
     }
     const OutputPlan plan = PlanOutputs(o, path, settings);
@@ -256,11 +318,11 @@ std::vector<std::string> PresentPhotos(const CliOptions& o, Console& console) {
     std::vector<std::string> present;
     for (const std::string& photo : o.inputs) {
         std::error_code error;
-        if (photo == "-" || std::filesystem::is_regular_file(photo, error))
+        const std::string problem = photo == "-" ? std::string() : PhotoPathProblem(photo);
+        if (problem.empty())
             present.push_back(photo);
         else
-            console.Error(photo,
-                          std::filesystem::exists(photo, error) ? "is not a file" : "no such file");
+            console.Error(photo, problem);
     }
     return present;
 }

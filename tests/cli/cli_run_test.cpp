@@ -822,6 +822,38 @@ TEST_F(CliRun, DashIsTheStandardInputAndOutput) {
     EXPECT_TRUE(Contains(empty.err, "-: the standard input is empty")) << empty.err;
 }
 
+TEST_F(CliRun, AnEndlessStandardInputStopsAtTwoGigabytes) {
+    // Read a piece at a time into the run's temporary folder, never all into memory; at 2 GB
+    // (more than any photo the program can hold) the run is refused and the copy removed.
+    const ProgramRun endless = testing::RunProgram(HALVORN_CLI_PATH, {"process", "-", "--out", "o"},
+                                                   Xdg(), dir.Path().string(), "/dev/zero");
+    EXPECT_EQ(endless.status, 1);
+    EXPECT_TRUE(Contains(endless.err, "halvorn-cli: -: the standard input reaches 2 GB"))
+        << endless.err;
+    EXPECT_EQ(FolderNames(UserFolder() + "TEMP"), std::vector<std::string>{});
+    EXPECT_FALSE(std::filesystem::exists(dir.File("o/stdin (ENGR).png")));
+}
+
+TEST_F(CliRun, APipeOrADeviceIsNoPhoto) {
+    // Neither is opened (a pipe would block, a device never end), as a photo or as the photo a
+    // session file names.
+    ASSERT_EQ(::mkfifo(dir.File("photo.png").c_str(), 0600), 0);
+    for (const std::string& photo : {std::string("photo.png"), std::string("/dev/zero")}) {
+        SCOPED_TRACE(photo);
+        const ProgramRun run = Run({"process", photo, "--engraved", "e.png"});
+        EXPECT_EQ(run.status, 1);
+        EXPECT_TRUE(Contains(
+            run.err,
+            "halvorn-cli: " + photo + ": cannot be read as an image: it is not a regular file\n"))
+            << run.err;
+        ASSERT_TRUE(WriteSessionFile(dir.File("s.hvs"), photo, 64, 64, StartedSettings(), {}));
+        const ProgramRun session = Run({"session", "s.hvs", "--engraved", "e.png"});
+        EXPECT_EQ(session.status, 1);
+        EXPECT_TRUE(Contains(session.err, "cannot be read as an image")) << session.err;
+        EXPECT_FALSE(std::filesystem::exists(dir.File("e.png")));
+    }
+}
+
 TEST_F(CliRun, SaveSessionWritesWhatTheSessionCommandReads) {
     const std::string coffee = Photo("coffee.png", "coffee.png");
     const ProgramRun saved =
