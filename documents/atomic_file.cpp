@@ -7,6 +7,7 @@
 #include <array>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <random>
@@ -83,19 +84,38 @@ void SyncFolder(const std::filesystem::path& folder) {
 
 }  // namespace
 
-bool WriteFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes) {
+std::string WriteFailure::Text() const {
+    if (notRegularFile)
+        return "not a regular file";
+    return systemError != 0 ? std::string(std::strerror(systemError)) : std::string();
+}
+
+bool WriteFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes,
+                         WriteFailure* failure) {
+    WriteFailure ignored;
+    WriteFailure& why = failure != nullptr ? *failure : ignored;
+    why = {};
+    // Records the failing call's error number, then fails.
+    const auto fail = [&why](int error) {
+        why.systemError = error;
+        return false;
+    };
     if (path.empty())
-        return false;
+        return fail(ENOENT);
     const auto target = ResolveTarget(std::filesystem::path(path));
-    if (!target || target->filename().empty())
-        return false;
+    if (!target)
+        return fail(ELOOP);
+    if (target->filename().empty())
+        return fail(EISDIR);
 
     struct stat existing {};
     const bool exists = ::stat(target->c_str(), &existing) == 0;
-    if (exists && !S_ISREG(existing.st_mode))
+    if (exists && !S_ISREG(existing.st_mode)) {
+        why.notRegularFile = true;
         return false;
+    }
     if (!exists && errno != ENOENT)
-        return false;
+        return fail(errno);
 
     std::filesystem::path temporary;
     int fd = -1;
@@ -103,21 +123,24 @@ bool WriteFileAtomically(const std::string& path, std::span<const std::uint8_t> 
         temporary = TemporaryName(*target);
         fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EEXIST)
-            return false;
+            return fail(errno);
     }
     if (fd < 0)
-        return false;
+        return fail(EEXIST);
 
-    bool ok = true;
     if (exists)
         ::fchmod(fd, existing.st_mode & 07777);  // keeping the bits is a courtesy
-    ok = WriteAll(fd, bytes);
-    ok = ok && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    ok = ok && std::rename(temporary.c_str(), target->c_str()) == 0;
-    if (!ok) {
+    int error = 0;
+    errno = 0;
+    if (!WriteAll(fd, bytes) || ::fsync(fd) != 0)
+        error = errno != 0 ? errno : EIO;
+    if (::close(fd) != 0 && error == 0)
+        error = errno;
+    if (error == 0 && std::rename(temporary.c_str(), target->c_str()) != 0)
+        error = errno;
+    if (error != 0) {
         ::unlink(temporary.c_str());
-        return false;
+        return fail(error);
     }
     SyncFolder(target->parent_path());
     return true;

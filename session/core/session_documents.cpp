@@ -5,6 +5,7 @@
 #include "documents/parameter_file.h"
 #include "documents/session_file.h"
 #include "session/core/session.h"
+#include "session/core/session_text.h"
 
 namespace halvorn {
 
@@ -34,11 +35,24 @@ SessionViewState ViewOf(const SessionLayout& l) {
     return v;
 }
 
+/// A document that could not be written: `text`, then the reason when one is known.
+SessionResult WriteFailed(int text, const WriteFailure& failure) {
+    SessionResult result = SessionResult::Error(text, texts::kError);
+    if (failure.notRegularFile) {
+        result.message.detail =
+            SessionText(texts::kReasonLabel) + SessionText(texts::kNotRegularFile);
+    } else if (failure.systemError != 0) {
+        result.message.detail = SessionText(texts::kReasonLabel) + failure.Text();
+    }
+    return result;
+}
+
 }  // namespace
 
 SessionResult Session::SaveSession(const std::string& path) {
-    if (!WriteSessionFile(path, imagePath_, width_, height_, working_, LayoutOf(view_))) {
-        return SessionResult::Error(texts::kSessionWriteFailed, texts::kError);
+    WriteFailure failure;
+    if (!WriteSessionFile(path, imagePath_, width_, height_, working_, LayoutOf(view_), &failure)) {
+        return WriteFailed(texts::kSessionWriteFailed, failure);
     }
     sessionPath_ = path;
     saved_ = SavedStateNow();
@@ -147,9 +161,9 @@ SessionResult Session::ImportParameters(const std::string& path) {
 }
 
 SessionResult Session::ExportParameters(const std::string& path) const {
-    if (!WriteParameterFile(path, working_.params)) {
-        return SessionResult::Error(texts::kParameterWriteFailed, texts::kError);
-    }
+    WriteFailure failure;
+    if (!WriteParameterFile(path, working_.params, &failure))
+        return WriteFailed(texts::kParameterWriteFailed, failure);
     return SessionResult::Success();
 }
 

@@ -7,7 +7,9 @@
 #include <sys/sysmacros.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 
 #include "documents/initialise_settings.h"
@@ -266,6 +268,17 @@ TEST_F(CliRun, ForceReplacesOnlyRegularFiles) {
     EXPECT_TRUE(std::filesystem::is_symlink(dir.File("link.png")));
     ImageInfo info;
     EXPECT_TRUE(ReadImageInfo(dir.File("old.png"), info).Ok());
+}
+
+TEST_F(CliRun, AFailedWriteNamesTheSystemsReason) {
+    const std::string photo = Photo("coffee.png", "coffee.png");
+    for (const char* option : {"--engraved", "--simulated", "--grayscale", "--original", "--report",
+                               "--export-params", "--save-session"}) {
+        SCOPED_TRACE(option);
+        const ProgramRun run = Run({"process", photo, option, "no/such/folder/out"});
+        EXPECT_EQ(run.status, 1);
+        EXPECT_TRUE(Contains(run.err, std::string(": ") + std::strerror(ENOENT) + "\n")) << run.err;
+    }
 }
 
 TEST_F(CliRun, TheInputIsNeverWrittenOver) {

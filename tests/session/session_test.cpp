@@ -372,6 +372,23 @@ TEST_F(SessionTest, SaveImagesWritesEveryKindAndFlipsBothWaysTurnHalfway) {
     EXPECT_EQ(refused.message.detail, pipe + "\n\nReason: " + SessionText(texts::kNotRegularFile));
 }
 
+TEST_F(SessionTest, DocumentsThatCannotBeWrittenNameTheReason) {
+    Session s(settings, App());
+    ASSERT_TRUE(s.OpenImage(Photo("a.png", 8, 8), OpenMode::Fresh).ok);
+    const std::string missing = dir.File("no/such/file");
+    ASSERT_EQ(::mkfifo(dir.File("pipe").c_str(), 0600), 0);
+    const std::string notRegular = "\n\nReason: " + SessionText(texts::kNotRegularFile);
+    const std::string noFolder = std::string("\n\nReason: ") + std::strerror(ENOENT);
+    const SessionResult parameters = s.ExportParameters(missing);
+    EXPECT_EQ(parameters.message.text, texts::kParameterWriteFailed);
+    EXPECT_EQ(parameters.message.detail, noFolder);
+    EXPECT_EQ(s.ExportParameters(dir.File("pipe")).message.detail, notRegular);
+    const SessionResult session = s.SaveSession(missing);
+    EXPECT_EQ(session.message.text, texts::kSessionWriteFailed);
+    EXPECT_EQ(session.message.detail, noFolder);
+    EXPECT_EQ(s.SaveSession(dir.File("pipe")).message.detail, notRegular);
+}
+
 TEST_F(SessionTest, ProposedNamesFoldersAndFilters) {
     Session s(settings, App());
     ASSERT_TRUE(s.OpenImage(Photo("holiday.photo.png", 8, 8), OpenMode::Fresh).ok);

@@ -656,7 +656,9 @@ class SessionWindowFilesTest : public QObject {
             QVERIFY(script.AllRan());
         }
         QCOMPARE(box.caption, QStringLiteral("Error"));
-        QCOMPARE(box.text, QStringLiteral("Failed to save the session file."));
+        const QString noFolder =
+            QStringLiteral("\n\nReason: ") + QString::fromLocal8Bit(std::strerror(ENOENT));
+        QCOMPARE(box.text, QStringLiteral("Failed to save the session file.") + noFolder);
         QCOMPARE(box.icon, QMessageBox::Critical);
     }
 
@@ -714,7 +716,8 @@ class SessionWindowFilesTest : public QObject {
             QVERIFY(script.AllRan());
         }
         QCOMPARE(box.caption, QStringLiteral("Error"));
-        QCOMPARE(box.text, QStringLiteral("Failed to save the parameter file."));
+        QCOMPARE(box.text, QStringLiteral("Failed to save the parameter file.\n\nReason: ") +
+                               QString::fromLocal8Bit(std::strerror(ENOENT)));
     }
 
     void aCloneShowsTheSameSessionAndImagePoint() {
