@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QMessageBox>
 #include <QScreen>
+#include <QTimer>
 
 #include <cstdlib>
 #include <ctime>
@@ -72,13 +73,26 @@ int RunProgram(int argc, char** argv) {
                          frame.OpenInNewSession(path);
                          frame.BringToFront();
                      });
+    // A termination signal (logout, kill) cannot wait for an answer, and it may come while a
+    // dialog or a message box runs its own event loop inside a session's command. Every event
+    // loop is ended first (a dialog then returns as if cancelled, and one opened afterwards
+    // returns at once), so that each command finishes; only once the outermost loop has
+    // returned, with no session code left running, do the sessions close unasked.
     StopSignals stop;
-    // A termination signal (logout, kill) cannot wait for an answer: sessions close unasked.
-    QObject::connect(&stop, &StopSignals::stopRequested, &frame, &FrameWindow::CloseWithoutAsking);
+    bool stopped = false;
+    QObject::connect(&stop, &StopSignals::stopRequested, [&stopped] {
+        stopped = true;
+        QCoreApplication::exit(0);
+    });
     frame.show();
+    // Opened from within the loop, so that any message of the open runs inside it too.
     if (!file.isEmpty())
-        frame.OpenInNewSession(file);
-    return QApplication::exec();
+        QTimer::singleShot(0, &frame, [&frame, file] { frame.OpenInNewSession(file); });
+    const int status = QApplication::exec();
+    if (!stopped)
+        return status;
+    frame.CloseWithoutAsking();
+    return 0;
 }
 
 }  // namespace halvorn
