@@ -15,6 +15,7 @@
 #include "documents/process_temp_folder.h"
 #include "engine/memory_reuse.h"
 #include "resources/icons/artwork.h"
+#include "session/core/onnx_runtime.h"
 #include "session/window/ui_text.h"
 #include "shell/frame_window.h"
 #include "shell/shell_text.h"
@@ -25,6 +26,7 @@ namespace halvorn {
 
 int RunProgram(int argc, char** argv) {
     KeepLargeBuffersForReuse();
+    onnx::KeepTelemetryOff();  // before any thread runs
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("halvorn"));
     QApplication::setDesktopFileName(QStringLiteral("halvorn"));

@@ -40,6 +40,12 @@ SessionResult Session::RemoveBackground(const std::string& modelPath,
     SessionResult result = SessionResult::Silent();
     if (removal.status == BackgroundRemovalStatus::ModelMissing) {
         result = SessionResult::Error(texts::kModelUnreadable, texts::kError, removal.detail);
+    } else if (removal.status == BackgroundRemovalStatus::ModelUnusable) {
+        // No marker: a damaged model is no fault of this computer.
+        result = SessionResult::Error(texts::kModelUnusable, texts::kError, modelPath);
+        result.message.detail += SessionText(texts::kModelDetails) +
+                                 (removal.detailText != 0 ? SessionText(removal.detailText)
+                                                          : CutForMessage(removal.detail));
     } else if (removal.status == BackgroundRemovalStatus::Unsupported) {
         WriteBackgroundRemovalMarker(appFolder_, working_.dataFolder, working_.markerName,
                                      SessionText(texts::kMarkerText));
