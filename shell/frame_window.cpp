@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QTimer>
 #include <QUrl>
 
 #include "dialogs/about_dialog.h"
@@ -382,6 +383,15 @@ void FrameWindow::BringToFront() {
     show();
     raise();
     activateWindow();
+}
+
+void FrameWindow::ShowStartWarnings(std::vector<StartWarning> warnings) {
+    if (warnings.empty())
+        return;
+    QTimer::singleShot(0, this, [this, warnings = std::move(warnings)] {
+        for (const StartWarning& warning : warnings)
+            QMessageBox::warning(this, warning.caption, warning.text);
+    });
 }
 
 void FrameWindow::CloseWithoutAsking() {

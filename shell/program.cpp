@@ -24,6 +24,12 @@
 
 namespace halvorn {
 
+namespace {
+/// The warning that the language library could not be loaded (text, caption).
+constexpr int kLanguageLibraryMissingText = 41007;
+constexpr int kLanguageLibraryMissingCaption = 41008;
+}  // namespace
+
 int RunProgram(int argc, char** argv) {
     KeepLargeBuffersForReuse();
     onnx::KeepTelemetryOff();  // before any thread runs
@@ -87,6 +93,20 @@ int RunProgram(int argc, char** argv) {
         QCoreApplication::exit(0);
     });
     frame.show();
+    std::vector<StartWarning> warnings;
+    if (started.preferencesUnreadable) {
+        warnings.push_back({UiText(static_cast<int>(kPreferencesUnreadableCaption)),
+                            UiText(static_cast<int>(kPreferencesUnreadableText)) +
+                                QStringLiteral("\n\n") +
+                                QString::fromStdString(PreferencesPath(frame.Settings()))});
+    }
+    if (!localisation.Library().IsLoaded()) {
+        warnings.push_back({UiText(kLanguageLibraryMissingCaption),
+                            UiText(kLanguageLibraryMissingText) + QStringLiteral("\n\n") +
+                                QString::fromStdString(localisation.BaseName(true)) +
+                                QStringLiteral(".lng")});
+    }
+    frame.ShowStartWarnings(std::move(warnings));
     // Opened from within the loop, so that any message of the open runs inside it too.
     if (!file.isEmpty())
         QTimer::singleShot(0, &frame, [&frame, file] { frame.OpenInNewSession(file); });

@@ -20,6 +20,7 @@
 #include "engine/bitmap_record.h"
 #include "engine/imaging/imaging.h"
 #include "session/core/session.h"
+#include "session/core/session_text.h"
 #include "tests/cli/run_program.h"
 #include "tests/session/huge_photo.h"
 
@@ -939,6 +940,22 @@ TEST_F(CliRun, MissingLanguageLibraryAndDamagedPictureAreWarnedAbout) {
         Xdg(), dir.Path().string());
     EXPECT_EQ(plain.status, 0);
     EXPECT_EQ(plain.err, "halvorn-cli: warning: " + language) << "and no file-error line";
+}
+
+TEST_F(CliRun, ADamagedPreferencesFileIsWarnedAboutOnceAndKept) {
+    const std::string coffee = Photo("coffee.png", "coffee.png");
+    std::filesystem::create_directories(UserFolder());
+    const std::string prefs = UserFolder() + "prefs.bin";
+    testing::WriteAll(prefs, {'n', 'o', 't', ' ', 'x', 'm', 'l', 0xFF});
+    const auto before = ReadAll(prefs);
+    const ProgramRun run = Run({"process", coffee, "--engraved", "e.png", "--dpi", "500"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    const std::string warning = "halvorn-cli: warning: " + prefs + ": " + SessionText(41005) + "\n";
+    EXPECT_EQ(run.err, warning) << "one warning, nothing else";
+    EXPECT_EQ(ReadAll(prefs), before) << "the damaged file stays as it was";
+    // A readable file gives no warning.
+    std::filesystem::remove(prefs);
+    EXPECT_EQ(Run({"process", coffee, "--engraved", "e2.png", "--dpi", "500"}).err, "");
 }
 
 TEST_F(CliRun, AWhitePageAndALogoOnWhiteComeOutUnburnt) {
