@@ -6,8 +6,10 @@
 #include <QScreen>
 #include <QTimer>
 
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <string_view>
 
 #include "documents/app_folders.h"
 #include "documents/initialise_settings.h"
@@ -25,12 +27,45 @@
 namespace halvorn {
 
 namespace {
+
 /// The warning that the language library could not be loaded (text, caption).
 constexpr int kLanguageLibraryMissingText = 41007;
 constexpr int kLanguageLibraryMissingCaption = 41008;
+
+constexpr const char* kUsage =
+    "Usage: halvorn [PHOTO | SESSION.hvs]\n"
+    "Turns photographs into bitmaps ready for laser engraving.\n"
+    "\n"
+    "Opens PHOTO, or the session file SESSION.hvs, in a new session. When a Halvorn window of\n"
+    "the same user, desktop session and data folder runs, the file is handed to it instead.\n"
+    "\n"
+    "  -h, --help     show this text and end\n"
+    "  --version      show the version and end\n"
+    "\n"
+    "halvorn-cli --help lists the commands of the engraver without a window.\n";
+
+/// --help and --version are answered before anything else, so that they need no display and
+/// open no window: true (with the exit status in `status`) when the first argument is one.
+bool AnswerInformationOption(int argc, char** argv, int& status) {
+    if (argc < 2)
+        return false;
+    const std::string_view option = argv[1];
+    if (option == "--help" || option == "-h") {
+        std::fputs(kUsage, stdout);
+    } else if (option == "--version") {
+        std::printf("halvorn %s\n", HALVORN_VERSION);
+    } else {
+        return false;
+    }
+    status = std::fflush(stdout) == 0 ? 0 : 1;
+    return true;
+}
+
 }  // namespace
 
 int RunProgram(int argc, char** argv) {
+    if (int status = 0; AnswerInformationOption(argc, argv, status))
+        return status;
     KeepLargeBuffersForReuse();
     onnx::KeepTelemetryOff();  // before any thread runs
     QApplication application(argc, argv);
@@ -43,12 +78,13 @@ int RunProgram(int argc, char** argv) {
     const QString file =
         arguments.size() > 1 ? QDir::current().absoluteFilePath(arguments[1]) : QString();
 
-    SingleInstance instance;
+    // One frame per user, desktop session and data folder.
+    const std::string appFolder = GetAppFolder();
+    const SettingsFolders folders{appFolder, GetUserDataFolder(appFolder)};
+    SingleInstance instance(SingleInstance::ServerName(folders.userDataFolder));
     if (instance.Start(file) == SingleInstance::StartResult::HandedOver)
         return 0;
 
-    const std::string appFolder = GetAppFolder();
-    const SettingsFolders folders{appFolder, GetUserDataFolder(appFolder)};
     Localisation& localisation = ProcessLocalisation();
     localisation.Start({folders.applicationFolder, folders.userDataFolder});
 
