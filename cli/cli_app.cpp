@@ -26,7 +26,8 @@ int RunCli(const std::vector<std::string>& arguments, std::ostream& out, std::os
         // A photo or session file that does not exist is the first thing to hear about.
         bool missing = false;
         if (parsed.options.command == Command::Process ||
-            parsed.options.command == Command::Session) {
+            parsed.options.command == Command::Session ||
+            parsed.options.command == Command::Advise) {
             for (const std::string& input : parsed.options.inputs) {
                 std::error_code error;
                 if (input != "-" && !std::filesystem::exists(input, error)) {
@@ -46,10 +47,13 @@ int RunCli(const std::vector<std::string>& arguments, std::ostream& out, std::os
     const bool bar =
         o.progress == ProgressMode::On || (o.progress == ProgressMode::Auto && errIsTerminal);
     Console console(out, err, quiet, bar, columns);
+    console.SetVerbose(o.verbose);
     for (const auto& path : o.imagePaths) {
         if (path && *path == "-")
             console.ResultsToErrorStream();
     }
+    if (o.gcodePath == std::string("-"))
+        console.ResultsToErrorStream();
     switch (o.command) {
         case Command::Help:
             out << HelpText();
@@ -77,6 +81,8 @@ int RunCli(const std::vector<std::string>& arguments, std::ostream& out, std::os
             return RunMaterials(o, console);
         case Command::Machines:
             return RunMachines(o, console);
+        case Command::Advise:
+            return RunAdvise(o, console);
     }
     return 2;
 }

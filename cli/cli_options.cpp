@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <string_view>
 
+#include "cli/gcode_output.h"
 #include "cli/number_text.h"
 #include "cli/option_values.h"
+#include "session/core/build_features.h"
 
 namespace halvorn::cli {
 
@@ -33,6 +35,7 @@ constexpr unsigned kSession = 1u << 1;
 constexpr unsigned kParamsShow = 1u << 2;
 constexpr unsigned kMaterials = 1u << 3;
 constexpr unsigned kMachines = 1u << 4;
+constexpr unsigned kAdvise = 1u << 5;
 constexpr unsigned kWriting = kProcess | kSession;
 
 unsigned CommandBit(Command c) {
@@ -47,6 +50,8 @@ unsigned CommandBit(Command c) {
             return kMaterials;
         case Command::Machines:
             return kMachines;
+        case Command::Advise:
+            return kAdvise;
         case Command::Help:
         case Command::Version:
         case Command::ParamsFields:
@@ -67,6 +72,8 @@ const char* CommandName(Command c) {
             return "materials";
         case Command::Machines:
             return "machines";
+        case Command::Advise:
+            return "advise";
         case Command::ParamsFields:
             return "params fields";
         case Command::Help:
@@ -101,12 +108,12 @@ const OptionRule kOptions[] = {
          const std::string e = NeedText("--material-type", v);
          return e.empty() ? SetOnce(o.materialType, std::string(v), "--material-type") : e;
      }},
-    {"--machine", kProcess, true,
+    {"--machine", kProcess | kAdvise, true,
      [](CliOptions& o, std::string_view v) {
          const std::string e = NeedText("--machine", v);
          return e.empty() ? SetOnce(o.machineMake, std::string(v), "--machine") : e;
      }},
-    {"--model", kProcess, true,
+    {"--model", kProcess | kAdvise, true,
      [](CliOptions& o, std::string_view v) {
          const std::string e = NeedText("--model", v);
          return e.empty() ? SetOnce(o.machineModel, std::string(v), "--model") : e;
@@ -129,10 +136,12 @@ const OptionRule kOptions[] = {
      }},
     {"--remove-background", kProcess, false,
      [](CliOptions& o, std::string_view) {
+         if (!kBackgroundRemovalBuilt)
+             return std::string("--remove-background: this build has no background removal");
          o.removeBackground = true;
          return std::string();
      }},
-    {"--dpi", kProcess, true,
+    {"--dpi", kProcess | kAdvise, true,
      [](CliOptions& o, std::string_view v) {
          const auto dpi = ParseFloat(v);
          if (!dpi || *dpi <= 0.0f)
@@ -140,6 +149,14 @@ const OptionRule kOptions[] = {
          return SetOnce(o.dpi, *dpi, "--dpi");
      }},
     {"--resize", kProcess, true, [](CliOptions& o, std::string_view v) { return ParseSize(o, v); }},
+    {"--size", kProcess | kAdvise, true,
+     [](CliOptions& o, std::string_view v) {
+         SizeOption size;
+         std::string error;
+         if (!ReadSizeOption(v, size, error))
+             return error;
+         return SetOnce(o.size, size, "--size");
+     }},
     {"--flip-h", kWriting, false,
      [](CliOptions& o, std::string_view) {
          o.flipHorizontal = true;
@@ -210,6 +227,10 @@ const OptionRule kOptions[] = {
          const std::string e = NeedText("--report", v);
          return e.empty() ? SetOnce(o.reportPath, std::string(v), "--report") : e;
      }},
+    {"--gcode", kWriting, true,
+     [](CliOptions& o, std::string_view v) { return ParseGcodePath(o, v); }},
+    {"--gcode-set", kWriting, true,
+     [](CliOptions& o, std::string_view v) { return ParseGcodeSet(o, v); }},
     {"--progress", kWriting, false,
      [](CliOptions& o, std::string_view) {
          if (o.progress == ProgressMode::Quiet)
@@ -221,7 +242,16 @@ const OptionRule kOptions[] = {
      [](CliOptions& o, std::string_view) {
          if (o.progress == ProgressMode::On)
              return std::string("--progress and --quiet exclude each other");
+         if (o.verbose)
+             return std::string("--verbose and --quiet exclude each other");
          o.progress = ProgressMode::Quiet;
+         return std::string();
+     }},
+    {"--verbose", kWriting, false,
+     [](CliOptions& o, std::string_view) {
+         if (o.progress == ProgressMode::Quiet)
+             return std::string("--verbose and --quiet exclude each other");
+         o.verbose = true;
          return std::string();
      }},
     {"--force", kWriting, false,
@@ -229,7 +259,7 @@ const OptionRule kOptions[] = {
          o.force = true;
          return std::string();
      }},
-    {"--json", kParamsShow | kMaterials | kMachines, false,
+    {"--json", kProcess | kParamsShow | kMaterials | kMachines | kAdvise, false,
      [](CliOptions& o, std::string_view) {
          o.json = true;
          return std::string();
@@ -240,6 +270,21 @@ const OptionRule kOptions[] = {
          return std::string();
      }},
 };
+
+/// The long option a short one stands for: -q --quiet, -v --verbose, -o --out; empty for
+/// none.
+std::string_view LongForm(char letter) {
+    switch (letter) {
+        case 'q':
+            return "--quiet";
+        case 'v':
+            return "--verbose";
+        case 'o':
+            return "--out";
+        default:
+            return {};
+    }
+}
 
 const OptionRule* FindOption(std::string_view name) {
     for (const OptionRule& rule : kOptions) {
@@ -267,6 +312,12 @@ std::string CheckCombinations(const CliOptions& o) {
             if (n != 1)
                 return std::string(CommandName(o.command)) + " needs exactly one file";
             break;
+        case Command::Advise:
+            if (n != 1)
+                return "advise needs exactly one photo";
+            if (o.inputs[0] == "-")
+                return "advise reads a photo file, not the standard input";
+            break;
         case Command::Materials:
         case Command::Machines:
         case Command::ParamsFields:
@@ -282,6 +333,8 @@ std::string CheckCombinations(const CliOptions& o) {
         return "--material-type needs --material";
     if (o.machineMake.has_value() != o.machineModel.has_value())
         return "--machine and --model go together";
+    if (o.size && o.resize)
+        return "--size and --resize exclude each other (--size resamples to a physical size)";
     if (o.noFlip && (o.flipHorizontal || o.flipVertical))
         return "--no-flip cannot be combined with --flip-h or --flip-v";
     if (!o.formats.empty() && !o.outFolder)
@@ -305,6 +358,8 @@ std::string CheckCombinations(const CliOptions& o) {
         o.imagePaths[static_cast<std::size_t>(ImageKind::Engraved)] == std::string("-")) {
         return "--type: a JPEG file cannot hold the 1-bit engraved image (use png, bmp or tif)";
     }
+    if (o.json && toStream > 0)
+        return "--json: the standard output carries the JSON; write the image to a file";
     if (o.reportPath && *o.reportPath == "-")
         return "--report: the standard output ('-') is for one image; name a file";
     if (n > 1 && (AnyImagePath(o) || o.exportParams || o.saveSession || o.reportPath)) {
@@ -317,11 +372,11 @@ std::string CheckCombinations(const CliOptions& o) {
                "'-', not for a photo from the standard input)";
     }
     if ((o.command == Command::Process || o.command == Command::Session) && !AnyImagePath(o) &&
-        !o.outFolder && !o.exportParams && !o.saveSession && !o.reportPath) {
+        !o.outFolder && !o.exportParams && !o.saveSession && !o.reportPath && !o.gcodePath) {
         return "nothing to write: give --engraved, --grayscale, --simulated, --original, --out, "
-               "--export-params or --report";
+               "--export-params, --report or --gcode";
     }
-    return {};
+    return CheckGcodeCombinations(o);
 }
 
 ParseOutcome Failure(std::string error) {
@@ -373,7 +428,7 @@ ParseOutcome ParseArguments(const std::vector<std::string>& arguments) {
         outcome.ok = true;
         return outcome;
     }
-    if (first == "--version") {
+    if (first == "--version" || first == "-V") {
         o.command = Command::Version;
         outcome.ok = true;
         return outcome;
@@ -393,6 +448,8 @@ ParseOutcome ParseArguments(const std::vector<std::string>& arguments) {
         o.command = Command::Materials;
     } else if (first == "machines") {
         o.command = Command::Machines;
+    } else if (first == "advise") {
+        o.command = Command::Advise;
     } else {
         return Failure("unknown command '" + first + "'");
     }
@@ -408,15 +465,31 @@ ParseOutcome ParseArguments(const std::vector<std::string>& arguments) {
             optionsEnded = true;
             continue;
         }
-        if (argument == "--help" || argument == "-h") {
-            CliOptions help;
-            help.command = Command::Help;
-            outcome.options = help;
+        if (argument == "--help" || argument == "-h" || argument == "--version" ||
+            argument == "-V") {
+            CliOptions shown;
+            shown.command =
+                argument == "--help" || argument == "-h" ? Command::Help : Command::Version;
+            outcome.options = shown;
             outcome.ok = true;
             return outcome;
         }
-        const auto equals = argument.find('=');
-        const std::string name = argument.substr(0, equals);
+        // "--name=VALUE"; a short option "-o" may carry its value as "-oVALUE".
+        std::string name;
+        std::optional<std::string> attached;
+        if (argument[1] != '-') {
+            name = LongForm(argument[1]);
+            const bool takesValue = name == "--out";
+            if (name.empty() || (argument.size() > 2 && !takesValue))
+                return KeepingOptions(outcome, "unknown option '" + argument + "'");
+            if (argument.size() > 2)
+                attached = argument.substr(2);
+        } else {
+            const auto equals = argument.find('=');
+            name = argument.substr(0, equals);
+            if (equals != std::string::npos)
+                attached = argument.substr(equals + 1);
+        }
         const OptionRule* rule = FindOption(name);
         if (!rule)
             return KeepingOptions(outcome, "unknown option '" + name + "'");
@@ -426,14 +499,14 @@ ParseOutcome ParseArguments(const std::vector<std::string>& arguments) {
         }
         std::string value;
         if (rule->takesValue) {
-            if (equals != std::string::npos) {
-                value = argument.substr(equals + 1);
+            if (attached) {
+                value = *attached;
             } else if (i + 1 < arguments.size()) {
                 value = arguments[++i];
             } else {
                 return KeepingOptions(outcome, name + " needs a value");
             }
-        } else if (equals != std::string::npos) {
+        } else if (attached) {
             return KeepingOptions(outcome, name + " takes no value");
         }
         if (std::string error = rule->apply(o, value); !error.empty())

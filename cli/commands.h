@@ -28,6 +28,10 @@ int RunMaterials(const CliOptions& options, Console& console);
 /// machines: every make and model of the user machine library.
 int RunMachines(const CliOptions& options, Console& console);
 
+/// advise PHOTO: the engraving advice for the photo on the machine (--machine --model) at the
+/// size of --size, as text or --json; nothing is processed.
+int RunAdvise(const CliOptions& options, Console& console);
+
 }  // namespace halvorn::cli
 
 namespace halvorn::cli {

@@ -1,66 +1,55 @@
 #include "cli/field_ranges.h"
 
-#include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstdio>
-#include <limits>
 #include <type_traits>
+#include <vector>
 
 #include "cli/field_assignment.h"
 #include "cli/number_text.h"
+#include "session/core/panel_controls.h"
 
 namespace halvorn::cli {
 
 namespace {
 
-constexpr double kNoLimit = std::numeric_limits<double>::infinity();
+/// Units of the fields the parameter panel does not edit; the panel's own fields take theirs,
+/// with their ranges, from the panel's rows.
+struct RecordUnit {
+    std::string_view name;
+    std::string_view unit;
+};
+constexpr std::array<RecordUnit, 18> kRecordUnits = {{
+    {"midtone", "grey level (derived)"},
+    {"imageDpiX", "dots per inch"},
+    {"imageDpiY", "dots per inch"},
+    {"spotStretchH", ""},
+    {"spotStretchV", ""},
+    {"tintEnabled", "flag"},
+    {"tint", "offset, scale %, red %, green %, blue %"},
+    {"spotSize", "inches"},
+    {"maxSpeed", "inches per second"},
+    {"laserWatts", "watts"},
+    {"turnTime", "seconds"},
+    {"markModel", "1 darkening, 2 coloured mark"},
+    {"markColours", "red, green, blue"},
+    {"surfaceSource", "0 picture, 1 generated"},
+    {"refSpotSize", "inches"},
+    {"refWatts", "watts"},
+    {"refSpeedPercent", "percent"},
+    {"refMaxSpeed", "inches per second"},
+}};
 
-/// The panel's gamma comes from its markers, ln 0.5 / ln t with t in [0.01, 0.99] (0.1505 to
-/// 68.97), and shows two decimals.
-constexpr double kGammaMinimum = 0.15;
-constexpr double kGammaMaximum = 68.97;
-
-const std::array<FieldInfo, 37>& Table() {
-    static const std::array<FieldInfo, 37> table = {{
-        {"gamma", "", true, kGammaMinimum, kGammaMaximum},
-        {"black", "grey level", true, 0, 254},
-        {"midtone", "grey level (derived)"},
-        {"white", "grey level", true, 1, 255},
-        {"edgeExtent", "pixels", true, 1, 101, true},
-        {"edgeStrength", "", true, -100, 100},
-        {"noiseGain", "percent", true, 0, 100},
-        {"edDensity", "", true, -100, 100},
-        {"screenWeight", "percent", true, 0, 100},
-        {"thresholdLevel", "grey level", true, 0, 255},
-        {"machineDpi", "dots per inch", true, 10, kNoLimit},
-        {"imageDpiX", "dots per inch"},
-        {"imageDpiY", "dots per inch"},
-        {"spotStretchH", ""},
-        {"spotStretchV", ""},
-        {"polarity", "1 reverse", true, 0, 1},
-        {"tintEnabled", "flag"},
-        {"tint", "offset, scale %, red %, green %, blue %"},
-        {"powerPercent", "percent", true, 0, 100},
-        {"speedPercent", "percent", true, 0, 100},
-        {"spotSize", "inches"},
-        {"maxSpeed", "inches per second"},
-        {"laserWatts", "watts"},
-        {"turnTime", "seconds"},
-        {"grayscaleEnabled", "flag", true, 0, 1},
-        {"edgesEnabled", "flag", true, 0, 1},
-        {"screenEnabled", "flag", true, 0, 1},
-        {"thresholdEnabled", "flag", true, 0, 1},
-        {"mirrorEnabled", "flag", true, 0, 1},
-        {"simulationEnabled", "flag", true, 0, 1},
-        {"markModel", "1 darkening, 2 coloured mark"},
-        {"markColours", "red, green, blue"},
-        {"surfaceSource", "0 picture, 1 generated"},
-        {"refSpotSize", "inches"},
-        {"refWatts", "watts"},
-        {"refSpeedPercent", "percent"},
-        {"refMaxSpeed", "inches per second"},
-    }};
+const std::vector<FieldInfo>& Table() {
+    static const std::vector<FieldInfo> table = [] {
+        std::vector<FieldInfo> infos;
+        for (const PanelFieldRange& range : PanelFieldRanges())
+            infos.push_back(
+                {range.field, range.unit, true, range.minimum, range.maximum, range.odd});
+        for (const RecordUnit& record : kRecordUnits)
+            infos.push_back({record.name, record.unit});
+        return infos;
+    }();
     return table;
 }
 
@@ -87,11 +76,6 @@ std::string RangeText(const FieldInfo& info) {
         return {};
     if (std::isinf(info.maximum))
         return "at least " + Number(info.minimum);
-    if (info.name == "gamma") {
-        char text[32];
-        std::snprintf(text, sizeof text, "%.2f..%.2f", info.minimum, info.maximum);
-        return text;
-    }
     return std::string(info.odd ? "odd " : "") + Number(info.minimum) + ".." + Number(info.maximum);
 }
 

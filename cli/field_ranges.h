@@ -13,11 +13,12 @@ namespace halvorn::cli {
 struct FieldInfo {
     std::string_view name;
     std::string_view unit;  ///< "" when the value has none
-    /// The fields the parameter panel edits take only what the panel can set.
+    /// The fields the parameter panel edits take only what the panel can set: the range of
+    /// the panel's rows (PanelFieldRanges).
     bool panel = false;
     double minimum = 0.0;
-    double maximum = 0.0;
-    bool odd = false;  ///< the panel sets odd values only (edgeExtent)
+    double maximum = 0.0;  ///< infinite: no upper limit
+    bool odd = false;      ///< the panel sets odd values only (edgeExtent)
 };
 
 /// The field's entry; a field without one (the material's tables) takes any value its type

@@ -33,6 +33,7 @@ OutputPlan PlanOutputs(const CliOptions& options, const std::string& imagePath,
     plan.parameters = options.exportParams;
     plan.session = options.saveSession;
     plan.report = options.reportPath;
+    plan.gcode = options.gcodePath;
     return plan;
 }
 
@@ -55,6 +56,8 @@ std::vector<std::string> CheckOutputs(const OutputPlan& plan, const std::set<std
         paths.push_back(*plan.session);
     if (plan.report)
         paths.push_back(*plan.report);
+    if (plan.gcode)
+        paths.push_back(*plan.gcode);
 
     std::vector<std::string> problems;
     std::set<std::string> planned;

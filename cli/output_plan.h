@@ -22,6 +22,7 @@ struct OutputPlan {
     std::optional<std::string> parameters;  ///< --export-params
     std::optional<std::string> session;     ///< --save-session
     std::optional<std::string> report;      ///< --report
+    std::optional<std::string> gcode;       ///< --gcode
 };
 
 /// The images of one photo: first the explicit --engraved, --grayscale, --simulated and

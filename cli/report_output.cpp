@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <optional>
 
-#include "session/window/report_pdf.h"
+#include "session/report/report_pdf.h"
 
 namespace halvorn::cli {
 

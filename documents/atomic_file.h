@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <span>
 #include <string>
 #include <string_view>
@@ -44,5 +45,46 @@ inline bool WriteFileAtomically(const std::string& path, std::string_view bytes,
         path, std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()),
         failure);
 }
+
+/// A file written piece by piece that replaces its target only when it is complete, by the
+/// rules of WriteFileAtomically: the pieces go to a new temporary file beside the target, and
+/// Commit() syncs it and renames it over the target. Until then, and for ever when a piece or the
+/// commit fails, the target is exactly as it was. Destroying the writer without a successful
+/// Commit() removes the temporary file. For outputs too large to gather in memory first.
+class AtomicFileWriter {
+  public:
+    AtomicFileWriter() = default;
+    ~AtomicFileWriter();
+    AtomicFileWriter(const AtomicFileWriter&) = delete;
+    AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
+
+    /// Makes the temporary file for `path` (UTF-8). False when the target cannot be replaced
+    /// (as WriteFileAtomically refuses it) or the temporary file cannot be made.
+    bool Open(const std::string& path);
+    /// Appends `bytes`. False, and false from every later Write and Commit, when the writer is
+    /// not open or the bytes could not all be written.
+    bool Write(std::span<const std::uint8_t> bytes);
+    bool Write(std::string_view text) {
+        return Write(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+    }
+    /// Syncs the temporary file and renames it over the target. True when the target now holds
+    /// every byte written; on false the temporary file is gone and the target untouched.
+    bool Commit();
+    /// Gives up: removes the temporary file (the target stays as it was).
+    void Discard();
+    /// Why the last Open, Write or Commit failed.
+    const WriteFailure& Failure() const { return failure_; }
+
+  private:
+    bool Fail(int error);
+
+    int fd_ = -1;
+    WriteFailure failure_;
+    bool failed_ = false;
+    std::uint64_t written_ = 0;  ///< bytes written so far
+    std::uint64_t started_ = 0;  ///< bytes whose writeback has been started
+    std::filesystem::path target_;
+    std::filesystem::path temporary_;
+};
 
 }  // namespace halvorn

@@ -140,7 +140,7 @@ std::int32_t ReadTruncatedInteger(std::string_view text) {
     return value ? TruncateToInteger(*value) : 0;
 }
 
-std::int32_t ReadLeadingInteger(std::string_view text) {
+std::optional<ScannedInteger> ScanLeadingInteger(std::string_view text) {
     constexpr std::int64_t kMax = std::numeric_limits<std::int32_t>::max();
     constexpr std::int64_t kMin = std::numeric_limits<std::int32_t>::min();
     std::size_t i = 0;
@@ -151,18 +151,25 @@ std::int32_t ReadLeadingInteger(std::string_view text) {
         negative = text[i] == '-';
         ++i;
     }
+    if (i == text.size() || !IsDigit(text[i]))
+        return std::nullopt;
     std::int64_t magnitude = 0;
     for (; i < text.size() && IsDigit(text[i]); ++i) {
         magnitude = magnitude * 10 + (text[i] - '0');
-        if (magnitude > kMax + 1)
-            magnitude = kMax + 1;  // saturated; keeps the sum bounded
+        if (magnitude > kMax + 2)
+            magnitude = kMax + 2;  // beyond both ends; keeps the sum bounded
     }
     const std::int64_t value = negative ? -magnitude : magnitude;
     if (value > kMax)
-        return static_cast<std::int32_t>(kMax);
+        return ScannedInteger{static_cast<std::int32_t>(kMax), false};
     if (value < kMin)
-        return static_cast<std::int32_t>(kMin);
-    return static_cast<std::int32_t>(value);
+        return ScannedInteger{static_cast<std::int32_t>(kMin), false};
+    return ScannedInteger{static_cast<std::int32_t>(value), true};
+}
+
+std::int32_t ReadLeadingInteger(std::string_view text) {
+    const std::optional<ScannedInteger> scanned = ScanLeadingInteger(text);
+    return scanned ? scanned->value : 0;
 }
 
 std::optional<std::int32_t> ReadStrictInteger(std::string_view text) {

@@ -7,9 +7,11 @@
 
 namespace halvorn {
 
-// Text forms of the values stored in the program's XML documents. Every conversion here is
-// independent of the process locale: the decimal separator is always ".", whatever LC_NUMERIC
-// says, so a document written on a German desktop reads the same everywhere.
+// Text forms of the values stored in the program's XML documents, and the rules by which the
+// program reads a number at the start of a text (documents and edits alike): ScanLeadingReal and
+// ScanLeadingInteger, with the readers built on them. Every conversion here is independent of
+// the process locale: the decimal separator is always ".", whatever LC_NUMERIC says, so a
+// document written on a German desktop reads the same everywhere.
 
 /// "1" for true, "0" for false.
 std::string FormatBoolean(bool value);
@@ -57,9 +59,19 @@ std::int32_t TruncateToInteger(float value);
 /// towards zero; 0 when the text is not a number or lies outside the 32-bit range.
 std::int32_t ReadTruncatedInteger(std::string_view text);
 
-/// The "leading integer" rule: leading white space skipped, an optional sign, then the
-/// longest run of decimal digits; 0 when there are no digits. Values beyond the 32-bit range
-/// saturate at its ends. "12abc" is 12, "abc" is 0, "  -7" is -7.
+/// A whole number at the start of a text, as scanned by ScanLeadingInteger.
+struct ScannedInteger {
+    std::int32_t value = 0;  ///< saturated at the ends of the 32-bit range
+    bool inRange = true;     ///< false when the digits give a number beyond that range
+};
+
+/// The "leading integer" rule: leading white space skipped (as for ScanLeadingReal), an
+/// optional sign, then the longest run of decimal digits; trailing text is ignored. Nothing
+/// when there are no digits. "12abc" is 12, "  -7" is -7; "abc", "-" and "+-1" are nothing.
+std::optional<ScannedInteger> ScanLeadingInteger(std::string_view text);
+
+/// The leading-integer rule for documents: 0 when there are no digits; values beyond the
+/// 32-bit range saturate at its ends.
 std::int32_t ReadLeadingInteger(std::string_view text);
 
 /// The "strict" integer rule: the whole text must be an optional "-" or "+" followed by one or

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "session/core/build_features.h"
 #include "session/window/session_state.h"
 
 namespace halvorn {
@@ -11,39 +12,41 @@ namespace {
 
 using C = CommandId;
 using K = CommandKey;
+using O = CommandOwner;
 
 // Menu texts and toolbar tooltips share their numbers: a command's tooltip is its menu text.
 constexpr std::array kTable = {
-    CommandInfo{C::NewSession, 40401, 40401, "new-session", {}, K::New},
-    CommandInfo{C::OpenSession, 40402, 40402, "open-session", {}, K::None},
-    CommandInfo{C::SaveSession, 40403, 40403, "save-session", {}, K::Save},
-    CommandInfo{C::SaveSessionAs, 40404, 0, {}, {}, K::SaveAs},
-    CommandInfo{C::OpenImage, 40405, 0, "open-image", {}, K::Open},
-    CommandInfo{C::SaveImages, 40406, 0, "save-image", {}, K::None},
-    CommandInfo{C::PrintInfo, 40407, 40407, "print-info", {}, K::Print},
-    CommandInfo{C::ExportReportPdf, 40825, 40826, {}, {}, K::None},
-    CommandInfo{C::SystemPreferences, 40408, 0, {}, {}, K::None},
-    CommandInfo{C::RecentFiles, 40409, 0, {}, {}, K::None},
-    CommandInfo{C::Exit, 40410, 0, {}, {}, K::Quit},
-    CommandInfo{C::SelectMaterial, 40412, 0, "select-material", {}, K::None},
-    CommandInfo{C::SelectMachine, 40413, 0, {}, {}, K::None},
-    CommandInfo{C::RemoveBackground, 40414, 0, {}, {}, K::None},
-    CommandInfo{C::ResizeImage, 40415, 0, "resize-image", {}, K::None},
-    CommandInfo{C::FinalProcess, 40416, 0, "final-process", {}, K::F5},
-    CommandInfo{C::InteractiveMode, 40417, 0, "interactive-off", "interactive-on", K::None, true},
-    CommandInfo{C::HideLowerPanel, 40418, 0, {}, {}, K::None, true},
-    CommandInfo{C::DisplayInfo, 40419, 0, "info-off", "info-on", K::None, true},
-    CommandInfo{C::CopyImage, 40420, 40420, "copy-image", {}, K::Copy},
-    CommandInfo{C::PasteImage, 40421, 40421, "paste-image", {}, K::Paste},
-    CommandInfo{C::SplitWindow, 40423, 0, "split-off", "split-on", K::None, true},
-    CommandInfo{C::ZoomToFit, 40424, 0, "zoom-to-fit", {}, K::ZoomToFit},
-    CommandInfo{C::SyncZoom, 40425, 0, {}, {}, K::None, true},
-    CommandInfo{C::Cascade, 40426, 0, {}, {}, K::None},
-    CommandInfo{C::TileHorizontal, 40427, 0, {}, {}, K::None},
-    CommandInfo{C::TileVertical, 40428, 0, {}, {}, K::None},
-    CommandInfo{C::IntroVideo, 40430, 0, {}, {}, K::None},
-    CommandInfo{C::About, 40433, 40433, "about", {}, K::None},
-    CommandInfo{C::SelectLanguage, 40434, 0, {}, {}, K::None},
+    CommandInfo{C::NewSession, O::Frame, 40401, 40401, "new-session", {}, K::New},
+    CommandInfo{C::OpenSession, O::Frame, 40402, 40402, "open-session", {}, K::None},
+    CommandInfo{C::SaveSession, O::Session, 40403, 40403, "save-session", {}, K::Save},
+    CommandInfo{C::SaveSessionAs, O::Session, 40404, 0, {}, {}, K::SaveAs},
+    CommandInfo{C::OpenImage, O::FrameForSession, 40405, 0, "open-image", {}, K::Open},
+    CommandInfo{C::SaveImages, O::Session, 40406, 0, "save-image", {}, K::None},
+    CommandInfo{C::PrintInfo, O::Session, 40407, 40407, "print-info", {}, K::Print},
+    CommandInfo{C::ExportReportPdf, O::Session, 40825, 40826, {}, {}, K::None},
+    CommandInfo{C::SystemPreferences, O::Frame, 40408, 0, {}, {}, K::None},
+    CommandInfo{C::RecentFiles, O::Frame, 40409, 0, {}, {}, K::None},
+    CommandInfo{C::Exit, O::Frame, 40410, 0, {}, {}, K::Quit},
+    CommandInfo{C::SelectMaterial, O::FrameForSession, 40412, 0, "select-material", {}, K::None},
+    CommandInfo{C::SelectMachine, O::FrameForSession, 40413, 0, {}, {}, K::None},
+    CommandInfo{C::RemoveBackground, O::Session, 40414, 0, {}, {}, K::None},
+    CommandInfo{C::ResizeImage, O::Session, 40415, 0, "resize-image", {}, K::None},
+    CommandInfo{C::FinalProcess, O::Session, 40416, 0, "final-process", {}, K::F5},
+    CommandInfo{C::InteractiveMode, O::Session, 40417, 0, "interactive-off", "interactive-on",
+                K::None, true},
+    CommandInfo{C::HideLowerPanel, O::Session, 40418, 0, {}, {}, K::None, true},
+    CommandInfo{C::DisplayInfo, O::Session, 40419, 0, "info-off", "info-on", K::None, true},
+    CommandInfo{C::CopyImage, O::Session, 40420, 40420, "copy-image", {}, K::Copy},
+    CommandInfo{C::PasteImage, O::Session, 40421, 40421, "paste-image", {}, K::Paste},
+    CommandInfo{C::SplitWindow, O::Session, 40423, 0, "split-off", "split-on", K::None, true},
+    CommandInfo{C::ZoomToFit, O::Session, 40424, 0, "zoom-to-fit", {}, K::ZoomToFit},
+    CommandInfo{C::SyncZoom, O::Session, 40425, 0, {}, {}, K::None, true},
+    CommandInfo{C::Cascade, O::Frame, 40426, 0, {}, {}, K::None},
+    CommandInfo{C::TileHorizontal, O::Frame, 40427, 0, {}, {}, K::None},
+    CommandInfo{C::TileVertical, O::Frame, 40428, 0, {}, {}, K::None},
+    CommandInfo{C::IntroVideo, O::Frame, 40430, 0, {}, {}, K::None},
+    CommandInfo{C::About, O::Frame, 40433, 40433, "about", {}, K::None},
+    CommandInfo{C::SelectLanguage, O::Frame, 40434, 0, {}, {}, K::None},
 };
 
 constexpr std::array kToolbar = {C::NewSession, C::OpenSession, C::SaveSession, C::None,
@@ -66,8 +69,8 @@ const CommandInfo* FindCommand(CommandId id) {
     return it == kTable.end() ? nullptr : &*it;
 }
 
-const std::vector<MenuLayout>& MenuBarLayout() {
-    static const std::vector<MenuLayout> layout = {
+std::vector<MenuLayout> MenuBarLayoutFor(bool backgroundRemoval) {
+    std::vector<MenuLayout> layout = {
         {TopMenu::File,
          40400,
          {{C::NewSession},
@@ -115,6 +118,17 @@ const std::vector<MenuLayout>& MenuBarLayout() {
          40429,
          {{C::None}, {C::IntroVideo}, {C::None}, {C::About}, {C::None}, {C::SelectLanguage}}},
     };
+    if (!backgroundRemoval) {
+        for (MenuLayout& menu : layout) {
+            std::erase_if(menu.entries,
+                          [](const MenuEntry& e) { return e.id == C::RemoveBackground; });
+        }
+    }
+    return layout;
+}
+
+const std::vector<MenuLayout>& MenuBarLayout() {
+    static const std::vector<MenuLayout> layout = MenuBarLayoutFor(kBackgroundRemovalBuilt);
     return layout;
 }
 
@@ -124,24 +138,6 @@ std::span<const CommandId> ToolbarLayout() {
 
 std::span<const CommandId> ButtonBarLayout() {
     return kButtonBar;
-}
-
-bool IsFrameCommand(CommandId id) {
-    switch (id) {
-        case C::NewSession:
-        case C::OpenSession:
-        case C::Exit:
-        case C::Cascade:
-        case C::TileHorizontal:
-        case C::TileVertical:
-        case C::IntroVideo:
-        case C::About:
-        case C::SelectLanguage:
-        case C::SystemPreferences:
-            return true;
-        default:
-            return false;
-    }
 }
 
 CommandLook FrameLook::Of(CommandId id) const {

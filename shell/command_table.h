@@ -26,9 +26,18 @@ enum class CommandKey {
     F5,         ///< the key F5
 };
 
-/// How a command shows on the frame's surfaces.
+/// Who carries a command out.
+enum class CommandOwner {
+    Frame,            ///< the frame itself (sessions, windows, help, preferences)
+    Session,          ///< forwarded to the active session; nothing without one
+    FrameForSession,  ///< the frame, for the active session: a library dialog on its settings,
+                      ///< or a session made first when there is none ("Open Image...")
+};
+
+/// How a command shows on the frame's surfaces and who carries it out.
 struct CommandInfo {
     CommandId id = CommandId::None;
+    CommandOwner owner = CommandOwner::Frame;
     int text = 0;           ///< menu text number
     int tooltip = 0;        ///< toolbar tooltip number; 0 when the command has no toolbar button
     std::string_view icon;  ///< artwork name of the toolbar or button-bar icon; empty for none
@@ -60,16 +69,16 @@ struct MenuLayout {
 };
 
 /// The menu bar, menu by menu. CommandId::RecentFiles stands for the recent-files sub-menu.
+/// "Remove Simple Background" only in a build with background removal.
 const std::vector<MenuLayout>& MenuBarLayout();
+/// The menu bar of a build with or without background removal.
+std::vector<MenuLayout> MenuBarLayoutFor(bool backgroundRemoval);
 
 /// The toolbar buttons in order; CommandId::None is a separator.
 std::span<const CommandId> ToolbarLayout();
 
 /// The button bar in order; CommandId::None is the divider.
 std::span<const CommandId> ButtonBarLayout();
-
-/// The frame's own commands (not forwarded to a session) that have a handler in the frame.
-bool IsFrameCommand(CommandId id);
 
 /// How a command of the frame looks at a moment.
 struct CommandLook {

@@ -13,11 +13,9 @@
 #include <QTimer>
 #include <QUrl>
 
-#include "dialogs/about_dialog.h"
 #include "dialogs/library/machine_properties_dialog.h"
 #include "dialogs/library/select_material_dialog.h"
 #include "dialogs/library/system_preferences_dialog.h"
-#include "dialogs/select_language_dialog.h"
 #include "documents/initialise_settings.h"
 #include "documents/localisation/text_by_number.h"
 #include "documents/preferences_file.h"
@@ -28,6 +26,8 @@
 #include "session/window/ui_text.h"
 #include "shell/button_bar.h"
 #include "shell/command_table.h"
+#include "shell/dialogs/about_dialog.h"
+#include "shell/dialogs/select_language_dialog.h"
 #include "shell/shell_text.h"
 
 namespace halvorn {
@@ -91,20 +91,31 @@ QString FrameWindow::SessionTitle(int number) const {
 
 void FrameWindow::RunCommand(CommandId id) {
     const CommandInfo* info = FindCommand(id);
-    if (info && info->unavailable)
+    if (!info || info->unavailable)
         return;
+    switch (info->owner) {
+        case CommandOwner::Frame:
+            RunFrameCommand(id);
+            return;
+        case CommandOwner::FrameForSession:
+            RunForSession(id);
+            return;
+        case CommandOwner::Session:
+            if (SessionWindow* session = ActiveSession())
+                session->RunCommand(id);
+            // A checkable action has toggled itself; the session's state decides what it shows.
+            UpdateCommandLooks();
+            return;
+    }
+}
+
+void FrameWindow::RunFrameCommand(CommandId id) {
     switch (id) {
         case CommandId::NewSession:
             NewSession();
             return;
         case CommandId::OpenSession:
             OpenSessionDialog();
-            return;
-        case CommandId::OpenImage:
-            if (!ActiveSession())
-                NewSession();
-            if (SessionWindow* session = ActiveSession())
-                session->RunCommand(id);
             return;
         case CommandId::Exit:
             close();
@@ -130,22 +141,30 @@ void FrameWindow::RunCommand(CommandId id) {
         case CommandId::SystemPreferences:
             SystemPreferences();
             return;
+        default:
+            // The recent-files entry is a sub-menu; its entries come through OpenRecent.
+            return;
+    }
+}
+
+void FrameWindow::RunForSession(CommandId id) {
+    if (id == CommandId::OpenImage && !ActiveSession())
+        NewSession();
+    SessionWindow* session = ActiveSession();
+    if (!session)
+        return;
+    switch (id) {
+        case CommandId::OpenImage:
+            session->RunCommand(id);
+            return;
         case CommandId::SelectMaterial:
-            if (SessionWindow* session = ActiveSession())
-                SelectSessionMaterial(*session);
+            SelectSessionMaterial(*session);
             return;
         case CommandId::SelectMachine:
-            if (SessionWindow* session = ActiveSession())
-                SelectSessionMachine(*session);
+            SelectSessionMachine(*session);
             return;
         default:
-            break;
-    }
-    if (SessionWindow::IsSessionCommand(id)) {
-        if (SessionWindow* session = ActiveSession())
-            session->RunCommand(id);
-        // A checkable action has toggled itself; the session's state decides what it shows.
-        UpdateCommandLooks();
+            return;
     }
 }
 

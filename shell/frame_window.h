@@ -100,6 +100,9 @@ class FrameWindow : public QMainWindow {
     void dropEvent(QDropEvent* event) override;
 
   private:
+    /// The frame's own commands, and those it carries out for the active session.
+    void RunFrameCommand(CommandId id);
+    void RunForSession(CommandId id);
     void CreateActions();
     void CreateMenus();
     void CreateBars();

@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "session/window/centre_dialog.h"
+#include "session/window/dialogs/centre_dialog.h"
 
 namespace halvorn {
 

@@ -15,7 +15,7 @@
 #include <QVBoxLayout>
 
 #include "documents/machine_library.h"
-#include "session/window/centre_dialog.h"
+#include "session/window/dialogs/centre_dialog.h"
 #include "session/window/ui_text.h"
 
 namespace halvorn {

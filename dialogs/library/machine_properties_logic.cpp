@@ -1,7 +1,7 @@
 #include "dialogs/library/machine_properties_logic.h"
 
 #include <algorithm>
-#include <charconv>
+#include <string_view>
 
 #include "dialogs/library/dialog_texts.h"
 #include "dialogs/library/select_material_logic.h"
@@ -80,24 +80,16 @@ int LengthUnitTextNumber(const std::string& units) {
     return texts::kInchesShort;
 }
 
-std::optional<std::int32_t> ParseStrictInteger(const std::string& text) {
-    std::size_t first = text.find_first_not_of(' ');
+std::optional<std::int32_t> ReadPaddedInteger(const std::string& text) {
+    const std::size_t first = text.find_first_not_of(' ');
     if (first == std::string::npos)
         return std::nullopt;
-    const std::size_t last = text.find_last_not_of(' ') + 1;
-    if (text[first] == '+')
-        ++first;
-    std::int32_t value = 0;
-    const char* begin = text.data() + first;
-    const char* end = text.data() + last;
-    const auto r = std::from_chars(begin, end, value);
-    if (r.ec != std::errc{} || r.ptr != end)
-        return std::nullopt;
-    return value;
+    const std::size_t last = text.find_last_not_of(' ');
+    return ReadStrictInteger(std::string_view(text).substr(first, last - first + 1));
 }
 
-std::int32_t ReadStrictInteger(const std::string& text) {
-    return ParseStrictInteger(text).value_or(0);
+std::int32_t ReadPaddedIntegerOrZero(const std::string& text) {
+    return ReadPaddedInteger(text).value_or(0);
 }
 
 MachinePropertiesLogic::MachinePropertiesLogic(std::vector<MachineRecord> machines,
@@ -179,13 +171,13 @@ void MachinePropertiesLogic::ReadEdits(const MachineEdits& edits, MachineModel& 
     model.maxSpeed = static_cast<float>(ReadRealOrZero(edits.maxSpeed) / factor_);
     model.turnTime = ReadRealOrZero(edits.turnTime);
     model.spotSize = static_cast<float>(ReadRealOrZero(edits.spotSize) / factor_);
-    model.dpi = ReadStrictInteger(edits.dpi);
+    model.dpi = ReadPaddedIntegerOrZero(edits.dpi);
 }
 
 void MachinePropertiesLogic::ReadLists(const MachineLists& lists, MachineModel& model) const {
     model.resolutions.clear();
     for (const std::string& row : lists.resolutions) {
-        if (const std::optional<std::int32_t> v = ParseStrictInteger(row))
+        if (const std::optional<std::int32_t> v = ReadPaddedInteger(row))
             model.resolutions.push_back(*v);
     }
     model.spotSizes.clear();

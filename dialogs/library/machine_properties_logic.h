@@ -62,11 +62,12 @@ struct MachineLists {
     std::vector<std::string> watts;
 };
 
-/// A dpi edit: a strict decimal integer (optional sign, digits, nothing else but surrounding
-/// spaces); 0 otherwise or beyond the 32-bit range.
-std::int32_t ReadStrictInteger(const std::string& text);
-/// The same rule, with nothing for a text that is no such integer.
-std::optional<std::int32_t> ParseStrictInteger(const std::string& text);
+/// A resolution in the dpi edit or the resolution list: the strict integer rule of documents
+/// (ReadStrictInteger: an optional sign, digits, nothing else, inside the 32-bit range) applied
+/// to the text without the spaces around it. Nothing for a text that is no such integer.
+std::optional<std::int32_t> ReadPaddedInteger(const std::string& text);
+/// The same rule, with 0 for a text that is no such integer.
+std::int32_t ReadPaddedIntegerOrZero(const std::string& text);
 
 /// The Machine Properties dialog without its widgets.
 class MachinePropertiesLogic {

@@ -12,7 +12,7 @@
 #include <QVBoxLayout>
 
 #include "dialogs/library/colour_preview_widget.h"
-#include "session/window/centre_dialog.h"
+#include "session/window/dialogs/centre_dialog.h"
 #include "session/window/ui_text.h"
 
 namespace halvorn {

@@ -12,7 +12,7 @@
 
 #include "dialogs/library/material_colour_dialog.h"
 #include "documents/material_library.h"
-#include "session/window/centre_dialog.h"
+#include "session/window/dialogs/centre_dialog.h"
 #include "session/window/ui_text.h"
 
 namespace halvorn {

@@ -15,7 +15,7 @@
 #include "dialogs/library/dialog_texts.h"
 #include "dialogs/library/machine_properties_dialog.h"
 #include "dialogs/library/select_material_dialog.h"
-#include "session/window/centre_dialog.h"
+#include "session/window/dialogs/centre_dialog.h"
 #include "session/window/ui_text.h"
 
 namespace halvorn {

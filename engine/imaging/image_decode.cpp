@@ -13,6 +13,7 @@
 
 #include "engine/imaging/codec_messages.h"
 #include "engine/imaging/header_probe.h"
+#include "engine/imaging/heif_reader.h"
 #include "engine/imaging/imaging.h"
 #include "engine/imaging/qt_imaging.h"
 
@@ -119,6 +120,8 @@ ImagingResult ReadFrameOrThrow(std::span<const std::uint8_t> bytes, QImage* imag
     if (bytes.empty()) {
         return ImagingResult::Failure(ImagingError::NotAnImage, "the data is empty");
     }
+    if (SniffHeif(bytes) != HeifBrand::None)
+        return ReadHeifFrame(bytes, image, info);
     const HeaderFacts facts = ProbeHeader(bytes);
     QByteArray raw = QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()),
                                              static_cast<qsizetype>(bytes.size()));

@@ -1,12 +1,12 @@
 #include "session/core/parameter_panel_logic.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <type_traits>
+#include <variant>
 
 #include "session/core/session.h"
 
@@ -25,31 +25,20 @@ int TruncateSaturated(double v) {
     return static_cast<int>(v);
 }
 
-std::string_view SkipBlanks(std::string_view text) {
-    std::size_t i = 0;
-    while (i < text.size() && (text[i] == ' ' || text[i] == '\t'))
-        ++i;
-    return text.substr(i);
+/// The leading integer of an edit's text; empty when there is none or it does not fit an int.
+std::optional<int> EditInteger(std::string_view text) {
+    const std::optional<ScannedInteger> read = ScanLeadingInteger(text);
+    if (!read || !read->inRange)
+        return std::nullopt;
+    return read->value;
 }
 
-/// A decimal integer after blanks with an optional sign; trailing text is ignored. Empty when
-/// there is no digit or the number does not fit an int.
-std::optional<int> ParseLeadingInteger(std::string_view text) {
-    text = SkipBlanks(text);
-    bool negative = false;
-    if (!text.empty() && (text[0] == '+' || text[0] == '-')) {
-        negative = text[0] == '-';
-        text.remove_prefix(1);
-    }
-    long long value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc{} || end == text.data())
+/// The leading real number of an edit's text.
+std::optional<double> EditReal(std::string_view text) {
+    const std::optional<ScannedReal> read = ScanLeadingReal(text);
+    if (!read)
         return std::nullopt;
-    if (negative)
-        value = -value;
-    if (value < INT_MIN || value > INT_MAX)
-        return std::nullopt;
-    return static_cast<int>(value);
+    return read->value;
 }
 
 std::array<PlotPoint, 3> LevelTriangle(int x, int y0) {
@@ -67,22 +56,17 @@ bool InsideWidenedBox(const std::array<PlotPoint, 3>& t, int x, int y) {
 }  // namespace
 
 SliderRange RangeOf(PanelSlider slider) {
-    switch (slider) {
-        case PanelSlider::Strength:
-        case PanelSlider::Density:
-            return {-100, 100, false};
-        case PanelSlider::Threshold:
-            return {0, 255, true};
-        default:
-            return {0, 100, true};
-    }
+    const PanelSliderRow& row = RowOf(slider);
+    return {row.minimum, row.maximum, row.DigitsOnly()};
 }
 
 LevelMarkers MarkersFromParameters(const ProcessParameters& params) {
     LevelMarkers m;
     m.black = params.black < 0 ? 0.0 : params.black;
-    // A white above 255 taken as an unsigned number: a negative white is above it too.
-    m.white = static_cast<std::uint32_t>(params.white) > 255u ? 255.0 : params.white;
+    // A white above the top level taken as an unsigned number: a negative white is above it too.
+    m.white = static_cast<std::uint32_t>(params.white) > std::uint32_t{kGreyLevelMaximum}
+                  ? kGreyLevelMaximum
+                  : params.white;
     const double gamma = params.gamma > 0.0f ? static_cast<double>(params.gamma) : 1.0;
     m.middle = std::pow(0.5, 1.0 / gamma) * (m.white - m.black) + m.black;
     return m;
@@ -91,88 +75,45 @@ LevelMarkers MarkersFromParameters(const ProcessParameters& params) {
 double GammaFromMarkers(const LevelMarkers& m) {
     double t = 0.5;
     if (m.white != m.black)
-        t = std::clamp((m.middle - m.black) / (m.white - m.black), 0.01, 0.99);
+        t = std::clamp((m.middle - m.black) / (m.white - m.black), kMiddleShareMinimum,
+                       kMiddleShareMaximum);
     return std::log(0.5) / std::log(t);
 }
 
 int SliderPositionFromParameters(PanelSlider slider, const ProcessParameters& p) {
-    int value = 0;
-    switch (slider) {
-        case PanelSlider::Extent:
-            value = p.edgeExtent;
-            break;
-        case PanelSlider::Strength:
-            value = p.edgeStrength;
-            break;
-        case PanelSlider::Density:
-            value = p.edDensity;
-            break;
-        case PanelSlider::NoiseGain:
-            value = p.noiseGain;
-            break;
-        case PanelSlider::Screen:
-            value = p.screenWeight;
-            break;
-        case PanelSlider::Threshold:
-            value = p.thresholdLevel;
-            break;
-        case PanelSlider::Power:
-            value = TruncateSaturated(p.powerPercent);
-            break;
-        case PanelSlider::Speed:
-            value = TruncateSaturated(p.speedPercent);
-            break;
-    }
-    const SliderRange r = RangeOf(slider);
-    return std::clamp(value, r.minimum, r.maximum);
-}
-
-int SentEdgeExtent(int position) {
-    return position % 2 == 0 ? position + 1 : position;
+    const PanelSliderRow& row = RowOf(slider);
+    const int value = std::visit(
+        [&p](auto field) {
+            if constexpr (std::is_same_v<decltype(field), float ProcessParameters::*>)
+                return TruncateSaturated(p.*field);
+            else
+                return static_cast<int>(p.*field);
+        },
+        row.field);
+    return std::clamp(value, row.minimum, row.maximum);
 }
 
 std::optional<int> SliderEditValue(PanelSlider slider, std::string_view text) {
-    const std::optional<int> read = ParseLeadingInteger(text);
+    const std::optional<int> read = EditInteger(text);
     if (!read)
         return std::nullopt;
-    const SliderRange r = RangeOf(slider);
-    int value = std::clamp(*read, r.minimum, r.maximum);
-    if (slider == PanelSlider::Extent && value % 2 == 0)
-        value = value + 1 > r.maximum ? value - 1 : value + 1;
+    const PanelSliderRow& row = RowOf(slider);
+    int value = std::clamp(*read, row.minimum, row.maximum);
+    if (row.oddOnly && value % 2 == 0)
+        value = value + 1 > row.maximum ? value - 1 : value + 1;
     return value;
 }
 
 std::string MachineDpiEditText(std::string_view text) {
-    const std::optional<int> read = ParseLeadingInteger(text);
+    const std::optional<int> read = EditInteger(text);
     if (!read)
-        return "300";
-    return FormatInteger(std::max(*read, 10));
-}
-
-std::optional<double> ParseLeadingReal(std::string_view text) {
-    text = SkipBlanks(text);
-    bool negative = false;
-    if (!text.empty() && (text[0] == '+' || text[0] == '-')) {
-        negative = text[0] == '-';
-        text.remove_prefix(1);
-    }
-    double value = 0.0;
-    const auto [end, error] =
-        std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::general);
-    if (end == text.data() || (error != std::errc{} && error != std::errc::result_out_of_range))
-        return std::nullopt;
-    if (error == std::errc::result_out_of_range)
-        return std::nullopt;
-    return negative ? -value : value;
+        return FormatInteger(kMachineDpiFallback);
+    return FormatInteger(std::max(*read, kMachineDpiMinimum));
 }
 
 double MachineDpiFromText(std::string_view text) {
-    const std::optional<double> read = ParseLeadingReal(text);
-    return read && *read > 0.0 ? *read : 300.0;
-}
-
-std::string FormatInteger(long long value) {
-    return std::to_string(value);
+    const std::optional<double> read = EditReal(text);
+    return read && *read > 0.0 ? *read : kMachineDpiFallback;
 }
 
 std::string FormatWhole(double value) {
@@ -215,18 +156,19 @@ double HistogramGeometry::ValueAt(int x) const {
 
 void ParameterPanelLogic::Load(const ProcessParameters& p) {
     markers_ = MarkersFromParameters(p);
-    for (int i = 0; i < kPanelSliderCount; ++i)
-        sliders_[i] = SliderPositionFromParameters(static_cast<PanelSlider>(i), p);
+    for (const PanelSliderRow& row : kPanelSliders)
+        sliders_[Index(row.slider)] = SliderPositionFromParameters(row.slider, p);
     ResetMachineDpi(p);
-    flags_ = {p.grayscaleEnabled != 0, p.edgesEnabled != 0, p.screenEnabled != 0,
-              p.thresholdEnabled != 0, p.polarity == 1,     p.mirrorEnabled != 0,
-              p.simulationEnabled != 0};
+    for (const PanelFlagRow& row : kPanelFlags) {
+        const std::int32_t value = p.*row.field;
+        flags_[static_cast<int>(row.flag)] = row.checkedOnlyByOne ? value == 1 : value != 0;
+    }
 }
 
 AppSettings ParameterPanelLogic::RestoreRecord(const AppSettings& committed) const {
     AppSettings copy = committed;
     copy.params.machineDpi = static_cast<float>(committed.model.dpi);
-    if (const std::optional<double> dpi = ParseLeadingReal(imageDpiText_)) {
+    if (const std::optional<double> dpi = EditReal(imageDpiText_)) {
         copy.params.imageDpiX = static_cast<float>(*dpi);
         copy.params.imageDpiY = static_cast<float>(*dpi);
     }
@@ -235,24 +177,19 @@ AppSettings ParameterPanelLogic::RestoreRecord(const AppSettings& committed) con
 
 ParameterUpdate ParameterPanelLogic::Update() const {
     ParameterUpdate u;
-    u.grayscaleEnabled = Flag(PanelFlag::Grayscale);
-    u.edgesEnabled = Flag(PanelFlag::Edges);
-    u.screenEnabled = Flag(PanelFlag::Screen);
-    u.thresholdEnabled = Flag(PanelFlag::Threshold);
-    u.reversePolarity = Flag(PanelFlag::ReversePolarity);
-    u.mirrorEnabled = Flag(PanelFlag::Mirror);
-    u.simulationEnabled = Flag(PanelFlag::Simulation);
+    for (const PanelFlagRow& row : kPanelFlags)
+        u.*row.sent = Flag(row.flag);
     u.black = markers_.black;
     u.gamma = Gamma();
     u.white = markers_.white;
-    u.edgeExtent = SentEdgeExtent(SliderPosition(PanelSlider::Extent));
-    u.edgeStrength = static_cast<float>(SliderPosition(PanelSlider::Strength));
-    u.density = static_cast<float>(SliderPosition(PanelSlider::Density));
-    u.noiseGain = static_cast<float>(SliderPosition(PanelSlider::NoiseGain));
-    u.screenWeight = SliderPosition(PanelSlider::Screen);
-    u.threshold = SliderPosition(PanelSlider::Threshold);
-    u.power = SliderPosition(PanelSlider::Power);
-    u.speed = SliderPosition(PanelSlider::Speed);
+    for (const PanelSliderRow& row : kPanelSliders) {
+        const int value = row.SentValue(SliderPosition(row.slider));
+        std::visit(
+            [&u, value](auto sent) {
+                u.*sent = static_cast<std::remove_reference_t<decltype(u.*sent)>>(value);
+            },
+            row.sent);
+    }
     u.machineDpi = MachineDpiFromText(machineDpiText_);
     return u;
 }
@@ -286,7 +223,7 @@ void ParameterPanelLogic::SetHistogram(std::vector<double> bins) {
     initialMaximum_ = InitialVerticalMaximum(bins_);
     verticalMaximum_ = initialMaximum_;
     rangeMinimum_ = 0.0;
-    rangeMaximum_ = bins_.size() > 1 ? static_cast<double>(bins_.size() - 1) : 255.0;
+    rangeMaximum_ = bins_.size() > 1 ? static_cast<double>(bins_.size() - 1) : kGreyLevelMaximum;
 }
 
 void ParameterPanelLogic::SetHistogram(const Histogram* corrected) {
@@ -374,7 +311,7 @@ bool ParameterPanelLogic::DragTo(int x, int y, int width, int height) {
     const double share = span != 0.0 ? (m.middle - m.black) / span : 0.5;
     switch (dragged_) {
         case HistogramMarker::Black: {
-            const double black = std::max(std::min(v, m.white - 1.0), rangeMinimum_);
+            const double black = std::max(std::min(v, m.white - kLevelGap), rangeMinimum_);
             m.middle = share * (m.white - black) + black;
             m.black = black;
             break;
@@ -383,7 +320,7 @@ bool ParameterPanelLogic::DragTo(int x, int y, int width, int height) {
             m.middle = std::max(std::min(v, m.white), m.black);
             break;
         case HistogramMarker::White: {
-            const double white = std::min(std::max(v, m.black + 1.0), rangeMaximum_);
+            const double white = std::min(std::max(v, m.black + kLevelGap), rangeMaximum_);
             m.middle = (white - m.black) * share + m.black;
             m.white = white;
             break;

@@ -8,19 +8,13 @@
 #include <vector>
 
 #include "documents/app_settings.h"
+#include "documents/text_values.h"
 #include "engine/histogram.h"
 #include "engine/process_parameters.h"
+#include "session/core/panel_controls.h"
 #include "session/core/parameter_update.h"
 
 namespace halvorn {
-
-/// The eight sliders of the parameter panel, in the order of their controls.
-enum class PanelSlider { Extent, Strength, Density, NoiseGain, Screen, Threshold, Power, Speed };
-inline constexpr int kPanelSliderCount = 8;
-
-/// The seven icon check boxes, in the order of the update's flags.
-enum class PanelFlag { Grayscale, Edges, Screen, Threshold, ReversePolarity, Mirror, Simulation };
-inline constexpr int kPanelFlagCount = 7;
 
 /// The four draggable markers of the histogram control (None: no drag).
 enum class HistogramMarker { None = -1, Black = 0, Middle = 1, White = 2, VerticalMaximum = 3 };
@@ -30,6 +24,7 @@ struct SliderRange {
     int maximum = 100;
     bool digitsOnly = true;  ///< the edit accepts digits only
 };
+/// The slider's range as its row gives it.
 SliderRange RangeOf(PanelSlider slider);
 
 /// Black, middle and white markers as the loading rules give them from a record: black 0 when
@@ -42,37 +37,31 @@ struct LevelMarkers {
 };
 LevelMarkers MarkersFromParameters(const ProcessParameters& params);
 
-/// gamma = ln 0.5 / ln t with t = (middle − black) / (white − black) clamped to [0.01, 0.99];
-/// t is 0.5 when black and white coincide (no level range, no tone curve).
+/// gamma = ln 0.5 / ln t with t = (middle − black) / (white − black) clamped to
+/// [kMiddleShareMinimum, kMiddleShareMaximum] (0.01, 0.99); t is 0.5 when black and white
+/// coincide (no level range, no tone curve).
 double GammaFromMarkers(const LevelMarkers& markers);
 
 /// A slider's position from its field of `params`: the field (power and speed truncated)
 /// clamped to the slider's range.
 int SliderPositionFromParameters(PanelSlider slider, const ProcessParameters& params);
 
-/// The edge extent sent for an Extent slider position: odd positions as they are, even ones + 1.
-int SentEdgeExtent(int position);
-
-/// Enter in a slider's edit: a decimal integer with leading blanks and a sign, trailing text
-/// ignored, clamped to the slider's range; Extent made odd (+1, or −1 when +1 would pass the
-/// maximum). Empty when no number can be read or it does not fit an int: the edit shows the
-/// slider's position again and nothing is sent.
+/// Enter in a slider's edit: the leading integer of the text (ScanLeadingInteger: blanks and a
+/// sign, trailing text ignored) clamped to the slider's range, made odd for an odd-only slider
+/// (+1, or −1 when +1 would pass the maximum). Empty when no number can be read or it does not
+/// fit an int: the edit shows the slider's position again and nothing is sent.
 std::optional<int> SliderEditValue(PanelSlider slider, std::string_view text);
 
-/// Enter in the Machine DPI edit: the text it shows afterwards ("%d" of the integer, at least
-/// 10; "300" when no number can be read). An update is sent in both cases.
+/// Enter in the Machine DPI edit: the text it shows afterwards ("%d" of the leading integer, at
+/// least kMachineDpiMinimum; kMachineDpiFallback when no number can be read). An update is sent
+/// in both cases.
 std::string MachineDpiEditText(std::string_view text);
 
-/// The machine DPI an update carries for the Machine DPI edit's text: the text read as a real
-/// number (leading blanks allowed, trailing text ignored), 300 when that fails or is not
-/// positive.
+/// The machine DPI an update carries for the Machine DPI edit's text: its leading real number
+/// (ScanLeadingReal), kMachineDpiFallback when there is none or it is not positive.
 double MachineDpiFromText(std::string_view text);
 
-/// A real number at the start of `text` after blanks (C locale; trailing text ignored).
-std::optional<double> ParseLeadingReal(std::string_view text);
-
-/// printf's "%d", "%.0f" and "%.2f".
-std::string FormatInteger(long long value);
+/// printf's "%.0f" and "%.2f".
 std::string FormatWhole(double value);
 std::string FormatTwoDecimals(double value);
 
@@ -117,6 +106,13 @@ struct HistogramPicture {
 /// them and what update they send. The widgets only copy values between this and the controls.
 class ParameterPanelLogic {
   public:
+    /// The controls as a default record loads them, the Image DPI edit with its resolution.
+    ParameterPanelLogic() {
+        const ProcessParameters defaults;
+        Load(defaults);
+        SetImageDpi(defaults.imageDpiX);
+    }
+
     // --- Loading --------------------------------------------------------------------------
     /// Reload from a record: the markers by the loading rules, the sliders, the Machine DPI
     /// text ("%d" of the truncated machineDpi) and the flags. The Image DPI text is kept.
@@ -191,14 +187,14 @@ class ParameterPanelLogic {
     static int Index(PanelSlider slider) { return static_cast<int>(slider); }
 
     LevelMarkers markers_;
-    std::array<int, kPanelSliderCount> sliders_{1, 0, 0, 0, 100, 128, 100, 100};
-    std::array<bool, kPanelFlagCount> flags_{true, false, true, true, false, false, true};
-    std::string machineDpiText_ = "300";
-    std::string imageDpiText_ = "300";
+    std::array<int, kPanelSliderCount> sliders_{};
+    std::array<bool, kPanelFlagCount> flags_{};
+    std::string machineDpiText_;
+    std::string imageDpiText_;
 
     std::vector<double> bins_;
     double rangeMinimum_ = 0.0;
-    double rangeMaximum_ = 255.0;
+    double rangeMaximum_ = kGreyLevelMaximum;
     double initialMaximum_ = 100.0;
     double verticalMaximum_ = 100.0;
     HistogramMarker dragged_ = HistogramMarker::None;

@@ -1,5 +1,9 @@
 #include "session/core/parameter_update.h"
 
+#include <type_traits>
+#include <variant>
+
+#include "session/core/panel_controls.h"
 #include "session/core/parameter_panel_logic.h"
 
 namespace halvorn {
@@ -12,25 +16,20 @@ bool ApplyParameterUpdate(const ParameterUpdate& update, ProcessParameters& para
     params.midtone = MidtoneOnCommit(params.black, params.white, params.gamma);
     params.white = static_cast<std::int32_t>(update.white);
 
-    params.edgeExtent = update.edgeExtent;
-    params.edgeStrength = static_cast<std::int32_t>(update.edgeStrength);
-    params.edDensity = static_cast<std::int32_t>(update.density);
-    params.noiseGain = static_cast<std::int32_t>(update.noiseGain);
-    params.screenWeight = update.screenWeight;
-    params.thresholdLevel = update.threshold;
-    params.powerPercent = static_cast<float>(update.power);
-    params.speedPercent = static_cast<float>(update.speed);
+    for (const PanelSliderRow& row : kPanelSliders) {
+        std::visit(
+            [&](auto field, auto sent) {
+                using Field = std::remove_reference_t<decltype(params.*field)>;
+                params.*field = static_cast<Field>(update.*sent);
+            },
+            row.field, row.sent);
+    }
     params.machineDpi = static_cast<float>(update.machineDpi);
 
-    params.grayscaleEnabled = update.grayscaleEnabled ? 1 : 0;
-    params.edgesEnabled = update.edgesEnabled ? 1 : 0;
-    params.screenEnabled = update.screenEnabled ? 1 : 0;
-    params.thresholdEnabled = update.thresholdEnabled ? 1 : 0;
-    params.mirrorEnabled = update.mirrorEnabled ? 1 : 0;
-    params.simulationEnabled = update.simulationEnabled ? 1 : 0;
-    const std::int32_t polarity = update.reversePolarity ? 1 : 0;
-    const bool polarityChanged = polarity != params.polarity;
-    params.polarity = polarity;
+    const std::int32_t polarityBefore = params.polarity;
+    for (const PanelFlagRow& row : kPanelFlags)
+        params.*row.field = update.*row.sent ? 1 : 0;
+    const bool polarityChanged = params.polarity != polarityBefore;
     return polarityChanged;
 }
 

@@ -1,10 +1,10 @@
 #include "session/core/resize_calculator.h"
 
-#include <cctype>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <limits>
+
+#include "documents/text_values.h"
 
 namespace halvorn {
 
@@ -46,24 +46,10 @@ SizeUnit SizeUnitFromText(const std::string& units) {
 }
 
 std::optional<double> LeadingNumber(const std::string& text) {
-    // Decimal only, whatever the locale: blanks, a sign, digits with a decimal point.
-    std::size_t i = text.find_first_not_of(" \t");
-    if (i == std::string::npos)
+    const std::optional<ScannedReal> read = ScanLeadingReal(text);
+    if (!read)
         return std::nullopt;
-    bool negative = false;
-    if (text[i] == '+' || text[i] == '-') {
-        negative = text[i] == '-';
-        ++i;
-    }
-    if (i >= text.size() || !(std::isdigit(static_cast<unsigned char>(text[i])) || text[i] == '.'))
-        return std::nullopt;
-    double value = 0.0;
-    const auto [end, error] = std::from_chars(text.data() + i, text.data() + text.size(), value,
-                                              std::chars_format::fixed);
-    if (error != std::errc() || !std::isfinite(value))
-        return std::nullopt;
-    (void)end;
-    return negative ? -value : value;
+    return read->value;
 }
 
 ResizeCalculator::ResizeCalculator(std::uint32_t width, std::uint32_t height, double dpi,
@@ -97,9 +83,12 @@ void ResizeCalculator::PrintSizeFromNew() {
 
 bool ResizeCalculator::Edit(Field field, const std::string& text) {
     const std::optional<double> number = LeadingNumber(text);
-    if (!number || !(*number > 0.0))
+    return number && SetValue(field, *number);
+}
+
+bool ResizeCalculator::SetValue(Field field, double n) {
+    if (!(n > 0.0) || !std::isfinite(n))
         return false;
-    const double n = *number;
     const double ow = sizes_.originalWidth;
     const double oh = sizes_.originalHeight;
     auto toPixels = [&](double length, double dpi) {

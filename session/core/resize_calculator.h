@@ -53,6 +53,9 @@ class ResizeCalculator {
     /// A text typed into an edit. Text that does not start with a positive number changes
     /// nothing (false).
     bool Edit(Field field, const std::string& text);
+    /// A number as if typed into an edit, in the current unit (per cent and dots per inch for
+    /// those edits). A value that is not positive changes nothing (false).
+    bool SetValue(Field field, double value);
 
     /// The texts of the edits.
     std::string NewWidthText() const;
@@ -89,8 +92,8 @@ std::uint64_t ImageMemoryBytes(ImageMemoryKind kind, std::uint64_t width, std::u
 /// "%.2f MB" from 1048576 bytes on, "%.2f KB" below.
 std::string FormatMemory(std::uint64_t bytes);
 
-/// The number at the start of an edit's text (leading blanks, a sign, digits, a decimal part);
-/// nothing when there is none.
+/// The number at the start of an edit's text by the leading-real rule (ScanLeadingReal: blanks,
+/// a sign, digits with a decimal part and an exponent); nothing when there is none.
 std::optional<double> LeadingNumber(const std::string& text);
 
 }  // namespace halvorn

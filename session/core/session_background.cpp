@@ -1,5 +1,6 @@
 #include "documents/background_removal_marker.h"
 #include "session/core/background_removal.h"
+#include "session/core/build_features.h"
 #include "session/core/session.h"
 #include "session/core/session_text.h"
 
@@ -9,7 +10,7 @@ SessionResult Session::RemoveBackground(const std::string& modelPath,
                                         const std::string& runtimePath) {
     if (!HasImage())
         return SessionResult::Silent();
-    if (!working_.backgroundRemovalAvailable) {
+    if (!kBackgroundRemovalBuilt || !working_.backgroundRemovalAvailable) {
         return SessionResult::Warning(texts::kMarkerText, texts::kUnsupportedCaption);
     }
     Report(10);

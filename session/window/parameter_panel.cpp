@@ -16,10 +16,11 @@
 #include <QToolButton>
 
 #include <functional>
+#include <optional>
+#include <string_view>
 
 #include "session/core/session.h"
 #include "session/window/histogram_control.h"
-#include "session/window/session_window.h"
 #include "session/window/ui_text.h"
 
 static void InitPanelResources() {
@@ -30,26 +31,33 @@ namespace halvorn {
 
 namespace {
 
-// Texts of the groups, then of the labels, by control.
-constexpr std::array<int, 6> kGroupTexts{40530, 40531, 40532, 40533, 40534, 40535};
-constexpr std::array<int, kPanelSliderCount> kSliderTexts{40557, 40558, 40559, 40560,
-                                                          40561, 40562, 40554, 40555};
-// Object names, for tests and for finding the controls.
-constexpr std::array<const char*, kPanelSliderCount> kSliderNames{
-    "extent", "strength", "density", "noiseGain", "screen", "threshold", "power", "speed"};
-constexpr std::array<const char*, kPanelFlagCount> kFlagNames{
-    "grayscale", "edges", "screen", "threshold", "reversePolarity", "mirror", "simulation"};
-constexpr int kBlackText = 40546;
-constexpr int kGammaText = 40547;
-constexpr int kWhiteText = 40548;
-constexpr int kReversePolarityText = 40549;
-constexpr int kMirrorText = 40550;
-constexpr int kSimulationText = 40551;
-constexpr int kMachineDpiText = 40552;
-constexpr int kImageDpiText = 40553;
-constexpr int kImportText = 40536;
-constexpr int kExportText = 40537;
-constexpr int kRestoreText = 40538;
+// The widgets place sliders in the groups that hold slider rows, and check boxes on lines of
+// their own in "Other Parameters" only.
+constexpr bool RowsHaveTheirPlace() {
+    for (const PanelSliderRow& row : kPanelSliders) {
+        if (row.group == PanelGroup::Levels || row.group == PanelGroup::Other)
+            return false;
+    }
+    for (const PanelFlagRow& row : kPanelFlags) {
+        if (row.place == FlagPlace::Line && row.group != PanelGroup::Other)
+            return false;
+    }
+    return true;
+}
+static_assert(RowsHaveTheirPlace(), "a panel row stands in a group that does not place it");
+
+QLatin1String Latin1(std::string_view text) {
+    return QLatin1String(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+/// The check box at a group's title, if the group has one.
+std::optional<PanelFlag> TitleFlagOf(PanelGroup group) {
+    for (const PanelFlagRow& row : kPanelFlags) {
+        if (row.group == group && row.place == FlagPlace::GroupTitle)
+            return row.flag;
+    }
+    return std::nullopt;
+}
 
 /// A label text as the string table writes it: "&&" is an ampersand, a single "&" marks a
 /// mnemonic the panel does not use.
@@ -154,7 +162,7 @@ QToolButton* ParameterPanel::MakeFlagButton(int flag) {
     button->setAutoRaise(true);
     button->setIconSize(QSize(16, 16));
     flagButtons_[flag] = button;
-    button->setObjectName(QLatin1String(kFlagNames[flag]) + QLatin1String("Check"));
+    button->setObjectName(Latin1(kPanelFlags[flag].name) + QLatin1String("Check"));
     connect(button, &QToolButton::clicked, this, [this, flag](bool on) {
         logic_.SetFlag(static_cast<PanelFlag>(flag), on);
         ShowFlag(flag);
@@ -194,7 +202,7 @@ int ParameterPanel::MakeFlagHeight() const {
     return probe.sizeHint().height();
 }
 
-QGroupBox* ParameterPanel::MakeGroup(int title, int flag, QGridLayout*& grid) {
+QGroupBox* ParameterPanel::MakeGroup(PanelGroup which, QGridLayout*& grid) {
     auto* group = new QGroupBox(this);
     grid = new QGridLayout(group);
     grid->setContentsMargins(8, 6, 8, 6);
@@ -202,45 +210,47 @@ QGroupBox* ParameterPanel::MakeGroup(int title, int flag, QGridLayout*& grid) {
     grid->setVerticalSpacing(3);
     auto* header = new QHBoxLayout;
     header->setSpacing(4);
-    if (flag >= 0)
-        header->addWidget(MakeFlagButton(flag));
-    groupTitles_[title] = new QLabel(group);
-    QFont bold = groupTitles_[title]->font();
+    if (const std::optional<PanelFlag> flag = TitleFlagOf(which))
+        header->addWidget(MakeFlagButton(static_cast<int>(*flag)));
+    QLabel*& title = groupTitles_[static_cast<int>(which)];
+    title = new QLabel(group);
+    QFont bold = title->font();
     bold.setBold(true);
-    groupTitles_[title]->setFont(bold);
-    header->addWidget(groupTitles_[title]);
+    title->setFont(bold);
+    header->addWidget(title);
     header->addStretch(1);
     // Titles line up whether or not the group has a check box.
-    const int headerHeight = std::max(MakeFlagHeight(), groupTitles_[title]->sizeHint().height());
-    groupTitles_[title]->setMinimumHeight(headerHeight);
+    const int headerHeight = std::max(MakeFlagHeight(), title->sizeHint().height());
+    title->setMinimumHeight(headerHeight);
     grid->addLayout(header, 0, 0, 1, 4);
     return group;
 }
 
-void ParameterPanel::AddSliderRows(QGridLayout* grid, PanelSlider first, PanelSlider second) {
+void ParameterPanel::AddSliderRows(QGridLayout* grid, PanelGroup group) {
     int row = 1;
-    for (PanelSlider which : {first, second}) {
-        const int i = static_cast<int>(which);
-        const SliderRange range = RangeOf(which);
-        SliderRow& r = sliders_[i];
+    for (const PanelSliderRow& control : kPanelSliders) {
+        if (control.group != group)
+            continue;
+        const PanelSlider which = control.slider;
+        SliderRow& r = sliders_[static_cast<int>(which)];
         r.label = new QLabel(this);
         auto* slider = new GestureSlider(Qt::Horizontal, this);
-        slider->setRange(range.minimum, range.maximum);
+        slider->setRange(control.minimum, control.maximum);
         slider->setTickPosition(QSlider::NoTicks);
-        slider->setPageStep(range.maximum > 100 ? 16 : 10);
+        slider->setPageStep(control.pageStep);
         slider->setMinimumWidth(104);
         slider->onGestureEnd = [this] { SendUpdate(); };
         r.slider = slider;
         r.edit = new QLineEdit(this);
         r.edit->setAlignment(Qt::AlignRight);
         r.edit->setFixedWidth(r.edit->fontMetrics().horizontalAdvance(QStringLiteral("-000")) + 12);
-        if (range.digitsOnly) {
+        if (control.DigitsOnly()) {
             r.edit->setValidator(new QRegularExpressionValidator(
                 QRegularExpression(QStringLiteral("[0-9]*")), r.edit));
         }
         r.edit->installEventFilter(this);
         r.reset = MakeResetButton();
-        const QLatin1String name(kSliderNames[i]);
+        const QLatin1String name = Latin1(control.name);
         r.slider->setObjectName(name + QLatin1String("Slider"));
         r.edit->setObjectName(name + QLatin1String("Edit"));
         r.reset->setObjectName(name + QLatin1String("Reset"));
@@ -265,7 +275,7 @@ void ParameterPanel::AddSliderRows(QGridLayout* grid, PanelSlider first, PanelSl
 QGroupBox* ParameterPanel::BuildLevelsGroup() {
     // Tone levels: the histogram with its markers and the values they stand for.
     QGridLayout* grid = nullptr;
-    QGroupBox* levels = MakeGroup(0, static_cast<int>(PanelFlag::Grayscale), grid);
+    QGroupBox* levels = MakeGroup(PanelGroup::Levels, grid);
     levelsReset_ = MakeResetButton();
     static_cast<QHBoxLayout*>(grid->itemAtPosition(0, 0)->layout())->addWidget(levelsReset_);
     histogram_ = new HistogramControl(logic_, this);
@@ -308,18 +318,19 @@ QGroupBox* ParameterPanel::BuildLevelsGroup() {
 QGroupBox* ParameterPanel::BuildOtherGroup() {
     QGridLayout* grid = nullptr;
     // Other parameters: three switches beside the two resolutions, the file buttons below.
-    QGroupBox* other = MakeGroup(4, -1, grid);
-    for (int flag :
-         {static_cast<int>(PanelFlag::ReversePolarity), static_cast<int>(PanelFlag::Mirror),
-          static_cast<int>(PanelFlag::Simulation)}) {
-        const int line = flag - static_cast<int>(PanelFlag::ReversePolarity) + 1;
+    QGroupBox* other = MakeGroup(PanelGroup::Other, grid);
+    int line = 1;
+    for (const PanelFlagRow& row : kPanelFlags) {
+        if (row.group != PanelGroup::Other || row.place != FlagPlace::Line)
+            continue;
+        const int flag = static_cast<int>(row.flag);
         auto* pair = new QHBoxLayout;
         pair->setSpacing(4);
         pair->addWidget(MakeFlagButton(flag));
         flagLabels_[flag] = new QLabel(this);
         pair->addWidget(flagLabels_[flag]);
         pair->addStretch(1);
-        grid->addLayout(pair, line, 0);
+        grid->addLayout(pair, line++, 0);
     }
     machineDpiLabel_ = new QLabel(this);
     machineDpiEdit_ = new QLineEdit(this);
@@ -370,23 +381,22 @@ void ParameterPanel::BuildLayout() {
     row->setContentsMargins(4, 4, 4, 4);
     row->setSpacing(6);
 
-    row->addWidget(BuildLevelsGroup());
-    QGridLayout* grid = nullptr;
-    QGroupBox* edges = MakeGroup(1, static_cast<int>(PanelFlag::Edges), grid);
-    AddSliderRows(grid, PanelSlider::Extent, PanelSlider::Strength);
-    row->addWidget(edges);
-    QGroupBox* screen = MakeGroup(2, static_cast<int>(PanelFlag::Screen), grid);
-    AddSliderRows(grid, PanelSlider::Density, PanelSlider::NoiseGain);
-    row->addWidget(screen);
-    QGroupBox* threshold = MakeGroup(3, static_cast<int>(PanelFlag::Threshold), grid);
-    AddSliderRows(grid, PanelSlider::Screen, PanelSlider::Threshold);
-    row->addWidget(threshold);
-
-    row->addWidget(BuildOtherGroup());
-
-    QGroupBox* speed = MakeGroup(5, -1, grid);
-    AddSliderRows(grid, PanelSlider::Power, PanelSlider::Speed);
-    row->addWidget(speed);
+    for (const PanelGroupRow& group : kPanelGroups) {
+        switch (group.group) {
+            case PanelGroup::Levels:
+                row->addWidget(BuildLevelsGroup());
+                break;
+            case PanelGroup::Other:
+                row->addWidget(BuildOtherGroup());
+                break;
+            default: {
+                QGridLayout* grid = nullptr;
+                QGroupBox* box = MakeGroup(group.group, grid);
+                AddSliderRows(grid, group.group);
+                row->addWidget(box);
+            }
+        }
+    }
 
     const std::pair<QWidget*, const char*> named[] = {
         {levelsReset_, "levelsReset"},       {blackEdit_, "blackEdit"},
@@ -400,22 +410,22 @@ void ParameterPanel::BuildLayout() {
 }
 
 void ParameterPanel::RetranslateUi() {
-    for (int i = 0; i < 6; ++i)
-        groupTitles_[i]->setText(LabelText(kGroupTexts[i]));
-    for (int i = 0; i < kPanelSliderCount; ++i)
-        sliders_[i].label->setText(LabelText(kSliderTexts[i]));
-    blackLabel_->setText(LabelText(kBlackText));
-    gammaLabel_->setText(LabelText(kGammaText));
-    whiteLabel_->setText(LabelText(kWhiteText));
-    flagLabels_[static_cast<int>(PanelFlag::ReversePolarity)]->setText(
-        LabelText(kReversePolarityText));
-    flagLabels_[static_cast<int>(PanelFlag::Mirror)]->setText(LabelText(kMirrorText));
-    flagLabels_[static_cast<int>(PanelFlag::Simulation)]->setText(LabelText(kSimulationText));
-    machineDpiLabel_->setText(LabelText(kMachineDpiText));
-    imageDpiLabel_->setText(LabelText(kImageDpiText));
-    importButton_->setText(LabelText(kImportText));
-    exportButton_->setText(LabelText(kExportText));
-    restoreButton_->setText(LabelText(kRestoreText));
+    for (const PanelGroupRow& group : kPanelGroups)
+        groupTitles_[static_cast<int>(group.group)]->setText(LabelText(group.titleText));
+    for (const PanelSliderRow& row : kPanelSliders)
+        sliders_[static_cast<int>(row.slider)].label->setText(LabelText(row.labelText));
+    for (const PanelFlagRow& row : kPanelFlags) {
+        if (row.place == FlagPlace::Line)
+            flagLabels_[static_cast<int>(row.flag)]->setText(LabelText(row.labelText));
+    }
+    blackLabel_->setText(LabelText(panel_texts::kBlack));
+    gammaLabel_->setText(LabelText(panel_texts::kGamma));
+    whiteLabel_->setText(LabelText(panel_texts::kWhite));
+    machineDpiLabel_->setText(LabelText(panel_texts::kMachineDpi));
+    imageDpiLabel_->setText(LabelText(panel_texts::kImageDpi));
+    importButton_->setText(LabelText(panel_texts::kImport));
+    exportButton_->setText(LabelText(panel_texts::kExport));
+    restoreButton_->setText(LabelText(panel_texts::kRestore));
 }
 
 void ParameterPanel::ShowLevels() {
@@ -523,21 +533,6 @@ bool ParameterPanel::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     return QWidget::eventFilter(watched, event);
-}
-
-ParameterPanel* AttachParameterPanel(SessionWindow& window) {
-    auto* panel = new ParameterPanel;
-    window.SetParameterPanel(panel);
-    QObject::connect(panel, &ParameterPanel::parameterUpdate, &window,
-                     &SessionWindow::ApplyParameterUpdate);
-    QObject::connect(&window, &SessionWindow::histogramChanged, panel,
-                     &ParameterPanel::ShowHistogram);
-    QObject::connect(panel, &ParameterPanel::importRequested, &window,
-                     [&window] { window.RunCommand(CommandId::ImportParametersPanel); });
-    QObject::connect(panel, &ParameterPanel::exportRequested, &window,
-                     [&window] { window.RunCommand(CommandId::ExportParametersPanel); });
-    panel->LoadFromSession(window.GetSession());
-    return panel;
 }
 
 }  // namespace halvorn

@@ -21,7 +21,6 @@ namespace halvorn {
 
 class HistogramControl;
 class Session;
-class SessionWindow;
 
 /// The parameter panel of interactive mode: tone levels over the histogram, edge enhancement,
 /// screen, threshold, other parameters (polarity, mirror, simulation, machine and image DPI,
@@ -91,11 +90,13 @@ class ParameterPanel : public QWidget {
     };
 
     int MakeFlagHeight() const;
-    QGroupBox* MakeGroup(int title, int flag, QGridLayout*& grid);
+    /// A group box with its title (and the check box at the title, if the group has one).
+    QGroupBox* MakeGroup(PanelGroup group, QGridLayout*& grid);
     QToolButton* MakeFlagButton(int flag);
     QToolButton* MakeResetButton();
     QLineEdit* MakeReadOnlyEdit(int characters);
-    void AddSliderRows(QGridLayout* grid, PanelSlider first, PanelSlider second);
+    /// The group's sliders in the order of their rows, each a label over slider, edit and reset.
+    void AddSliderRows(QGridLayout* grid, PanelGroup group);
     QGroupBox* BuildLevelsGroup();
     QGroupBox* BuildOtherGroup();
     void BuildLayout();
@@ -115,7 +116,7 @@ class ParameterPanel : public QWidget {
 
     std::array<QToolButton*, kPanelFlagCount> flagButtons_{};
     std::array<QLabel*, kPanelFlagCount> flagLabels_{};
-    std::array<QLabel*, 6> groupTitles_{};
+    std::array<QLabel*, kPanelGroupCount> groupTitles_{};
     std::array<SliderRow, kPanelSliderCount> sliders_{};
     HistogramControl* histogram_ = nullptr;
     QToolButton* levelsReset_ = nullptr;
@@ -134,13 +135,5 @@ class ParameterPanel : public QWidget {
     QPushButton* exportButton_ = nullptr;
     QPushButton* restoreButton_ = nullptr;
 };
-
-/// Puts a new panel into `window`'s interactive-mode slot (the window owns it) and wires what
-/// the window's interface allows: every update goes to SessionWindow::ApplyParameterUpdate, the
-/// window's histogram hand-over reaches the histogram control, Import and Export are passed on
-/// as the window's commands 40109 and 40110, and the panel is loaded from the window's session
-/// once (one update). The window must still call `LoadFromSession` after every open, paste,
-/// material or machine choice, parameter import, session load and clone.
-ParameterPanel* AttachParameterPanel(SessionWindow& window);
 
 }  // namespace halvorn

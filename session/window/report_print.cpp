@@ -9,9 +9,9 @@
 #include <QPrinter>
 
 #include "engine/imaging/replacing_file.h"
-#include "session/core/report_layout.h"
 #include "session/core/session.h"
-#include "session/window/report_pdf.h"
+#include "session/report/report_layout.h"
+#include "session/report/report_pdf.h"
 #include "session/window/ui_text.h"
 
 namespace halvorn {

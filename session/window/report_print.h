@@ -2,8 +2,8 @@
 
 #include <QString>
 
-#include "session/window/report_painter.h"
-#include "session/window/report_pdf.h"
+#include "session/report/report_painter.h"
+#include "session/report/report_pdf.h"
 
 class QPrinter;
 class QWidget;

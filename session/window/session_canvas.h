@@ -6,8 +6,8 @@
 #include <array>
 
 #include "session/core/image_kind.h"
+#include "session/report/report_painter.h"
 #include "session/window/display_image.h"
-#include "session/window/report_painter.h"
 #include "session/window/session_bars.h"
 #include "session/window/view_geometry.h"
 

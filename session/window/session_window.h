@@ -6,11 +6,13 @@
 #include <memory>
 #include <string>
 
-#include "session/core/parameter_update.h"
-
 #include "documents/app_settings.h"
 #include "session/core/command_id.h"
+#include "session/core/parameter_update.h"
 #include "session/core/session.h"
+#include "session/core/session_controller.h"
+#include "session/core/session_observer.h"
+#include "session/core/session_prompts.h"
 #include "session/window/session_state.h"
 
 class QLineEdit;
@@ -19,13 +21,17 @@ class QPushButton;
 namespace halvorn {
 
 class InfoPanel;
+class LowerPanelArea;
+class ParameterPanel;
 class SessionCanvas;
 class SessionStatusBar;
 
-/// The window of one session inside the frame's MDI area: a thin view over a `Session`.
-/// The frame creates it, forwards the session commands to the active one with RunCommand and
-/// listens to its signals; everything else between them is a direct call.
-class SessionWindow : public QWidget {
+/// The window of one session inside the frame's MDI area: the views, bars, lower panels and
+/// status bar over a `Session`. Its operations are the `SessionController`'s: the window calls
+/// it with the user's commands, answers its questions with dialogs (SessionDialogs) and follows
+/// what it reports (SessionObserver). The frame creates the window, forwards the session
+/// commands to the active one with RunCommand and listens to its signals.
+class SessionWindow : public QWidget, private SessionObserver {
     Q_OBJECT
 
   public:
@@ -36,13 +42,13 @@ class SessionWindow : public QWidget {
 
     Session& GetSession() { return *session_; }
     const Session& GetSession() const { return *session_; }
+    /// The session's operations; the window's commands, panel and drops go through it.
+    SessionController& Controller() { return *controller_; }
     int Number() const { return number_; }
 
     /// The state the frame enables and checks its commands from.
     SessionState State() const;
 
-    /// Whether the frame forwards `command` to the active session.
-    static bool IsSessionCommand(CommandId command);
     /// Carries out a forwarded session command; commands it does not know are ignored.
     void RunCommand(CommandId command);
 
@@ -74,12 +80,10 @@ class SessionWindow : public QWidget {
     /// the settings are committed.
     void SelectMachine(const std::string& make, const MachineModel& model);
 
-    /// Puts `panel` (the parameter panel) into the lower panel area, shown in interactive
-    /// mode at its natural height; the window takes ownership.
-    void SetParameterPanel(QWidget* panel);
-
     // The parts the frame and the tests look at.
     SessionCanvas* Canvas() const { return canvas_; }
+    /// The parameter panel of interactive mode, built with the window and wired to its session.
+    ParameterPanel* Panel() const { return parameterPanel_; }
     InfoPanel* InformationPanel() const { return infoPanel_; }
     SessionStatusBar* StatusBar() const { return statusBar_; }
     QLineEdit* ZoomEdit(int view) const { return view == 0 ? leftZoomEdit_ : rightZoomEdit_; }
@@ -115,11 +119,21 @@ class SessionWindow : public QWidget {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
-    class LongOperation;
+    // What the controller reports (SessionObserver).
+    void WorkBegins(WaitKind kind) override;
+    void WorkProgress(int percent) override;
+    void WorkEnds(WaitKind kind) override;
+    void SessionChanged(const SessionChanges& changes) override;
+    void ImageOpened(const std::string& path) override;
+    void CloseRequested() override;
+    void ResolutionWarningTurnedOff() override;
 
     void ReportState();
     void BuildControls();
     void BuildParameterPanel();
+    /// The bars' image slots and the information panel after an operation.
+    void FollowBars(const SessionChanges& changes);
+    void FollowInfoPanel(const SessionChanges& changes);
     /// The bars' image slots as the session's images stand.
     void EnableBarsForSession();
     /// The information panel's image fields, or its machine fields without an image.
@@ -131,8 +145,9 @@ class SessionWindow : public QWidget {
     void FollowSession(bool original);
     /// Hands the corrected histogram on (histogramChanged), when there is an image.
     void HandOverHistogram();
-    /// The status bar, the information panel and the previews after a new material or machine.
-    void FollowChoice();
+    /// The lower panel of the mode: the parameter panel in interactive mode, else the
+    /// information panel.
+    QWidget* ShownLowerPanel() const;
     void ApplyLowerPanel();
     void PlaceChildControls();
     void RefreshZoomEdits();
@@ -140,30 +155,11 @@ class SessionWindow : public QWidget {
     void OnSlotClicked(bool rightBar, int slot);
     void ShowImage(bool rightBar, ImageKind kind);
     void ZoomToFit();
-    void FinalProcess();
-    void RemoveBackground();
-    void EditComments();
-    void ChooseImage();
-    void PasteImage();
-    void CopyImage();
-    void SaveImages();
-    /// "Save Session" (`askName` false) and "Save Session As..."; false when nothing was saved.
-    bool SaveSession(bool askName);
-    void ImportParameters();
-    void ExportParameters();
-    void ResizeImage();
-    /// The views, bars and panels after the working image was replaced (a paste, a resample).
-    void FollowNewImage();
-    /// Asks the parameter panel to reload from the working settings (the session has already
-    /// regenerated its previews).
-    void ReloadParameters();
-    /// The folder a file dialog starts in: that of the session file, else of the photograph,
-    /// else the data folder.
-    QString DocumentFolder() const;
+    void ToggleSplit();
+    void ToggleSync();
     void ToggleDisplayInfo();
     /// In Display Info mode: the page of the session as it is now, for the canvas.
     void RefreshReportPage();
-    void ShowFailure(const SessionResult& result);
 
     std::unique_ptr<Session> session_;
     int number_ = 0;
@@ -172,15 +168,19 @@ class SessionWindow : public QWidget {
     QSize maximizedSize_;
 
     SessionCanvas* canvas_ = nullptr;
-    QWidget* lowerArea_ = nullptr;
+    LowerPanelArea* lowerArea_ = nullptr;
     InfoPanel* infoPanel_ = nullptr;
-    QWidget* parameterPanel_ = nullptr;
+    ParameterPanel* parameterPanel_ = nullptr;
     /// ConfirmClose said yes: the close that follows at once does not ask again.
     bool closeConfirmed_ = false;
     SessionStatusBar* statusBar_ = nullptr;
     QPushButton* commentsButton_ = nullptr;
     QLineEdit* leftZoomEdit_ = nullptr;
     QLineEdit* rightZoomEdit_ = nullptr;
+
+    std::unique_ptr<SessionPrompts> dialogs_;
+    std::unique_ptr<SessionClipboard> clipboard_;
+    std::unique_ptr<SessionController> controller_;
 };
 
 }  // namespace halvorn

@@ -1,9 +1,10 @@
 #include "session/window/view_geometry.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
+
+#include "documents/text_values.h"
 
 namespace halvorn {
 
@@ -161,6 +162,10 @@ void ViewGeometry::FitView(ViewSide side) {
 void ViewGeometry::ZoomToFit() {
     if (displayInfo_) {
         const double h = std::max(0.0, height_ - kBarHeight);
+        // An area without size (a window shrunk to its bar) keeps the zoom it had, as the
+        // image views do.
+        if (!(h > 0.0) || !(width_ > 0.0))
+            return;
         leftZoom_.relativeZoom = 1.0;
         leftZoom_.zoom = 0.95 * std::min(h / kPageHeight, width_ / kPageWidth);
         leftZoom_.offsetX = (width_ - leftZoom_.zoom * kPageWidth) / 2;
@@ -275,16 +280,10 @@ std::optional<double> ViewGeometry::ParseZoomPercent(const std::string& text) {
     std::string s = text.substr(0, 32);
     if (const std::size_t percent = s.find('%'); percent != std::string::npos)
         s.erase(percent, 1);
-    std::size_t start = s.find_first_not_of(" \t");
-    if (start == std::string::npos)
+    const std::optional<ScannedReal> read = ScanLeadingReal(s);
+    if (!read)
         return std::nullopt;
-    if (s[start] == '+')
-        ++start;
-    double value = 0.0;
-    const auto [end, error] = std::from_chars(s.data() + start, s.data() + s.size(), value);
-    if (error != std::errc() || end == s.data() + start || !std::isfinite(value))
-        return std::nullopt;
-    return value;
+    return read->value;
 }
 
 bool ViewGeometry::ApplyZoomText(ViewSide side, const std::string& text) {

@@ -110,6 +110,7 @@ class ViewGeometry {
     void SyncFrom(ViewSide side);
     /// Display Info: the page at 95 % of the area, centred. Otherwise, with an image, the left
     /// view (and the right one, by sync or by its own fit when split) fits and centres it.
+    /// An area or view without size keeps its zoom.
     void ZoomToFit();
 
     /// The view a pointer at (x, y) acts on: none in the bar; the left view in Display Info
@@ -137,8 +138,8 @@ class ViewGeometry {
 
     /// A view's zoom as its edit shows it: "%d%%" of the rounded percentage.
     std::string ZoomText(ViewSide side) const;
-    /// The number an edit's text asks for, in per cent: the first "%" removed, a leading
-    /// floating-point number parsed; none when there is no finite number.
+    /// The number an edit's text asks for, in per cent: of its first 32 characters, the first
+    /// "%" removed, then the leading real number (ScanLeadingReal); none when there is none.
     static std::optional<double> ParseZoomPercent(const std::string& text);
     /// Applies an edit's text to its view (zoom about the view's centre). False when the text
     /// holds no number: the caller then restores both edits.

@@ -239,27 +239,40 @@ TEST_F(CliRun, ForceReplacesOnlyRegularFiles) {
     // to either is refused for every output, also with --force, and stays what it was; a link
     // to a regular file is followed and the file replaced.
     const std::string photo = Photo("coffee.png", "coffee.png");
-    ASSERT_EQ(::mkfifo(dir.File("pipe").c_str(), 0600), 0);
-    std::vector<std::string> nodes = {"pipe"};
-    if (::mknod(dir.File("device").c_str(), S_IFCHR | 0600, makedev(1, 3)) == 0)
-        nodes.push_back("device");
-    std::filesystem::create_symlink("pipe", dir.File("link-to-pipe"));
-    nodes.push_back("link-to-pipe");
     const auto kindOf = [](const std::string& path) {
         struct stat st {};
         return ::stat(path.c_str(), &st) == 0 ? st.st_mode & S_IFMT : 0;
     };
-    for (const std::string& node : nodes) {
-        for (const char* option : {"--engraved", "--simulated", "--grayscale", "--original",
-                                   "--report", "--export-params", "--save-session"}) {
-            SCOPED_TRACE(node + " as " + option);
-            const auto kind = kindOf(dir.File(node));
-            const ProgramRun run = Run({"process", photo, option, node, "--force"});
+    // Makes a node of `kind` at `name`; false when this one cannot be made here.
+    const auto make = [&](const std::string& kind, const std::string& name) {
+        const std::string path = dir.File(name);
+        if (kind == "pipe")
+            return ::mkfifo(path.c_str(), 0600) == 0;
+        if (kind == "device")
+            return ::mknod(path.c_str(), S_IFCHR | 0600, makedev(1, 3)) == 0;
+        return ::mkfifo(dir.File(name + ".target").c_str(), 0600) == 0 &&
+               ::symlink((name + ".target").c_str(), path.c_str()) == 0;
+    };
+    struct Output {
+        const char* option;
+        const char* extension;
+    };
+    for (const std::string kind : {"pipe", "device", "link-to-pipe"}) {
+        for (const Output& output : {Output{"--engraved", ".png"}, Output{"--simulated", ".bmp"},
+                                     Output{"--grayscale", ".tif"}, Output{"--original", ".jpg"},
+                                     Output{"--report", ".pdf"}, Output{"--export-params", ".hvp"},
+                                     Output{"--save-session", ".hvs"}}) {
+            const std::string node = kind + output.extension;
+            SCOPED_TRACE(node + " as " + output.option);
+            if (!make(kind, node))
+                continue;  // a device needs root
+            const auto before = kindOf(dir.File(node));
+            const ProgramRun run = Run({"process", photo, output.option, node, "--force"});
             EXPECT_EQ(run.status, 1);
             EXPECT_TRUE(Contains(run.err, "halvorn-cli: " + node + ": is not a regular file\n"))
                 << run.err;
             EXPECT_FALSE(Contains(run.out, "wrote")) << run.out;
-            EXPECT_EQ(kindOf(dir.File(node)), kind);
+            EXPECT_EQ(kindOf(dir.File(node)), before);
         }
     }
     testing::WriteAll(dir.File("old.png"), {'o', 'l', 'd'});
@@ -273,10 +286,16 @@ TEST_F(CliRun, ForceReplacesOnlyRegularFiles) {
 
 TEST_F(CliRun, AFailedWriteNamesTheSystemsReason) {
     const std::string photo = Photo("coffee.png", "coffee.png");
-    for (const char* option : {"--engraved", "--simulated", "--grayscale", "--original", "--report",
-                               "--export-params", "--save-session"}) {
+    for (const auto& [option, file] :
+         std::vector<std::pair<std::string, std::string>>{{"--engraved", "e.png"},
+                                                          {"--simulated", "s.bmp"},
+                                                          {"--grayscale", "g.tif"},
+                                                          {"--original", "o.jpg"},
+                                                          {"--report", "r.pdf"},
+                                                          {"--export-params", "p.hvp"},
+                                                          {"--save-session", "s.hvs"}}) {
         SCOPED_TRACE(option);
-        const ProgramRun run = Run({"process", photo, option, "no/such/folder/out"});
+        const ProgramRun run = Run({"process", photo, option, "no/such/folder/" + file});
         EXPECT_EQ(run.status, 1);
         EXPECT_TRUE(Contains(run.err, std::string(": ") + std::strerror(ENOENT) + "\n")) << run.err;
     }
@@ -396,7 +415,14 @@ TEST_F(CliRun, WarningsQuietAndSkippedImages) {
         << warned.err;
     EXPECT_TRUE(Contains(warned.err, "warning: s.png: not written: this run made no simulated"));
     EXPECT_FALSE(std::filesystem::exists(dir.File("s.png")));
-    EXPECT_EQ(warned.out, "wrote e.png\n");
+    // The results: the photo's advice, then what was written.
+    const std::string advice = "advice: " + photo + ": ";
+    std::size_t line = 0;
+    while (warned.out.compare(line, advice.size(), advice) == 0)
+        line = warned.out.find('\n', line) + 1;
+    EXPECT_GT(line, 0u) << warned.out;
+    EXPECT_EQ(warned.out.substr(line), "wrote e.png\n") << warned.out;
+    EXPECT_TRUE(Contains(warned.out, advice + "warning: 7.04 engraved lines per image pixel"));
 
     const ProgramRun quiet = Run({"process", photo, "--engraved", "q.png", "--quiet"});
     EXPECT_EQ(quiet.status, 0);
@@ -450,6 +476,16 @@ TEST_F(CliRun, ParamsShowReadsEveryKindOfFile) {
     const ProgramRun bad = Run({"params", "show", "bad.hvp"});
     EXPECT_EQ(bad.status, 1);
     EXPECT_TRUE(Contains(bad.err, "bad.hvp: Could not read the parameter file."));
+    // A file that is not there is said to be missing, not damaged; a folder is no file.
+    std::filesystem::create_directories(dir.File("folder.hvp"));
+    for (const auto& [given, said] : {std::pair{"gone.hvp", "gone.hvp: no such file\n"},
+                                      std::pair{"folder.hvp", "folder.hvp: is not a file\n"}}) {
+        SCOPED_TRACE(given);
+        const ProgramRun missing = Run({"params", "show", given, "--json"});
+        EXPECT_EQ(missing.status, 1);
+        EXPECT_EQ(missing.err, std::string("halvorn-cli: ") + said);
+        EXPECT_TRUE(missing.out.empty());
+    }
 }
 
 TEST_F(CliRun, ASessionFileIsProcessedAsSaved) {

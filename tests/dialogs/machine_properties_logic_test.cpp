@@ -197,11 +197,11 @@ TEST(MachinePropertiesLogic, ResetToDefaultShowsListsInStoredOrder) {
 
 TEST(MachinePropertiesLogic, StrictIntegers) {
     const std::pair<const char*, std::int32_t> cases[] = {
-        {"300", 300}, {" 300 ", 300}, {"+5", 5}, {"-5", -5},        {"300x", 0},
-        {"3.5", 0},   {"", 0},        {"x", 0},  {"99999999999", 0}};
+        {"300", 300}, {" 300 ", 300}, {"+5", 5},          {"-5", -5}, {"300x", 0}, {"3.5", 0},
+        {"", 0},      {"x", 0},       {"99999999999", 0}, {"+-5", 0}, {"3 00", 0}, {"\t300", 0}};
     for (const auto& [text, value] : cases) {
         SCOPED_TRACE(text);
-        EXPECT_EQ(ReadStrictInteger(text), value);
+        EXPECT_EQ(ReadPaddedIntegerOrZero(text), value);
     }
 }
 

@@ -184,5 +184,64 @@ TEST(WriteFileAtomically, AWriteThatFailsPartWayLeavesTheOldFileExactly) {
     EXPECT_EQ(ReadAll(path), large);
 }
 
+TEST(AtomicFileWriter, PiecesReplaceTheTargetOnlyAtTheCommit) {
+    TempDir dir;
+    const std::string path = dir.File("job.gcode");
+    WriteAll(path, Bytes("old"));
+    AtomicFileWriter writer;
+    ASSERT_TRUE(writer.Open(path));
+    ASSERT_TRUE(writer.Write(std::string_view("G21 G90\n")));
+    ASSERT_TRUE(writer.Write(Bytes("M5\n")));
+    EXPECT_EQ(ReadAll(path), Bytes("old"));  // nothing is seen before the commit
+    ASSERT_TRUE(writer.Commit());
+    EXPECT_EQ(ReadAll(path), Bytes("G21 G90\nM5\n"));
+    EXPECT_EQ(Listing(dir.Path()), std::set<std::string>{"job.gcode"});
+    EXPECT_FALSE(writer.Write(Bytes("more")));  // committed: closed
+}
+
+TEST(AtomicFileWriter, AWriterGivenUpOrDestroyedLeavesTheTargetAndNoTemporaryFile) {
+    TempDir dir;
+    const std::string path = dir.File("job.gcode");
+    WriteAll(path, Bytes("old"));
+    {
+        AtomicFileWriter writer;
+        ASSERT_TRUE(writer.Open(path));
+        ASSERT_TRUE(writer.Write(Bytes("half a job")));
+    }
+    AtomicFileWriter discarded;
+    ASSERT_TRUE(discarded.Open(dir.File("other.gcode")));
+    discarded.Discard();
+    EXPECT_FALSE(discarded.Commit());
+    EXPECT_EQ(ReadAll(path), Bytes("old"));
+    EXPECT_EQ(Listing(dir.Path()), std::set<std::string>{"job.gcode"});
+}
+
+TEST(AtomicFileWriter, APieceThatFailsFailsTheCommitAndKeepsTheOldFile) {
+    TempDir dir;
+    const std::string path = dir.File("job.gcode");
+    WriteAll(path, Bytes("old"));
+    AtomicFileWriter writer;
+    ASSERT_TRUE(writer.Open(path));
+    {
+        testing::FileSizeLimit limit(4096);
+        ASSERT_TRUE(limit.Active());
+        EXPECT_FALSE(writer.Write(std::vector<std::uint8_t>(64 * 1024, 'X')));
+    }
+    EXPECT_FALSE(writer.Write(Bytes("small")));  // a failed writer stays failed
+    EXPECT_FALSE(writer.Commit());
+    EXPECT_EQ(ReadAll(path), Bytes("old"));
+    EXPECT_EQ(Listing(dir.Path()), std::set<std::string>{"job.gcode"});
+}
+
+TEST(AtomicFileWriter, RefusesWhatWriteFileAtomicallyRefuses) {
+    TempDir dir;
+    std::filesystem::create_directory(dir.File("folder.gcode"));
+    AtomicFileWriter writer;
+    EXPECT_FALSE(writer.Open(dir.File("folder.gcode")));
+    EXPECT_FALSE(writer.Open(dir.File("none/job.gcode")));
+    EXPECT_FALSE(writer.Write(Bytes("x")));
+    EXPECT_FALSE(writer.Commit());
+}
+
 }  // namespace
 }  // namespace halvorn

@@ -186,6 +186,28 @@ INSTANTIATE_TEST_SUITE_P(
                       IntegerCase{"FarBelow", "-99999999999999999999", kMin, 0, std::nullopt}),
     [](const auto& info) { return std::string(info.param.label); });
 
+TEST(ScanLeadingInteger, TellsANumberBeyondTheRangeFromNoNumber) {
+    struct Case {
+        std::string text;
+        std::int32_t value;
+        bool inRange;
+    };
+    for (const Case& c :
+         {Case{"  -7px", -7, true}, Case{"\v\n+12", 12, true}, Case{"2147483647", kMax, true},
+          Case{"-2147483648", kMin, true}, Case{"2147483648", kMax, false},
+          Case{"-2147483649", kMin, false}, Case{"99999999999999999999", kMax, false}}) {
+        SCOPED_TRACE(c.text);
+        const auto scanned = ScanLeadingInteger(c.text);
+        ASSERT_TRUE(scanned.has_value());
+        EXPECT_EQ(scanned->value, c.value);
+        EXPECT_EQ(scanned->inRange, c.inRange);
+    }
+    for (const char* none : {"", "  ", "abc", "-", "+-1", "--5", "- 5", ".5"}) {
+        SCOPED_TRACE(none);
+        EXPECT_FALSE(ScanLeadingInteger(none).has_value());
+    }
+}
+
 TEST(TruncateToInteger, TruncatesTowardsZeroAndRefusesWhatDoesNotFit) {
     EXPECT_EQ(TruncateToInteger(299.99f), 299);
     EXPECT_EQ(TruncateToInteger(-299.99f), -299);

@@ -19,6 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         (void)FormatReal(*real, 4);
     (void)ReadRealOrZero(text);
     (void)ReadTruncatedInteger(text);
+    (void)ScanLeadingInteger(text);
     (void)ReadLeadingInteger(text);
     (void)ReadStrictInteger(text);
     return 0;

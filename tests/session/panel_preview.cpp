@@ -38,7 +38,7 @@ int main(int argc, char** argv) {
     }
 
     SessionWindow window(settings, folders.applicationFolder, 1);
-    ParameterPanel* panel = AttachParameterPanel(window);
+    ParameterPanel* panel = window.Panel();
     window.resize(1500, 900);
     window.show();
     QTimer::singleShot(0, &window, [&] {

@@ -44,6 +44,7 @@ INSTANTIATE_TEST_SUITE_P(
                       EditCase{"letters", PanelSlider::Speed, "abc", std::nullopt},
                       EditCase{"empty", PanelSlider::NoiseGain, "", std::nullopt},
                       EditCase{"sign_only", PanelSlider::Strength, "-", std::nullopt},
+                      EditCase{"two_signs", PanelSlider::Strength, "--5", std::nullopt},
                       EditCase{"too_large_for_an_int", PanelSlider::Threshold, "99999999999",
                                std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -79,7 +80,8 @@ TEST(ParameterPanelLogicTest, MachineDpiEditAndTheValueSent) {
         double dpi;
     };
     for (const Sent& s : {Sent{"254.5", 254.5}, Sent{"5", 5.0}, Sent{"0", 300.0}, Sent{"-3", 300.0},
-                          Sent{"x", 300.0}, Sent{" 1e3", 1000.0}}) {
+                          Sent{"x", 300.0}, Sent{" 1e3", 1000.0}, Sent{"inf", 300.0},
+                          Sent{"nan", 300.0}, Sent{"--5", 300.0}}) {
         SCOPED_TRACE(s.text);
         EXPECT_EQ(MachineDpiFromText(s.text), s.dpi);
     }

@@ -473,7 +473,7 @@ void ParameterPanelTest::attachedToASessionWindow() {
     settings.material = TestMaterial();
     settings.model.dpi = 300;
     SessionWindow window(settings, HALVORN_STAGE_DIR "/", 1);
-    ParameterPanel* panel = AttachParameterPanel(window);
+    ParameterPanel* panel = window.Panel();
     window.resize(1600, 900);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));

@@ -1,13 +1,11 @@
-#include "session/core/report_layout.h"
+#include "session/report/report_layout.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cmath>
 #include <optional>
 
 #include "documents/localisation/built_in_text.h"
-#include "session/core/report_zoom.h"
 
 namespace halvorn {
 namespace {
@@ -284,33 +282,6 @@ INSTANTIATE_TEST_SUITE_P(
                   "Machine: Test Make / "}),
     [](const ::testing::TestParamInfo<ValueCase>& info) { return std::string(info.param.name); });
 
-TEST(ReportFormat, FillsConversionsAndCopiesWhatItCannotFill) {
-    struct Case {
-        const char* format;
-        std::vector<ReportArg> args;
-        const char* expected;
-    };
-    const Case cases[] = {
-        {"%d%% / %d%%", {80LL, 40LL}, "80% / 40%"},
-        {"%.2f x %.0f", {2.345, 299.5}, "2.35 x 300"},  // 2.345 is just above the half
-        {"%.2f", {0.125}, "0.12"},                      // an exact half goes to even
-        {"%5d|%-4d|%03d", {7LL, 8LL, 9LL}, "    7|8   |009"},
-        {"%+d %f", {5LL, 1.5}, "+5 1.500000"},
-        {"%d", {-12LL}, "-12"},
-        {"%ld and %i", {3LL, 4LL}, "3 and 4"},
-        {"%s is not filled", {1LL}, "%s is not filled"},
-        {"%d %d", {1LL}, "1 %d"},  // an argument missing
-        {"%.2f", {7LL}, "%.2f"},   // a kind that does not match
-        {"%d", {2.5}, "%d"},       // nor here
-        {"100%", {}, "100%"},      // a lone "%" at the end
-        {"%.1f%%", {-0.04}, "-0.0%"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.format);
-        EXPECT_EQ(FormatReportText(c.format, c.args), c.expected);
-    }
-}
-
 TEST(ReportFormat, ProposedPdfPathFollowsThePhotograph) {
     AppSettings settings;
     settings.dataFolder = "/data/";
@@ -318,48 +289,6 @@ TEST(ReportFormat, ProposedPdfPathFollowsThePhotograph) {
     EXPECT_EQ(ProposeReportPdfPath("Pasted Image (Clipboard)", settings),
               "/data/Pasted Image (Clipboard) (REPORT).pdf");
     EXPECT_EQ(ProposeReportPdfPath("", settings), "/data/Halvorn Report (REPORT).pdf");
-}
-
-TEST(ReportZoomTest, FitCentresThePageAt95Percent) {
-    ReportZoom z;
-    z.Fit(1000, 800);
-    const double expected = 0.95 * std::min(800.0 / 1056, 1000.0 / 816);
-    EXPECT_DOUBLE_EQ(z.Zoom(), expected);
-    EXPECT_DOUBLE_EQ(z.OffsetX(), (1000 - expected * 816) / 2);
-    EXPECT_DOUBLE_EQ(z.OffsetY(), (800 - expected * 1056) / 2);
-    z.Fit(0, 800);  // an empty area keeps the zoom
-    EXPECT_DOUBLE_EQ(z.Zoom(), expected);
-}
-
-TEST(ReportZoomTest, ZoomKeepsThePagePointUnderThePointerAndClamps) {
-    ReportZoom z;
-    z.Fit(816, 1056);
-    const double px = (300 - z.OffsetX()) / z.Zoom();
-    const double py = (200 - z.OffsetY()) / z.Zoom();
-    z.ZoomAt(z.Zoom() * ReportZoom::kWheelIn, 300, 200);
-    EXPECT_NEAR(z.OffsetX() + z.Zoom() * px, 300, 1e-9);
-    EXPECT_NEAR(z.OffsetY() + z.Zoom() * py, 200, 1e-9);
-    z.ZoomAt(1000, 300, 200);
-    EXPECT_EQ(z.Zoom(), 50.0);
-    EXPECT_NEAR(z.OffsetX() + z.Zoom() * px, 300, 1e-6);
-    z.ZoomAt(0.0001, 10, 10);
-    EXPECT_EQ(z.Zoom(), 0.01);
-    z.ZoomAt(std::nan(""), 10, 10);
-    EXPECT_EQ(z.Zoom(), 0.01);
-}
-
-TEST(ReportZoomTest, RectangleZoomFillsTheAreaAndSmallOnesDoNothing) {
-    ReportZoom z;
-    z.SetOffset(0, 0);  // zoom 1: view points are page points
-    EXPECT_FALSE(z.ZoomToRect(100, 100, 110, 300, 800, 600));  // 10 wide: too small
-    EXPECT_EQ(z.Zoom(), 1.0);
-    ASSERT_TRUE(z.ZoomToRect(300, 200, 100, 100, 800, 600));  // dragged up and left
-    EXPECT_DOUBLE_EQ(z.Zoom(), 4.0);                          // min(600 / 100, 800 / 200)
-    // The rectangle's centre (200, 150) is now in the middle of the area.
-    EXPECT_NEAR(z.OffsetX() + z.Zoom() * 200, 400, 1e-9);
-    EXPECT_NEAR(z.OffsetY() + z.Zoom() * 150, 300, 1e-9);
-    EXPECT_TRUE(ReportZoom::IsClick(10, 10, 12, 8));
-    EXPECT_FALSE(ReportZoom::IsClick(10, 10, 13, 10));
 }
 
 }  // namespace

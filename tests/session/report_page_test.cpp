@@ -1,4 +1,4 @@
-// The report page drawn: the zoomable page of "Display Info", the printed raster and the PDF.
+// The report page drawn: its images, the printed raster, the printer and the PDF.
 #include <sys/stat.h>
 
 #include <QApplication>
@@ -20,9 +20,9 @@
 #include <memory>
 
 #include "session/core/session.h"
-#include "session/window/report_pdf.h"
+#include "session/report/report_painter.h"
+#include "session/report/report_pdf.h"
 #include "session/window/report_print.h"
-#include "session/window/report_view.h"
 
 namespace halvorn {
 
@@ -74,9 +74,7 @@ class ReportPageTest : public QObject {
     void initTestCase();
     void dateAndTimeWithoutSeconds_data();
     void dateAndTimeWithoutSeconds();
-    void viewFitsThePageOnTheDarkSurround();
-    void viewZoomsAboutThePointer();
-    void viewKeepsItsZoomWhenThePageChanges();
+    void imagesAreOwnCopiesReducedToWhatThePageNeeds();
     void rasterIsTheWholePageAt300Dpi();
     void printerGetsTheRasterStretchedOverItsPrintableArea();
     void printDialogCancelledPrintsNothing();
@@ -145,101 +143,24 @@ void ReportPageTest::dateAndTimeWithoutSeconds() {
              qPrintable(text));
 }
 
-void ReportPageTest::viewFitsThePageOnTheDarkSurround() {
-    ReportView view;
-    view.resize(1000, 700);
-    view.ZoomToFit();  // before the view is shown: fitted once it has its size
-    view.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&view));
-    const double zoom = 0.95 * std::min(700.0 / 1056, 1000.0 / 816);
-    QCOMPARE(view.ViewZoom().Zoom(), zoom);
-    QCOMPARE(view.ViewZoom().OffsetX(), (1000 - zoom * 816) / 2);
-    QCOMPARE(view.ViewZoom().OffsetY(), (700 - zoom * 1056) / 2);
-
-    const QImage shot = view.grab().toImage();
-    QCOMPARE(Pixel(shot, 5, 5), QColor(82, 86, 89));
-    const double left = view.ViewZoom().OffsetX();
-    const double top = view.ViewZoom().OffsetY();
-    QCOMPARE(Pixel(shot, left + zoom * 400, top + zoom * 1000), QColor(Qt::white));
-    // The shadow to the right of the page is darker than the surround.
-    const QColor shadow = Pixel(shot, left + zoom * 820, top + zoom * 500);
-    QVERIFY(shadow.red() < 82 && shadow.red() > 30);
-    // The header line 2 units thick at y 95.
-    QVERIFY(Pixel(shot, left + zoom * 400, top + zoom * 95).lightness() < 100);
-}
-
-void ReportPageTest::viewZoomsAboutThePointer() {
-    ReportView view;
-    view.resize(800, 600);
-    view.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&view));
-    view.ZoomToFit();
-    QSignalSpy zoomed(&view, &ReportView::zoomChanged);
-    const auto pagePoint = [&](QPointF at) {
-        const ReportZoom& z = view.ViewZoom();
-        return QPointF((at.x() - z.OffsetX()) / z.Zoom(), (at.y() - z.OffsetY()) / z.Zoom());
-    };
-    const QPointF pointer(250, 180);
-    const QPointF before = pagePoint(pointer);
-    const double fit = view.ViewZoom().Zoom();
-
-    QWheelEvent up(pointer, view.mapToGlobal(pointer), QPoint(), QPoint(0, 120), Qt::NoButton,
-                   Qt::NoModifier, Qt::NoScrollPhase, false);
-    QApplication::sendEvent(&view, &up);
-    QCOMPARE(view.ViewZoom().Zoom(), fit * 1.15);
-    QVERIFY(std::abs(pagePoint(pointer).x() - before.x()) < 1e-9);
-    QVERIFY(std::abs(pagePoint(pointer).y() - before.y()) < 1e-9);
-    QWheelEvent down(pointer, view.mapToGlobal(pointer), QPoint(), QPoint(0, -120), Qt::NoButton,
-                     Qt::NoModifier, Qt::NoScrollPhase, false);
-    QApplication::sendEvent(&view, &down);
-    QVERIFY(std::abs(view.ViewZoom().Zoom() - fit * 1.15 * 0.86956525) < 1e-12);
-    QCOMPARE(zoomed.count(), 2);
-
-    // A left click zooms in by 1.5 about the pointer, a right click out by 1.5.
-    const double z0 = view.ViewZoom().Zoom();
-    const QPoint click(400, 300);
-    const QPointF clicked = pagePoint(click);
-    QTest::mouseClick(&view, Qt::LeftButton, Qt::NoModifier, click);
-    QCOMPARE(view.ViewZoom().Zoom(), z0 * 1.5);
-    QVERIFY(std::abs(pagePoint(click).x() - clicked.x()) < 1e-9);
-    QTest::mouseClick(&view, Qt::RightButton, Qt::NoModifier, click);
-    QVERIFY(std::abs(view.ViewZoom().Zoom() - z0) < 1e-12);
-
-    // A right drag moves the page by the drag.
-    const double x0 = view.ViewZoom().OffsetX();
-    QTest::mousePress(&view, Qt::RightButton, Qt::NoModifier, QPoint(100, 100));
-    QMouseEvent move(QEvent::MouseMove, QPointF(160, 130), view.mapToGlobal(QPointF(160, 130)),
-                     Qt::NoButton, Qt::RightButton, Qt::NoModifier);
-    QApplication::sendEvent(&view, &move);
-    QTest::mouseRelease(&view, Qt::RightButton, Qt::NoModifier, QPoint(160, 130));
-    QCOMPARE(view.ViewZoom().OffsetX(), x0 + 60);
-    QVERIFY(std::abs(view.ViewZoom().Zoom() - z0) < 1e-12);
-}
-
-void ReportPageTest::viewKeepsItsZoomWhenThePageChanges() {
-    ReportView view;
-    view.resize(800, 600);
-    view.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&view));
-    view.ZoomAtCentre(2.5);
-    const auto session = NewSession();
+void ReportPageTest::imagesAreOwnCopiesReducedToWhatThePageNeeds() {
+    auto session = NewSession();
     QVERIFY(session);
-    view.SetPage(CollectReportPage(*session, 2.0));
-    QCOMPARE(view.ViewZoom().Zoom(), 2.5);
-    QVERIFY(!view.Page().images[0].isNull());
-    // Images are reduced to what the page needs: 340 units at 2 pixels per unit.
-    QCOMPARE(view.Page().images[0].size(), QSize(680, 340));
-    view.ShowSession(*session);
-    QCOMPARE(view.Page().images[0].size(), QSize(1360, 680));
-    QCOMPARE(view.Page().images[1].format(), QImage::Format_Grayscale8);
-    QCOMPARE(view.ViewZoom().Zoom(), 2.5);
-    const auto small = CollectReportPage(*session, 1.0);
+    // 340 units at 2 pixels per unit; the screen's scale; 1 pixel per unit.
+    const ReportPage two = CollectReportPage(*session, 2.0);
+    QVERIFY(!two.images[0].isNull());
+    QCOMPARE(two.images[0].size(), QSize(680, 340));
+    const ReportPage screen = CollectReportPage(*session, kReportScreenScale);
+    QCOMPARE(screen.images[0].size(), QSize(1360, 680));
+    QCOMPARE(screen.images[1].format(), QImage::Format_Grayscale8);
+    const ReportPage small = CollectReportPage(*session, 1.0);
     QCOMPARE(small.images[0].width(), 340);
     QCOMPARE(small.images[0].height(), 170);
-    // Growing the view keeps the page point at its centre.
-    const double x0 = view.ViewZoom().OffsetX();
-    view.resize(900, 600);
-    QTRY_COMPARE(view.ViewZoom().OffsetX(), x0 + 50);
+    // The page outlives the session's images.
+    const QImage kept = screen.images[0].copy();
+    QVERIFY(session->OpenImage(photo_.toStdString(), OpenMode::Fresh).ok);
+    session.reset();
+    QCOMPARE(screen.images[0], kept);
 }
 
 void ReportPageTest::rasterIsTheWholePageAt300Dpi() {

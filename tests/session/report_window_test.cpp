@@ -118,6 +118,9 @@ void ReportWindowTest::displayInfoShowsThePageFittedAndZoomsWithTheWheel() {
     QCOMPARE(at(400, 1000), QColor(Qt::white));
     QCOMPARE(at(150, 300), QColor(Qt::red));  // the original, left square of the split page
     QVERIFY(at(400, 95).lightness() < 120);   // the header line
+    // The shadow to the right of the page is darker than the surround.
+    const QColor shadow = at(820, 500);
+    QVERIFY(shadow.red() < 82 && shadow.red() > 30);
 
     // The wheel zooms about the pointer.
     const QPointF pointer(300, 250);

@@ -47,7 +47,9 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"ZeroDpiChangesNothing", true, false, Field::Dpi, "0", 3000, 2000, 300},
         EditCase{"NegativeWidthChangesNothing", true, false, Field::Width, "-5", 3000, 2000, 300},
         EditCase{"WordChangesNothing", true, false, Field::WidthPercent, "half", 3000, 2000, 300},
-        EditCase{"TrailingTextIgnored", false, false, Field::WidthPercent, " 25%", 750, 2000, 300}),
+        EditCase{"TrailingTextIgnored", false, false, Field::WidthPercent, " 25%", 750, 2000, 300},
+        EditCase{"ExponentRead", false, false, Field::WidthPercent, "2.5e1", 750, 2000, 300},
+        EditCase{"TwoSignsChangeNothing", true, false, Field::Dpi, "+-150", 3000, 2000, 300}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ResizeCalculator, KeepingPixelsDoublesThePrintedSizeAtHalfTheDpi) {

@@ -4,7 +4,7 @@
 #include <QLineEdit>
 #include <QTest>
 
-#include "session/window/resize_dialog.h"
+#include "session/window/dialogs/resize_dialog.h"
 
 using halvorn::ResizeDialog;
 using halvorn::SizeUnit;

@@ -16,6 +16,7 @@
 #include "engine/material_defaults.h"
 #include "session/core/session_text.h"
 #include "tests/engine/test_files.h"
+#include "tests/imaging/heif_reference.h"
 #include "tests/session/huge_photo.h"
 #include "tests/session/plain_test_material.h"
 
@@ -152,6 +153,27 @@ TEST_F(SessionTest, OpenOptionsLeaveOutMaterialDefaultsOrLevels) {
         EXPECT_FALSE(s.Modified());
         EXPECT_TRUE(s.HasImageOf(ImageKind::Grayscale));
         EXPECT_TRUE(s.HasImageOf(ImageKind::Engraved));
+    }
+}
+
+TEST_F(SessionTest, HeicAndAvifPhotosOpenStandingAsTheirExifSays) {
+    for (const char* name : {"turned.heic", "turned.avif"}) {
+        SCOPED_TRACE(name);
+        const std::string path = std::string(HALVORN_TEST_DATA_DIR) + "/photos/" + name;
+        const QImage reference = testing::DecodedByHeifConvert(path, dir.Path().string());
+        ASSERT_FALSE(reference.isNull()) << "heif-convert (libheif-examples) could not decode it";
+        // heif-convert leaves the Exif orientation (6: a quarter turn clockwise) alone.
+        const QImage shown =
+            testing::AsOriented(reference, 6).convertToFormat(QImage::Format_ARGB32);
+
+        Session s(settings, App());
+        ASSERT_TRUE(s.OpenImage(path, OpenMode::Fresh).ok);
+        ASSERT_EQ(s.ImageWidth(), 48);
+        ASSERT_EQ(s.ImageHeight(), 64);
+        EXPECT_EQ(s.Facts().bitsPerPixel, 24);
+        ASSERT_EQ(s.OriginalPixels().size(), static_cast<std::size_t>(shown.sizeInBytes()));
+        EXPECT_TRUE(
+            std::equal(s.OriginalPixels().begin(), s.OriginalPixels().end(), shown.constBits()));
     }
 }
 

@@ -1,6 +1,8 @@
 // The session window's files on the offscreen platform, with Qt's own file dialogs driven by
 // the test: opening, pasting and copying images, "Save Images...", the resize dialog, session
 // and parameter files, cloning and the prompt before a changed session closes.
+#include <sys/stat.h>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -32,9 +34,9 @@
 
 #include "documents/base64.h"
 #include "documents/localisation/text_by_number.h"
-#include "session/window/file_dialogs.h"
-#include "session/window/resize_dialog.h"
-#include "session/window/save_options_dialog.h"
+#include "session/window/dialogs/file_dialogs.h"
+#include "session/window/dialogs/resize_dialog.h"
+#include "session/window/dialogs/save_options_dialog.h"
 #include "session/window/session_canvas.h"
 #include "session/window/session_window.h"
 #include "session/window/ui_text.h"
@@ -269,6 +271,7 @@ class SessionWindowFilesTest : public QObject {
         }
         QVERIFY(seen.filters.front().startsWith(QStringLiteral("Supported Images")));
         QVERIFY(seen.filters.front().contains(QStringLiteral("*.tiff")));
+        QVERIFY(seen.filters.front().contains(QStringLiteral("*.heic *.heif *.avif")));
         QCOMPARE(QString::fromStdString(w->GetSession().ImagePath()), photo);
         QCOMPARE(w->GetSession().ImageWidth(), 90);
         QCOMPARE(recent.count(), 1);

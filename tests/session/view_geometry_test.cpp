@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <vector>
 
 #include "session/window/session_bars.h"
 
@@ -85,7 +87,8 @@ TEST(ViewGeometryTest, ZoomEditText) {
          {Case{"250", true, 2.5}, Case{"250%", true, 2.5}, Case{" 250 %", true, 2.5},
           Case{"0.5", true, 0.01}, Case{"12.5%", true, 0.125}, Case{"9999", true, 50},
           Case{"abc", false, 0.25}, Case{"", false, 0.25}, Case{"%", false, 0.25},
-          Case{"inf", false, 0.25}, Case{"nan", false, 0.25}}) {
+          Case{"inf", false, 0.25}, Case{"nan", false, 0.25}, Case{"+-5", false, 0.25},
+          Case{"2e2", true, 2.0}}) {
         SCOPED_TRACE(c.text);
         ViewGeometry g = SplitCanvas();
         const ViewRect r = g.Rect(ViewSide::Right);
@@ -222,6 +225,80 @@ TEST(ViewGeometryTest, DisplayInfoFitsThePage) {
     EXPECT_DOUBLE_EQ(z.offsetY, (600 - z.zoom * 1056) / 2);
     EXPECT_EQ(g.TargetAt(900, 300), ViewSide::Left);  // the whole area is the page's
     EXPECT_FALSE(g.TargetAt(900, 20).has_value());    // the bar
+}
+
+TEST(ViewGeometryTest, DisplayInfoGesturesActOnTheWholePage) {
+    // The page takes the whole area below the bar, split or not: a pointer where the right view
+    // would be acts on the page, and the page point under it stays there.
+    struct Case {
+        const char* name;
+        std::function<void(ViewGeometry&, double x, double y)> act;
+        double factor;  ///< of the fitted zoom
+    };
+    const double x = 800, y = 300;
+    const std::vector<Case> cases = {
+        {"wheel forward", [](ViewGeometry& g, double px, double py) { g.Wheel(px, py, true); },
+         1.15},
+        {"wheel back", [](ViewGeometry& g, double px, double py) { g.Wheel(px, py, false); },
+         0.86956525},
+        {"left click",
+         [](ViewGeometry& g, double px, double py) {
+             ASSERT_TRUE(g.BeginRectangle(px, py));
+             g.EndRectangle(px, py);
+         },
+         1.5},
+        {"right click",
+         [](ViewGeometry& g, double px, double py) {
+             ASSERT_TRUE(g.BeginPan(px, py));
+             g.EndPan(px, py);
+         },
+         1 / 1.5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ViewGeometry g = SplitCanvas();
+        g.SetDisplayInfo(true);
+        g.ZoomToFit();
+        const double fit = g.Zoom(ViewSide::Left).zoom;
+        const ViewPoint under = g.CanvasToImage(ViewSide::Left, x, y);
+        c.act(g, x, y);
+        EXPECT_NEAR(g.Zoom(ViewSide::Left).zoom, fit * c.factor, 1e-12);
+        ExpectImagePointAt(g, ViewSide::Left, x, y, under.x, under.y);
+    }
+}
+
+TEST(ViewGeometryTest, DisplayInfoRectanglePanClampAndEmptyArea) {
+    ViewGeometry g = SplitCanvas();
+    g.SetDisplayInfo(true);
+    g.ZoomToFit();
+    const double fit = g.Zoom(ViewSide::Left).zoom;
+    // A right drag moves the page by the drag.
+    const ViewZoom before = g.Zoom(ViewSide::Left);
+    ASSERT_TRUE(g.BeginPan(700, 200));
+    g.PanTo(760, 230);
+    g.EndPan(760, 230);
+    EXPECT_DOUBLE_EQ(g.Zoom(ViewSide::Left).offsetX, before.offsetX + 60);
+    EXPECT_DOUBLE_EQ(g.Zoom(ViewSide::Left).offsetY, before.offsetY + 30);
+    EXPECT_DOUBLE_EQ(g.Zoom(ViewSide::Left).zoom, fit);
+    // A rectangle of 200 x 100 dragged up and left on the right half fills the whole area
+    // (1006 x 600: limited by the width, 1006 / 200) and its centre lands in the middle.
+    const ViewPoint centre = g.CanvasToImage(ViewSide::Left, 700, 150);
+    ASSERT_TRUE(g.BeginRectangle(800, 200));
+    g.EndRectangle(600, 100);
+    EXPECT_NEAR(g.Zoom(ViewSide::Left).zoom, fit * 1006 / 200, 1e-12);
+    ExpectImagePointAt(g, ViewSide::Left, 503, 32 + 300, centre.x, centre.y);
+    // Zooms are clamped; a zoom that is no number changes nothing.
+    g.ZoomAt(ViewSide::Left, 1000, 300, 200);
+    EXPECT_EQ(g.Zoom(ViewSide::Left).zoom, 50.0);
+    g.ZoomAt(ViewSide::Left, 0.0001, 10, 40);
+    EXPECT_EQ(g.Zoom(ViewSide::Left).zoom, 0.01);
+    g.ZoomAt(ViewSide::Left, std::nan(""), 10, 40);
+    EXPECT_EQ(g.Zoom(ViewSide::Left).zoom, 0.01);
+    // Fitting into an area without size keeps the zoom.
+    g.ZoomToFit();
+    g.Layout(0, 20);
+    g.ZoomToFit();
+    EXPECT_DOUBLE_EQ(g.Zoom(ViewSide::Left).zoom, fit);
 }
 
 TEST(ViewGeometryTest, ShowAtPutsThePointAtTheCentreWithTheRelativeZoom) {

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
 #include <set>
 
-#include "session/window/session_window.h"
+#include "session/core/build_features.h"
+#include "session/window/session_state.h"
 #include "shell/command_table.h"
 #include "shell/shell_text.h"
 
@@ -94,15 +97,16 @@ TEST(TileRectangles, SplitTheAreaWithoutGaps) {
     EXPECT_TRUE(TileRectangles(0, area, false).empty());
 }
 
-TEST(CommandTable, EveryCommandOnceAndSessionCommandsForwarded) {
+TEST(CommandTable, EveryCommandOnceAndSessionCommandsNeedASession) {
     std::set<CommandId> seen;
+    const FrameLook noSession = ComputeFrameLook(std::nullopt);
     for (const CommandInfo& info : CommandTable()) {
         EXPECT_TRUE(seen.insert(info.id).second) << static_cast<int>(info.id);
         EXPECT_GT(info.text, 0);
-        // A command is the frame's own or the session's, never both and never neither.
-        if (info.id != CommandId::RecentFiles && info.id != CommandId::SystemPreferences) {
-            EXPECT_NE(IsFrameCommand(info.id), SessionWindow::IsSessionCommand(info.id))
-                << static_cast<int>(info.id);
+        // A command forwarded to the active session cannot run without one: its button is
+        // greyed then, or it would do nothing.
+        if (info.owner == CommandOwner::Session) {
+            EXPECT_FALSE(noSession.Of(info.id).enabled) << static_cast<int>(info.id);
         }
     }
     for (const MenuLayout& menu : MenuBarLayout())
@@ -118,6 +122,22 @@ TEST(CommandTable, EveryCommandOnceAndSessionCommandsForwarded) {
         if (id != CommandId::None) {
             EXPECT_FALSE(FindCommand(id)->icon.empty());
         }
+}
+
+TEST(CommandTable, ABuildWithoutBackgroundRemovalLeavesItsCommandOutOfTheMenus) {
+    auto commands = [](const std::vector<MenuLayout>& layout) {
+        std::vector<CommandId> ids;
+        for (const MenuLayout& menu : layout)
+            for (const MenuEntry& entry : menu.entries)
+                ids.push_back(entry.id);
+        return ids;
+    };
+    std::vector<CommandId> with = commands(MenuBarLayoutFor(true));
+    const std::vector<CommandId> without = commands(MenuBarLayoutFor(false));
+    EXPECT_EQ(std::count(with.begin(), with.end(), CommandId::RemoveBackground), 1);
+    std::erase(with, CommandId::RemoveBackground);
+    EXPECT_EQ(without, with);
+    EXPECT_EQ(commands(MenuBarLayout()), commands(MenuBarLayoutFor(kBackgroundRemovalBuilt)));
 }
 
 TEST(ComputeFrameLook, HideLowerPanelIsCheckedWhenThePanelIsHidden) {

@@ -27,8 +27,8 @@
 #include "documents/app_folders.h"
 #include "documents/initialise_settings.h"
 #include "documents/localisation/text_by_number.h"
-#include "session/window/file_dialogs.h"
-#include "session/window/resize_dialog.h"
+#include "session/window/dialogs/file_dialogs.h"
+#include "session/window/dialogs/resize_dialog.h"
 #include "session/window/session_canvas.h"
 #include "session/window/session_window.h"
 

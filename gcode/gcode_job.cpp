@@ -1,0 +1,41 @@
+#include "gcode/gcode_job.h"
+
+#include <ctime>
+#include <filesystem>
+
+#include "documents/xml_document.h"
+
+namespace halvorn {
+
+GcodeJob MakeGcodeJob(const AppSettings& working, const GcodeSettings& settings,
+                      const EngravingView& image, const std::string& photoPath,
+                      const std::string& madeAt) {
+    GcodeJob job;
+    job.image = image;
+    job.dpiX = job.dpiY = working.params.imageDpiX;
+    job.powerPercent = working.params.powerPercent;
+    job.speedPercent = working.params.speedPercent;
+    job.maxFeedMmPerMin = working.model.maxSpeed * kMmPerMinPerInchPerSecond;
+    job.settings = settings;
+    const std::string photo = std::filesystem::path(photoPath).filename().string();
+    job.notes = {
+        "Halvorn " + std::string(kDocumentVersion) + ", raster engraving",
+        "Photo: " + (photo.empty() ? photoPath : photo),
+        "Material: " + working.material.type + ", " + working.material.name,
+        "Machine: " + working.machineName + ", " + working.model.name,
+        "Made: " + madeAt,
+    };
+    return job;
+}
+
+std::string LocalTimeText() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    if (!localtime_r(&now, &local))
+        return {};
+    char text[32];
+    const std::size_t length = std::strftime(text, sizeof text, "%Y-%m-%d %H:%M", &local);
+    return std::string(text, length);
+}
+
+}  // namespace halvorn

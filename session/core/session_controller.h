@@ -1,0 +1,110 @@
+#pragma once
+
+#include <string>
+
+#include "documents/machine_record.h"
+#include "documents/material_record.h"
+#include "session/core/parameter_update.h"
+#include "session/core/session.h"
+#include "session/core/session_observer.h"
+#include "session/core/session_prompts.h"
+
+namespace halvorn {
+
+/// The operations of one session as its user starts them: opening, pasting, copying and
+/// saving images, resizing, background removal, processing, the session and parameter files,
+/// cloning and the question before closing. Each operation asks `prompts` for what it needs,
+/// changes the session, tells the failures through `prompts` and reports what changed to
+/// `observer`; none of them knows a widget. Each is one step from the user's point of view:
+/// one call, and at most one report of changes, made once the session is consistent again.
+///
+/// Single-threaded: every call runs on the thread the session belongs to, and the observer
+/// and the prompts are called on it before the call returns.
+class SessionController {
+  public:
+    /// All four must outlive the controller. The session's progress reports go to the
+    /// observer from now on.
+    SessionController(Session& session, SessionPrompts& prompts, SessionClipboard& clipboard,
+                      SessionObserver& observer);
+    ~SessionController();
+    SessionController(const SessionController&) = delete;
+    SessionController& operator=(const SessionController&) = delete;
+
+    Session& GetSession() { return session_; }
+    const Session& GetSession() const { return session_; }
+
+    /// The name the session goes by before it has a session file ("HV Session 1").
+    void SetUntitledName(std::string name) { untitledName_ = std::move(name); }
+    /// Text 40769 "Session: " and the session file's name, or the untitled name.
+    std::string Title() const;
+    /// The folder a file dialog starts in: that of the session file, else of the photograph,
+    /// else the data folder.
+    std::string DocumentFolder() const;
+
+    // --- Images ------------------------------------------------------------------------------
+    /// "Open Image...": asks for a photograph (starting in the photograph's folder), then opens
+    /// it as OpenImage does.
+    void ChooseImage();
+    /// Opens the photograph at `path` in fresh mode; a relative path is taken from the current
+    /// folder and kept whole. Reported for the recent files even when it cannot be decoded; an
+    /// image too large to hold closes the session.
+    void OpenImage(const std::string& path);
+    /// "Paste Image from Clipboard": the clipboard's image as the working image; a warning
+    /// (40316, 40315) when there is none.
+    void PasteImage();
+    /// "Copy Image to Clipboard...": the left view's image, when it exists.
+    void CopyImage() const;
+    /// "Resize Image...": with an image, asks for the sizes and resamples when they changed.
+    void ResizeImage();
+    /// "Remove Simple Background" with the model and runtime beside the program; nothing
+    /// without an image.
+    void RemoveBackground();
+
+    // --- Processing ----------------------------------------------------------------------------
+    /// A change from the parameter panel: applied to the working record, previews regenerated.
+    void ApplyParameters(const ParameterUpdate& update);
+    /// "Final Process", after the resolution warning when the resolutions do not go together
+    /// and the warning is on.
+    void FinalProcess();
+    /// A material chosen in the material dialog: its defaults applied and committed.
+    void SelectMaterial(const MaterialRecord& material);
+    /// A machine chosen in the machine dialog: the machine resolution follows the model,
+    /// committed.
+    void SelectMachine(const std::string& make, const MachineModel& model);
+    /// The Comments button.
+    void EditComments();
+
+    // --- Files -----------------------------------------------------------------------------------
+    /// "Save Images...": refused while processing is needed; asks for the image and the flips,
+    /// then for the file.
+    void SaveImages();
+    /// "Save Session" (`askName` false: the session file it has, asking only when it has none)
+    /// and "Save Session As...". The initial name is the photograph's base name, else the
+    /// title. False when nothing was saved.
+    bool SaveSession(bool askName);
+    /// Loads a session file; a failed load closes the session. What the load and the view's
+    /// reload made of it counts as saved.
+    void OpenSession(const std::string& path);
+    /// Import and Export of a parameter file, starting in the document folder.
+    void ImportParameters();
+    void ExportParameters();
+    /// Becomes a copy of `source` (settings, comments, layout, photograph).
+    void CloneFrom(const Session& source);
+    /// Before the session closes: with unsaved work asks whether to save it (Save saves as
+    /// "Save Session" does), discard it or cancel. False: keep the session open.
+    bool ConfirmClose();
+
+  private:
+    /// Tells the message of `result`, when it has one.
+    void Tell(const SessionResult& result);
+    /// Puts the views back to the original and the grayscale and reports a new working image.
+    void ReportNewImage(bool fit);
+
+    Session& session_;
+    SessionPrompts& prompts_;
+    SessionClipboard& clipboard_;
+    SessionObserver& observer_;
+    std::string untitledName_;
+};
+
+}  // namespace halvorn

@@ -1,0 +1,93 @@
+#include "session/window/dialogs/session_dialogs.h"
+
+#include <QMessageBox>
+#include <QString>
+
+#include "session/window/dialogs/comments_dialog.h"
+#include "session/window/dialogs/dpi_mismatch_dialog.h"
+#include "session/window/dialogs/file_dialogs.h"
+#include "session/window/dialogs/resize_dialog.h"
+#include "session/window/dialogs/save_options_dialog.h"
+#include "session/window/ui_text.h"
+
+namespace halvorn {
+
+namespace {
+
+QString Text(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+std::optional<std::string> Path(const std::optional<QString>& chosen) {
+    if (!chosen)
+        return std::nullopt;
+    return chosen->toStdString();
+}
+
+}  // namespace
+
+std::optional<std::string> SessionDialogs::ImageToOpen(const std::string& folder) {
+    return Path(AskImageToOpen(parent_, Text(folder)));
+}
+
+std::optional<SaveOptionsChoice> SessionDialogs::SaveOptions(bool mirrorEnabled, bool neverMirror) {
+    SaveOptionsDialog dialog(mirrorEnabled, neverMirror, parent_);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.Choice();
+}
+
+std::optional<std::string> SessionDialogs::ImageSavePath(const SaveProposal& proposal) {
+    return Path(AskImageSavePath(parent_, proposal));
+}
+
+std::optional<std::string> SessionDialogs::SessionSavePath(const std::string& folder,
+                                                           const std::string& initialName) {
+    return Path(AskSessionSavePath(parent_, Text(folder), Text(initialName)));
+}
+
+std::optional<std::string> SessionDialogs::ParametersToImport(const std::string& folder) {
+    return Path(AskParametersToImport(parent_, Text(folder)));
+}
+
+std::optional<std::string> SessionDialogs::ParametersExportPath(const std::string& folder) {
+    return Path(AskParametersExportPath(parent_, Text(folder)));
+}
+
+std::optional<ResizeSizes> SessionDialogs::ResizeSizesFor(std::uint32_t width, std::uint32_t height,
+                                                          double dpi, SizeUnit unit) {
+    ResizeDialog dialog(width, height, dpi, unit, parent_);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.Sizes();
+}
+
+ResolutionAnswer SessionDialogs::ConfirmResolution(int imageDpi, int machineDpi) {
+    DpiMismatchDialog dialog({imageDpi, machineDpi, false}, parent_);
+    const int answer = dialog.exec();
+    return {answer == DpiMismatchDialog::kYes, dialog.DoNotShowAgain()};
+}
+
+std::optional<std::string> SessionDialogs::EditComments(const std::string& comments) {
+    CommentsDialog dialog(Text(comments), parent_);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.Comments().toStdString();
+}
+
+CloseAnswer SessionDialogs::SaveBeforeClosing(const std::string& title) {
+    return AskToSaveBeforeClosing(parent_, Text(title));
+}
+
+void SessionDialogs::Tell(const SessionMessage& message) {
+    // A failed image save is the one message whose caption has no number.
+    const QString caption =
+        message.caption ? UiText(message.caption) : QString::fromLatin1(texts::kSaveErrorCaption);
+    const QString text = UiText(message.text) + Text(message.detail);
+    if (message.warning)
+        QMessageBox::warning(parent_, caption, text);
+    else
+        QMessageBox::critical(parent_, caption, text);
+}
+
+}  // namespace halvorn

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "session/core/session_prompts.h"
+
+class QWidget;
+
+namespace halvorn {
+
+/// The session window's answers to its operations' questions: the file dialogs, the
+/// save-options, resize, resolution-warning and comments dialogs and the message boxes, all
+/// owned by `parent`.
+class SessionDialogs final : public SessionPrompts {
+  public:
+    explicit SessionDialogs(QWidget* parent) : parent_(parent) {}
+
+    std::optional<std::string> ImageToOpen(const std::string& folder) override;
+    std::optional<SaveOptionsChoice> SaveOptions(bool mirrorEnabled, bool neverMirror) override;
+    std::optional<std::string> ImageSavePath(const SaveProposal& proposal) override;
+    std::optional<std::string> SessionSavePath(const std::string& folder,
+                                               const std::string& initialName) override;
+    std::optional<std::string> ParametersToImport(const std::string& folder) override;
+    std::optional<std::string> ParametersExportPath(const std::string& folder) override;
+    std::optional<ResizeSizes> ResizeSizesFor(std::uint32_t width, std::uint32_t height, double dpi,
+                                              SizeUnit unit) override;
+    ResolutionAnswer ConfirmResolution(int imageDpi, int machineDpi) override;
+    std::optional<std::string> EditComments(const std::string& comments) override;
+    CloseAnswer SaveBeforeClosing(const std::string& title) override;
+    /// A message box: the caption and text by number (a failed image save has the caption
+    /// "Save Error"), the detail after the text, a warning or an error icon.
+    void Tell(const SessionMessage& message) override;
+
+  private:
+    QWidget* parent_;
+};
+
+}  // namespace halvorn
