@@ -3,12 +3,12 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QImage>
-#include <QImageReader>
 #include <QMimeData>
 #include <QUrl>
 
 #include <memory>
 
+#include "engine/imaging/qt_imaging.h"
 #include "session/window/display_image.h"
 #include "session/window/session_canvas.h"
 
@@ -22,15 +22,15 @@ QImage ClipboardImage() {
     if (data && data->hasImage())
         image = qvariant_cast<QImage>(data->imageData());
     if (image.isNull() && data && data->hasUrls()) {
-        // A file copied in a file manager: the first local file that decodes as an image.
+        // A file copied in a file manager: the first local file that decodes as an image,
+        // read as every photo is (a pipe or a device among them is not opened).
         for (const QUrl& url : data->urls()) {
             if (!url.isLocalFile())
                 continue;
-            QImageReader reader(url.toLocalFile());
-            reader.setAutoTransform(true);
-            image = reader.read();
-            if (!image.isNull())
+            ImageInfo info;
+            if (ReadImageFrame(url.toLocalFile(), image, info))
                 break;
+            image = QImage();
         }
     }
     return image;

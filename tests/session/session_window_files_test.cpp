@@ -351,6 +351,35 @@ class SessionWindowFilesTest : public QObject {
         QCOMPARE(QString::fromStdString(s.ImagePath()), UiText(texts::kPastedImageName));
     }
 
+    void aFileListNamingAPipeOrADeviceNeverFreezesThePaste() {
+        // Opening a pipe would wait for a writer for ever, a device would be read without end:
+        // neither is opened, and the first photo after them is pasted.
+        auto w = WindowWithPhoto(120, 80);
+        const QString pipe = Path(QStringLiteral("copied.png"));
+        QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+        const QString photo = Photo(QStringLiteral("after.png"), 33, 22);
+        auto* data = new QMimeData;
+        data->setUrls({QUrl::fromLocalFile(pipe), QUrl::fromLocalFile(QStringLiteral("/dev/zero")),
+                       QUrl::fromLocalFile(photo)});
+        QApplication::clipboard()->setMimeData(data);
+        w->RunCommand(CommandId::PasteImage);
+        QCOMPARE(w->GetSession().ImageWidth(), 33);
+
+        // Nothing else on it: the paste says there is no image, the session keeps its photo.
+        auto* only = new QMimeData;
+        only->setUrls({QUrl::fromLocalFile(pipe)});
+        QApplication::clipboard()->setMimeData(only);
+        SeenBox box;
+        {
+            DialogScript script({Box(&box)});
+            w->RunCommand(CommandId::PasteImage);
+            QVERIFY(script.AllRan());
+        }
+        QCOMPARE(box.text, QStringLiteral("No image found on clipboard."));
+        QCOMPARE(w->GetSession().ImageWidth(), 33);
+        QFile::remove(pipe);
+    }
+
     void aPhotoThatMemoryCannotHoldLeavesTheSessionAsItWas() {
         // 20000 x 20000 passes the size rule; with 1 GiB more address space than in use its
         // pixels cannot be held. The message shows, the window stays, the photo stays.
