@@ -293,7 +293,8 @@ TEST_F(CliRun, AFailedWriteNamesTheSystemsReason) {
                                                           {"--original", "o.jpg"},
                                                           {"--report", "r.pdf"},
                                                           {"--export-params", "p.hvp"},
-                                                          {"--save-session", "s.hvs"}}) {
+                                                          {"--save-session", "s.hvs"},
+                                                          {"--gcode", "g.gcode"}}) {
         SCOPED_TRACE(option);
         const ProgramRun run = Run({"process", photo, option, "no/such/folder/" + file});
         EXPECT_EQ(run.status, 1);
