@@ -21,6 +21,12 @@ namespace halvorn::cli {
 
 int RunCli(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
            bool errIsTerminal, int columns) {
+    // The calibration's commands read their own options.
+    if (!arguments.empty() && (arguments[0] == "card" || arguments[0] == "calibrate")) {
+        Console console(out, err, false, false, columns);
+        return arguments[0] == "card" ? RunCardCommand(arguments, console)
+                                      : RunCalibrateCommand(arguments, console);
+    }
     const ParseOutcome parsed = ParseArguments(arguments);
     if (!parsed.ok) {
         // A photo or session file that does not exist is the first thing to hear about.

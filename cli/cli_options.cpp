@@ -264,6 +264,11 @@ const OptionRule kOptions[] = {
          o.json = true;
          return std::string();
      }},
+    {"--readout", kProcess, false,
+     [](CliOptions& o, std::string_view) {
+         o.readout = true;
+         return std::string();
+     }},
     {"--defaults", kMaterials, false,
      [](CliOptions& o, std::string_view) {
          o.defaultsOnly = true;

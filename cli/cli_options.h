@@ -98,6 +98,7 @@ struct CliOptions {
     /// JSON value.
     bool json = false;
     bool defaultsOnly = false;  ///< materials --defaults
+    bool readout = false;       ///< process --readout: how good the engraving will look
 };
 
 struct ParseOutcome {

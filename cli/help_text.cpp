@@ -14,6 +14,9 @@ constexpr const char* kHelp = R"(Usage:
   halvorn-cli materials [--defaults] [--json]
   halvorn-cli machines [--json]
   halvorn-cli advise PHOTO [--size SIZE] [--dpi N] [--machine MAKE --model MODEL] [--json]
+  halvorn-cli card --out CARD.png [--layout CARD.json] [--size WxH{mm|cm|in}] [options]
+  halvorn-cli calibrate PHOTO[@POWER]... --layout CARD.json --name NAME [--type TYPE]
+              [--json] [options]
   halvorn-cli --help | --version   (-h, -V)
 
 Engraves photos with the material and machine of the user libraries, with the same
@@ -81,12 +84,15 @@ Output options (process and session):
                        path, format, bytes, pixel size and depth), its warnings and
                        errors and the seconds of each step; also for a photo that
                        failed. Images then go to files, not to "-"
+  --readout            (process) tell how good the engraving will look: the tone error
+                       and structural similarity of the simulation against the
+                       grayscale seen from 30 cm, and the tones told apart
 
 An image the run does not make (the simulated one with the simulation off) is skipped
 with a warning. A resolution mismatch between image and machine is warned about.
-Among the results, lines "advice: PHOTO: SEVERITY: TEXT" give the engraving advice on
-the image as processed (severity info, notice or warning) and "advice: PHOTO:
-Recommended: ..." the resample it recommends.
+Among the results, lines "advice: PHOTO: SEVERITY: TEXT" give what the engraving advice
+finds on the image as processed (severity notice or warning; --json and advise give
+every item) and "advice: PHOTO: Recommended: ..." the resample it recommends.
 
 --set values: a float takes a number (gamma=2.2), an int32 or uint8 field a whole
 number (thresholdLevel=140). An array takes a comma list in stored order that fills it
@@ -124,6 +130,10 @@ the user's data folder:
   air-assist     1 switches air assist on with M8 and off with M9 (0)
 S is the power percent of max-s, F the speed percent of the machine's maximum speed; an
 8-bit engraving (screen without threshold) is burned with grey power.
+
+card: a test card for calibrating a material, with its layout file (card --help).
+calibrate: a material calibrated from photos of its burned card, saved as a working
+material of the user library (calibrate --help).
 
 Exit status: 0 success, 1 a photo or file failed (the others are still processed),
 2 a usage error.

@@ -79,10 +79,6 @@ std::vector<std::string> ClosestNames(const std::string& wanted, std::vector<std
     return names;
 }
 
-namespace {
-
-/// --material [--material-type]: a working entry of the user library, taken as the start-up
-/// takes the current material (its record becomes the parameters).
 bool ChooseMaterial(const CliOptions& o, const StartedProgram& program, AppSettings& settings,
                     Console& console) {
     if (!o.material)
@@ -119,8 +115,6 @@ bool ChooseMaterial(const CliOptions& o, const StartedProgram& program, AppSetti
                                     " (halvorn-cli materials lists them)");
     return false;
 }
-
-}  // namespace
 
 bool ChooseMachine(const CliOptions& o, const StartedProgram& program, AppSettings& settings,
                    Console& console) {
@@ -318,8 +312,6 @@ bool ProcessPhotoOrThrow(const std::string& photo, const AppSettings& settings,
         return false;
     }
     ReloadThroughPanel(session);
-    const int photoWidth = session.ImageWidth();
-    const int photoHeight = session.ImageHeight();
     if (o.removeBackground) {
         console.Progress().Phase(20, 25, name + ": removing the background");
         const BackgroundRemovalFiles files = DefaultBackgroundRemovalFiles(session.AppFolder());
@@ -335,7 +327,7 @@ bool ProcessPhotoOrThrow(const std::string& photo, const AppSettings& settings,
     endStep("adjust");
     if (!adjusted)
         return false;
-    ReportAdvice(session, photoWidth, photoHeight, shown, o, console, report);
+    ReportAdvice(session, shown, o, console, report);
     WarnAboutMaterialPicture(session.WorkingSettings(), program.folders.applicationFolder, console);
     return FinishAndWrite(session, plan, o, shown, state, console);
 }

@@ -7,6 +7,7 @@
 
 #include "cli/gcode_output.h"
 #include "cli/number_text.h"
+#include "cli/readout_line.h"
 #include "cli/report_output.h"
 #include "engine/imaging/imaging.h"
 #include "session/core/session_text.h"
@@ -105,8 +106,12 @@ void WarnAboutMaterialPicture(const AppSettings& settings, const std::string& ap
         m.imageType != 0 || m.image.empty()) {
         return;
     }
-    const std::string path = MaterialFolderPath(applicationFolder, settings) + m.image;
+    // A picture made from a photographed test card lives in the user's data folder.
     std::error_code error;
+    const std::string own = settings.dataFolder + settings.materialFolder + m.image;
+    const std::string path = std::filesystem::is_regular_file(own, error)
+                                 ? own
+                                 : MaterialFolderPath(applicationFolder, settings) + m.image;
     if (!std::filesystem::is_regular_file(path, error)) {
         console.Warning(path,
                         "the material picture is missing; the simulation uses a neutral "
@@ -127,7 +132,7 @@ std::string ResultText(const SessionResult& result, const std::string& fallback)
 std::string ResolutionWarningText(const ResolutionCheck& check, bool storedInFile) {
     return "image " + std::to_string(check.imageDpi) + " dpi" +
            (storedInFile ? "" : " (none stored in the file)") + " vs machine " +
-           std::to_string(check.machineDpi) + " dpi; use --dpi or --resize";
+           std::to_string(check.machineDpi) + " dpi; use --size, --dpi or --resize";
 }
 
 bool AcceptOutputs(const OutputPlan& plan, bool force, const RunState& state, Console& console) {
@@ -159,7 +164,8 @@ PreviewDemand DemandOf(const CliOptions& options) {
         }
         return asked;
     };
-    return PreviewDemand{false, wanted(ImageKind::Simulated), wanted(ImageKind::Original)};
+    return PreviewDemand{false, wanted(ImageKind::Simulated) || options.readout,
+                         wanted(ImageKind::Original)};
 }
 
 void ShowProgress(Session& session, Console& console) {
@@ -187,6 +193,17 @@ bool FinishAndWrite(Session& session, const OutputPlan& plan, const CliOptions& 
     if (!processed) {
         console.Error(subject, ResultText(processed, "the final process failed"));
         return false;
+    }
+
+    if (options.readout && session.HasImageOf(ImageKind::Simulated)) {
+        console.Progress().Clear();
+        if (const std::optional<QualityReadout> readout = SessionReadout(session)) {
+            console.Info(ReadoutText(*readout, subject));
+            if (state.report) {
+                state.report->AddSection(
+                    "quality", [r = *readout](JsonWriter& json) { WriteReadoutJson(json, r); });
+            }
+        }
     }
 
     bool ok = true;

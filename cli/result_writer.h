@@ -30,7 +30,7 @@ void WarnAboutMaterialPicture(const AppSettings& settings, const std::string& ap
 std::string ResultText(const SessionResult& result, const std::string& fallback);
 
 /// The resolution warning on one short line (the window's dialog carries the full text):
-/// "image 96 dpi (none stored in the file) vs machine 500 dpi; use --dpi or --resize", the
+/// "image 96 dpi (none stored in the file) vs machine 500 dpi; use --size, --dpi or --resize", the
 /// parenthesis only when `storedInFile` is false.
 std::string ResolutionWarningText(const ResolutionCheck& check, bool storedInFile);
 

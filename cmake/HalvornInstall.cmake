@@ -3,7 +3,7 @@
 # PREFIX/bin/                 halvorn, halvorn-cli
 # PREFIX/share/halvorn/       the application folder: languages.xml, the language libraries,
 #                             the material and machine libraries, MATERIAL/, the model,
-#                             the third-party notices
+#                             the third-party notices, the guide (help/LANGUAGE/)
 # PREFIX/LIBDIR/halvorn/      the background-removal runtime library (loaded on demand;
 #                             LIBDIR is lib/x86_64-linux-gnu for the Debian package)
 # PREFIX/share/...            desktop file, metainfo, MIME types, icons, man pages, completion
@@ -31,6 +31,7 @@ install(DIRECTORY ${HALVORN_STAGE_DIR}/
         PATTERN "*.mch"
         PATTERN "*.BMP"
         PATTERN "*.bmp"
+        PATTERN "*.html"
         PATTERN "UserData" EXCLUDE
         PATTERN "TEMP" EXCLUDE)
 # The background-removal model, runtime and notices are installed with their staging

@@ -31,10 +31,13 @@ struct PipelineSettings {
 
     std::string TempFolderPath() const { return dataFolder + tempFolder; }
     std::string NoisePatternPath() const { return appFolder + materialFolder + noisePatternName; }
+    /// The material's own picture: the user's picture of that name in dataFolder +
+    /// materialFolder (made from a photographed test card) when there is one, else the
+    /// application's.
+    std::string MaterialPicturePath() const;
     /// The recoloured copy when there is one, else the material's own picture.
     std::string MaterialImagePath() const {
-        return adjustedPicture.empty() ? appFolder + materialFolder + materialPicture
-                                       : TempFolderPath() + adjustedPicture;
+        return adjustedPicture.empty() ? MaterialPicturePath() : TempFolderPath() + adjustedPicture;
     }
 };
 

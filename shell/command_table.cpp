@@ -31,6 +31,7 @@ constexpr std::array kTable = {
     CommandInfo{C::SelectMachine, O::FrameForSession, 40413, 0, {}, {}, K::None},
     CommandInfo{C::RemoveBackground, O::Session, 40414, 0, {}, {}, K::None},
     CommandInfo{C::ResizeImage, O::Session, 40415, 0, "resize-image", {}, K::None},
+    CommandInfo{C::ResizeForEngraving, O::Session, 41421, 0, {}, {}, K::None},
     CommandInfo{C::FinalProcess, O::Session, 40416, 0, "final-process", {}, K::F5},
     CommandInfo{C::InteractiveMode, O::Session, 40417, 0, "interactive-off", "interactive-on",
                 K::None, true},
@@ -47,6 +48,9 @@ constexpr std::array kTable = {
     CommandInfo{C::IntroVideo, O::Frame, 40430, 0, {}, {}, K::None},
     CommandInfo{C::About, O::Frame, 40433, 40433, "about", {}, K::None},
     CommandInfo{C::SelectLanguage, O::Frame, 40434, 0, {}, {}, K::None},
+    // Closing one session and the guide to the workflow.
+    CommandInfo{C::CloseSession, O::Frame, 41110, 0, {}, {}, K::Close},
+    CommandInfo{C::GettingStarted, O::Frame, 41111, 0, {}, {}, K::None},
 };
 
 constexpr std::array kToolbar = {C::NewSession, C::OpenSession, C::SaveSession, C::None,
@@ -96,6 +100,7 @@ std::vector<MenuLayout> MenuBarLayoutFor(bool backgroundRemoval) {
           {C::None},
           {C::RemoveBackground},
           {C::ResizeImage},
+          {C::ResizeForEngraving},
           {C::None},
           {C::FinalProcess},
           {C::InteractiveMode},
@@ -104,7 +109,9 @@ std::vector<MenuLayout> MenuBarLayoutFor(bool backgroundRemoval) {
           {C::DisplayInfo},
           {C::None},
           {C::CopyImage},
-          {C::PasteImage}}},
+          {C::PasteImage},
+          {C::None},
+          {C::CloseSession}}},
         {TopMenu::Window,
          40422,
          {{C::SplitWindow},
@@ -116,7 +123,13 @@ std::vector<MenuLayout> MenuBarLayoutFor(bool backgroundRemoval) {
           {C::TileVertical}}},
         {TopMenu::Help,
          40429,
-         {{C::None}, {C::IntroVideo}, {C::None}, {C::About}, {C::None}, {C::SelectLanguage}}},
+         {{C::None},
+          {C::GettingStarted},
+          {C::IntroVideo},
+          {C::None},
+          {C::About},
+          {C::None},
+          {C::SelectLanguage}}},
     };
     if (!backgroundRemoval) {
         for (MenuLayout& menu : layout) {
@@ -178,6 +191,7 @@ FrameLook ComputeFrameLook(const std::optional<SessionState>& active) {
             case C::DisplayInfo:
                 look = {present, info};
                 break;
+            case C::CloseSession:
             case C::Cascade:
             case C::TileHorizontal:
             case C::TileVertical:
@@ -190,6 +204,7 @@ FrameLook ComputeFrameLook(const std::optional<SessionState>& active) {
                 break;
             // Need an image shown as an image.
             case C::ResizeImage:
+            case C::ResizeForEngraving:
             case C::FinalProcess:
             case C::SaveImages:
             case C::CopyImage:

@@ -24,6 +24,7 @@ enum class CommandKey {
     Quit,       ///< the standard "quit" key
     ZoomToFit,  ///< Ctrl+0
     F5,         ///< the key F5
+    Close,      ///< Ctrl+W, closing the active document
 };
 
 /// Who carries a command out.

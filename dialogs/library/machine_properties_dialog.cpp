@@ -14,6 +14,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "dialogs/library/dialog_buttons.h"
 #include "documents/machine_library.h"
 #include "session/window/dialogs/centre_dialog.h"
 #include "session/window/ui_text.h"
@@ -146,6 +147,7 @@ MachinePropertiesDialog::MachinePropertiesDialog(AppSettings& settings, MachineD
     auto* toCurrent = new QPushButton(UiText(40703), this);
     toCurrent->setObjectName(QStringLiteral("resetToCurrent"));
     toCurrent->setVisible(false);
+    LeaveReturnToDefault({toDefault, toCurrent});
     connect(buttons, &QDialogButtonBox::accepted, this, &MachinePropertiesDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &MachinePropertiesDialog::reject);
     connect(toDefault, &QPushButton::clicked, this, &MachinePropertiesDialog::ResetToDefault);
@@ -186,6 +188,7 @@ QWidget* MachinePropertiesDialog::MakeListGroup(int title, ListGroup& group, QLi
     add->setObjectName(QLatin1String(name) + QStringLiteral("Add"));
     auto* del = new QPushButton(UiText(40708), box);
     del->setObjectName(QLatin1String(name) + QStringLiteral("Del"));
+    LeaveReturnToDefault({use, add, del});
     group.entry->setVisible(editing);
     add->setVisible(editing);
     del->setVisible(editing);

@@ -48,6 +48,14 @@ enum class CommandId : int {
     RemoveBackground = 40203,
     /// File menu, under "Print Info / Images": the report page as a PDF file.
     ExportReportPdf = 40222,
+    /// Session menu, under "Resize Image...": the resize dialog at the engraver's resolution
+    /// for a size to engrave at (also the advice bar's button).
+    ResizeForEngraving = 40223,
+    // Sessions and help of the frame
+    /// Session menu: closes the active session (asking about unsaved work).
+    CloseSession = 41100,
+    /// Help menu: the guide to the workflow, in the system's browser.
+    GettingStarted = 41101,
     // Session-window controls
     Comments = 1003,
     /// Recent-file entries: RecentFirst + i.

@@ -186,6 +186,8 @@ Session::Snapshot Session::TakeSnapshot() {
     s.imagePath = imagePath_;
     s.width = width_;
     s.height = height_;
+    s.photoWidth = photoWidth_;
+    s.photoHeight = photoHeight_;
     s.originalPixels = std::move(originalPixels_);
     s.flattened = std::move(flattened_);
     s.baseGray = std::move(baseGray_);
@@ -210,6 +212,8 @@ void Session::Restore(Snapshot&& s) {
     imagePath_ = std::move(s.imagePath);
     width_ = s.width;
     height_ = s.height;
+    photoWidth_ = s.photoWidth;
+    photoHeight_ = s.photoHeight;
     originalPixels_ = std::move(s.originalPixels);
     flattened_ = std::move(s.flattened);
     baseGray_ = std::move(s.baseGray);
@@ -271,8 +275,12 @@ SessionResult Session::OpenDecoded(const std::string& path, OpenMode mode,
         baseGray_.clear();
         grayPixels_.clear();
         width_ = height_ = 0;
+        photoWidth_ = photoHeight_ = 0;
         return SessionResult::Silent();
     }
+
+    const int photoWidth = decoded.width;
+    const int photoHeight = decoded.height;
     if (targetWidth != decoded.width || targetHeight != decoded.height) {
         PixelBuffer scaled;
         if (!ScalePixels(decoded.View(), targetWidth, targetHeight, scaled))
@@ -284,6 +292,8 @@ SessionResult Session::OpenDecoded(const std::string& path, OpenMode mode,
         imagePath_ = path;
         width_ = decoded.width;
         height_ = decoded.height;
+        photoWidth_ = photoWidth;
+        photoHeight_ = photoHeight;
         originalPixels_ = std::move(decoded.pixels);
         double dpi = 96.0;
         double shownDpiY = 96.0;
@@ -338,8 +348,8 @@ SessionResult Session::PasteImage(const PixelView& bitmap) {
         bgra.pixels[i] = 255;  // alpha ignored
 
     return ReplaceImage(TakeSnapshot(), [&] {
-        width_ = bgra.width;
-        height_ = bgra.height;
+        width_ = photoWidth_ = bgra.width;
+        height_ = photoHeight_ = bgra.height;
         originalPixels_ = std::move(bgra.pixels);
         imagePath_ = PastedImageName();
         for (AppSettings* s : {&working_, &committed_})

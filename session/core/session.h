@@ -122,6 +122,10 @@ class Session {
 
     int ImageWidth() const { return width_; }
     int ImageHeight() const { return height_; }
+    /// The pixels of the photograph itself, as decoded or pasted, before any resample (a
+    /// session file's or the user's); 0 without an image.
+    int PhotoWidth() const { return photoWidth_; }
+    int PhotoHeight() const { return photoHeight_; }
     bool HasImage() const { return !originalPixels_.empty(); }
     /// Whether the image exists (after processing, the engraved and simulated previews).
     bool HasImageOf(ImageKind kind) const;
@@ -142,6 +146,9 @@ class Session {
     /// The session's engraved file: dataFolder + tempFolder + tempName.
     std::string TempFilePath() const;
 
+    /// The pipeline settings of the working copy, as the session's processing runs them (before
+    /// a recoloured material picture is prepared).
+    PipelineSettings ProcessingSettings() const { return PipelineSettingsFor(working_); }
     /// Receives the percentages of the long operations (may be empty).
     void SetProgressCallback(ProgressCallback callback) { progress_ = std::move(callback); }
     /// Seed of generated material surfaces; empty: the time in seconds.
@@ -245,6 +252,8 @@ class Session {
         std::string imagePath;
         int width = 0;
         int height = 0;
+        int photoWidth = 0;
+        int photoHeight = 0;
         std::vector<std::uint8_t> originalPixels;
         std::vector<std::uint8_t> flattened;
         std::vector<std::uint8_t> baseGray;
@@ -300,6 +309,8 @@ class Session {
 
     int width_ = 0;
     int height_ = 0;
+    int photoWidth_ = 0;
+    int photoHeight_ = 0;
     int resampleWidth_ = 0;
     int resampleHeight_ = 0;
     std::vector<std::uint8_t> originalPixels_;

@@ -4,6 +4,7 @@
 
 #include "session/core/background_removal.h"
 #include "session/core/controller_work.h"
+#include "session/core/session_advice.h"
 #include "session/core/session_text.h"
 
 namespace halvorn {
@@ -123,10 +124,25 @@ void SessionController::ResizeImage() {
     if (!session_.HasImage())
         return;
     const AppSettings& working = session_.WorkingSettings();
-    const std::optional<ResizeSizes> sizes =
-        prompts_.ResizeSizesFor(static_cast<std::uint32_t>(session_.ImageWidth()),
-                                static_cast<std::uint32_t>(session_.ImageHeight()),
-                                working.params.imageDpiX, SizeUnitFromText(working.units));
+    ResampleTo(prompts_.ResizeSizesFor(static_cast<std::uint32_t>(session_.ImageWidth()),
+                                       static_cast<std::uint32_t>(session_.ImageHeight()),
+                                       working.params.imageDpiX, SizeUnitFromText(working.units)));
+}
+
+void SessionController::ResizeForEngraving() {
+    if (!session_.HasImage())
+        return;
+    const std::optional<ResizeSizes> start = EngravingResizeStart(session_, Advice());
+    if (!start)
+        return;
+    ResampleTo(prompts_.EngravingSizesFor(*start, EngravingUnit(session_.WorkingSettings().units)));
+}
+
+EngravingAdvice SessionController::Advice() const {
+    return SessionAdvice(session_);
+}
+
+void SessionController::ResampleTo(const std::optional<ResizeSizes>& sizes) {
     if (!sizes || !sizes->Changed())
         return;
     SessionResult result = SessionResult::Success();
@@ -181,6 +197,10 @@ void SessionController::FinalProcess() {
         if (answer.doNotShowAgain) {
             session_.DisableResolutionWarning();
             observer_.ResolutionWarningTurnedOff();
+        }
+        if (answer.resize) {
+            ResizeForEngraving();
+            return;
         }
         if (!answer.proceed)
             return;

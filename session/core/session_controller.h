@@ -4,6 +4,7 @@
 
 #include "documents/machine_record.h"
 #include "documents/material_record.h"
+#include "session/core/engraving_advice.h"
 #include "session/core/parameter_update.h"
 #include "session/core/session.h"
 #include "session/core/session_observer.h"
@@ -56,6 +57,12 @@ class SessionController {
     void CopyImage() const;
     /// "Resize Image...": with an image, asks for the sizes and resamples when they changed.
     void ResizeImage();
+    /// "Resize for Engraving...": with an image and a resolution to engrave at, asks for the
+    /// sizes starting from the advice's resample (EngravingResizeStart) and resamples when they
+    /// changed, as ResizeImage does.
+    void ResizeForEngraving();
+    /// The engraving advice on the working image as it stands (SessionAdvice).
+    EngravingAdvice Advice() const;
     /// "Remove Simple Background" with the model and runtime beside the program; nothing
     /// without an image.
     void RemoveBackground();
@@ -64,7 +71,7 @@ class SessionController {
     /// A change from the parameter panel: applied to the working record, previews regenerated.
     void ApplyParameters(const ParameterUpdate& update);
     /// "Final Process", after the resolution warning when the resolutions do not go together
-    /// and the warning is on.
+    /// and the warning is on. Its "Resize..." resizes for engraving instead of processing.
     void FinalProcess();
     /// A material chosen in the material dialog: its defaults applied and committed.
     void SelectMaterial(const MaterialRecord& material);
@@ -99,6 +106,8 @@ class SessionController {
     void Tell(const SessionResult& result);
     /// Puts the views back to the original and the grayscale and reports a new working image.
     void ReportNewImage(bool fit);
+    /// Resamples to the sizes the resize dialog gave, when they changed.
+    void ResampleTo(const std::optional<ResizeSizes>& sizes);
 
     Session& session_;
     SessionPrompts& prompts_;

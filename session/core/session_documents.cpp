@@ -133,6 +133,7 @@ SessionResult Session::LoadSession(const std::string& path, const std::string& u
         baseGray_.clear();
         grayPixels_.clear();
         width_ = height_ = 0;
+        photoWidth_ = photoHeight_ = 0;
         resampleWidth_ = resampleHeight_ = 0;
     }
     view_ = ViewOf(content.layout);
@@ -183,6 +184,8 @@ void Session::CloneFrom(const Session& source) {
             originalPixels_ = source.originalPixels_;
             width_ = source.width_;
             height_ = source.height_;
+            photoWidth_ = source.photoWidth_;
+            photoHeight_ = source.photoHeight_;
             const double dpi = working_.params.imageDpiX;
             facts_ = ImageFacts{imagePath_, width_, height_, dpi, dpi, 24};
             RebuildBaseGray(working_.params.polarity);
@@ -194,6 +197,7 @@ void Session::CloneFrom(const Session& source) {
             baseGray_.clear();
             grayPixels_.clear();
             width_ = height_ = 0;
+            photoWidth_ = photoHeight_ = 0;
         }
     }
 }

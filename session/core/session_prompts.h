@@ -25,6 +25,8 @@ struct ResolutionAnswer {
     bool proceed = false;
     /// "Don't show this message again." was ticked, whatever the answer.
     bool doNotShowAgain = false;
+    /// "Resize...": no final process now; the image is resized for engraving instead.
+    bool resize = false;
 };
 
 /// The answer to closing a session with unsaved work.
@@ -65,6 +67,12 @@ class SessionPrompts {
     /// lengths shown in `unit`. OK without a change still returns the (unchanged) sizes.
     virtual std::optional<ResizeSizes> ResizeSizesFor(std::uint32_t width, std::uint32_t height,
                                                       double dpi, SizeUnit unit) = 0;
+    /// "Resize for Engraving...": the resize dialog for the working image (`start`'s original
+    /// size and resolution), opening at `start`'s new size and resolution for the user to type
+    /// the width or the height to engrave at in `unit`, the aspect ratio kept. The sizes on OK,
+    /// as ResizeSizesFor gives them.
+    virtual std::optional<ResizeSizes> EngravingSizesFor(const ResizeSizes& start,
+                                                         SizeUnit unit) = 0;
     /// The resolution warning: the image's and the machine's resolution do not go together.
     virtual ResolutionAnswer ConfirmResolution(int imageDpi, int machineDpi) = 0;
     /// The engraver's comments edited; nothing when cancelled.

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "session/core/engraving_advice_text.h"
 #include "session/core/session.h"
+#include "session/core/session_advice.h"
 #include "session/core/session_text.h"
 
 namespace halvorn {
@@ -45,6 +47,8 @@ constexpr int kSpeedPower = 40614;
 constexpr int kComments = 40615;
 constexpr int kNoComments = 40616;
 constexpr int kWatts = 40617;
+constexpr int kEngravingSize = 41425;
+constexpr int kLinesPerPixel = 41426;
 
 constexpr double kLeft = 50.0;
 constexpr double kRight = 766.0;
@@ -200,6 +204,15 @@ void Engraver(PageBuilder& page, const ReportValues& v) {
     page.TextAt(Format(kSpeedPower, {static_cast<long long>(v.params.speedPercent),
                                      static_cast<long long>(v.params.powerPercent)}),
                 70, 903, lineRight, ReportTextRole::Body);
+    if (v.imageWidth > 0 && v.imageHeight > 0) {
+        page.TextAt(Text(kEngravingSize) +
+                        EngravingSizeText(v.engravingWidthInches, v.engravingHeightInches, v.unit),
+                    70, 925, lineRight, ReportTextRole::Body);
+        if (v.linesPerPixel > 0.0) {
+            page.TextAt(Format(kLinesPerPixel, {v.linesPerPixel}), 70, 947, lineRight,
+                        ReportTextRole::Body);
+        }
+    }
 
     page.TextAt(Text(kComments), rightColumn, 837, kRight, ReportTextRole::Label,
                 ReportColour::LabelRed);
@@ -251,6 +264,11 @@ ReportValues CollectReportValues(const Session& session, std::string dateTime) {
     v.modelPower = s.model.power;
     v.modelDpi = s.model.dpi;
     v.comments = session.Comments();
+    const EngravingAdvice advice = SessionAdvice(session);
+    v.engravingWidthInches = advice.Figures().engravedWidthInches;
+    v.engravingHeightInches = advice.Figures().engravedHeightInches;
+    v.linesPerPixel = advice.Figures().linesPerPixel;
+    v.unit = SizeUnitFromText(s.units);
     v.split = session.View().splitWindow;
     const ImageKind kinds[2] = {session.View().leftImage, session.View().rightImage};
     for (int slot = 0; slot < 2; ++slot) {

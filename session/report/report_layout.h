@@ -9,6 +9,7 @@
 #include "engine/process_parameters.h"
 #include "session/core/image_kind.h"
 #include "session/core/report_format.h"
+#include "session/core/resize_calculator.h"
 
 namespace halvorn {
 
@@ -95,6 +96,12 @@ struct ReportValues {
     double modelPower = 0.0;  ///< watts
     int modelDpi = 0;
     std::string comments;
+    /// The engraving: its physical size at the image's resolution (96 when it has none) and the
+    /// engraved lines per image pixel (0: no machine resolution), lengths shown in `unit`.
+    double engravingWidthInches = 0.0;
+    double engravingHeightInches = 0.0;
+    double linesPerPixel = 0.0;
+    SizeUnit unit = SizeUnit::Inches;
     bool split = false;
     /// [0] the left view's image; [1] the right view's, shown only when `split`.
     std::array<ReportImageSlot, 2> images;
@@ -105,7 +112,8 @@ ReportValues CollectReportValues(const Session& session, std::string dateTime);
 
 /// The whole page, in drawing order: in screen mode first the shadow (8, 8, 824, 1064); the
 /// white page with its black frame; the header; the captions and images; the path and size
-/// lines; the parameters in three columns; the engraver block and the comments. Texts come by
+/// lines; the parameters in three columns; the engraver block (with an image, its engraving
+/// size and lines per pixel) and the comments. Texts come by
 /// number from the current language (the built-in table when none is loaded).
 std::vector<ReportItem> LayoutReportPage(const ReportValues& values, ReportMode mode);
 

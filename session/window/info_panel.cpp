@@ -91,6 +91,9 @@ InfoPanel::InfoPanel(QWidget* parent) : QWidget(parent) {
     label(40520, 5, 4);
     machineDpi_ = ReadOnlyField(this, 80);
     grid->addWidget(machineDpi_, 5, 5);
+    label(41423, 6, 4);
+    engraving_ = ReadOnlyField(this, 260);
+    grid->addWidget(engraving_, 6, 5, 1, 3);
     grid->setColumnStretch(7, 1);
 
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -112,6 +115,11 @@ void InfoPanel::FillImageFields(const ImageFacts& facts, const AppSettings& sett
     Show();
 }
 
+void InfoPanel::FillEngravingField(const EngravingAdvice& advice, const AppSettings& settings) {
+    halvorn::FillEngravingField(fields_, advice, settings, Text);
+    Show();
+}
+
 void InfoPanel::Show() {
     const auto set = [](QLineEdit* edit, const std::string& text) {
         edit->setText(QString::fromStdString(text));
@@ -129,6 +137,7 @@ void InfoPanel::Show() {
     set(spotSize_, fields_.spotSize);
     set(maxSpeed_, fields_.maxSpeed);
     set(machineDpi_, fields_.machineDpi);
+    set(engraving_, fields_.engraving);
     lengthUnit_->setText(QString::fromStdString(fields_.lengthUnit));
     speedUnit_->setText(QString::fromStdString(fields_.speedUnit));
 }

@@ -19,6 +19,8 @@ class InfoPanel : public QWidget {
 
     void FillMachineFields(const AppSettings& settings);
     void FillImageFields(const ImageFacts& facts, const AppSettings& settings);
+    /// The engraving's physical size and lines per pixel from the advice on the working image.
+    void FillEngravingField(const EngravingAdvice& advice, const AppSettings& settings);
     /// Reloads the labels (a language change).
     void ReloadLabels();
 
@@ -47,6 +49,7 @@ class InfoPanel : public QWidget {
     QLineEdit* spotSize_ = nullptr;
     QLineEdit* maxSpeed_ = nullptr;
     QLineEdit* machineDpi_ = nullptr;
+    QLineEdit* engraving_ = nullptr;
     QLabel* lengthUnit_ = nullptr;
     QLabel* speedUnit_ = nullptr;
 };

@@ -1,5 +1,6 @@
 #include "session/window/info_panel_fields.h"
 
+#include "session/core/engraving_advice_text.h"
 #include "session/window/text_format.h"
 
 namespace halvorn {
@@ -12,6 +13,7 @@ constexpr int kUnknownSize = 40524;
 constexpr int kPixelSize = 40526;
 constexpr int kMegabytes = 40527;
 constexpr int kKilobytes = 40528;
+constexpr int kEngraving = 41424;
 
 }  // namespace
 
@@ -33,6 +35,19 @@ void FillMachineFields(InfoPanelFields& fields, const AppSettings& settings,
     fields.machineDpi = FormatText("%d", {static_cast<long long>(settings.model.dpi)});
     fields.lengthUnit = unit.length;
     fields.speedUnit = unit.speed;
+}
+
+void FillEngravingField(InfoPanelFields& fields, const EngravingAdvice& advice,
+                        const AppSettings& settings, const std::function<std::string(int)>& text) {
+    const AdviceFigures& f = advice.Figures();
+    if (advice.Input().width <= 0 || advice.Input().height <= 0) {
+        fields.engraving.clear();
+        return;
+    }
+    const std::string size = EngravingSizeText(f.engravedWidthInches, f.engravedHeightInches,
+                                               SizeUnitFromText(settings.units));
+    fields.engraving =
+        f.linesPerPixel > 0.0 ? FormatText(text(kEngraving), {size, f.linesPerPixel}) : size;
 }
 
 void FillImageFields(InfoPanelFields& fields, const ImageFacts& facts, const AppSettings& settings,

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "documents/app_settings.h"
+#include "session/core/engraving_advice.h"
 #include "session/core/session.h"
 
 namespace halvorn {
@@ -37,11 +38,17 @@ struct InfoPanelFields {
     std::string machineDpi;  ///< "%d"
     std::string lengthUnit;
     std::string speedUnit;
+    /// The physical size of the engraving in the unit and the engraved lines per image pixel
+    /// (text 41424); the size alone without a machine resolution, empty without an image.
+    std::string engraving;
 };
 
 /// The machine fields for `settings` (the working copy).
 void FillMachineFields(InfoPanelFields& fields, const AppSettings& settings,
                        const std::function<std::string(int)>& text);
+/// The engraving field from the advice on the working image.
+void FillEngravingField(InfoPanelFields& fields, const EngravingAdvice& advice,
+                        const AppSettings& settings, const std::function<std::string(int)>& text);
 /// The image fields for `facts`, then the machine fields.
 void FillImageFields(InfoPanelFields& fields, const ImageFacts& facts, const AppSettings& settings,
                      const std::function<std::string(int)>& text);

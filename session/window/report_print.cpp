@@ -8,6 +8,9 @@
 #include <QPrintDialog>
 #include <QPrinter>
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/imaging/replacing_file.h"
 #include "session/core/session.h"
 #include "session/report/report_layout.h"
@@ -44,6 +47,19 @@ void ShowWriteFailure(QWidget* parent, const QString& path, const ImagingResult&
 
 }  // namespace
 
+QRect FitPageInto(QSize page, QSize area) {
+    if (page.isEmpty() || area.isEmpty())
+        return {};
+    // The scale that fits the page's width or its height, whichever is tighter; the other
+    // side is then rounded from the scale and never exceeds the area.
+    const double scale = std::min(static_cast<double>(area.width()) / page.width(),
+                                  static_cast<double>(area.height()) / page.height());
+    const int width = std::min(area.width(), static_cast<int>(std::lround(page.width() * scale)));
+    const int height =
+        std::min(area.height(), static_cast<int>(std::lround(page.height() * scale)));
+    return {(area.width() - width) / 2, (area.height() - height) / 2, width, height};
+}
+
 bool PrintReportTo(QPrinter& printer, const ReportPage& page) {
     const QImage raster = RenderReportRaster(page);
     if (raster.isNull())
@@ -55,7 +71,7 @@ bool PrintReportTo(QPrinter& printer, const ReportPage& page) {
     // With the printer's default (not full-page) mode the painter's origin is the corner of
     // the printable area and width x height is its size.
     painter.setRenderHint(QPainter::LosslessImageRendering, true);
-    painter.drawImage(QRect(0, 0, printer.width(), printer.height()), raster);
+    painter.drawImage(FitPageInto(raster.size(), QSize(printer.width(), printer.height())), raster);
     return painter.end();
 }
 

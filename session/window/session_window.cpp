@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "session/window/advice_bar.h"
 #include "session/window/dialogs/session_dialogs.h"
 #include "session/window/info_panel.h"
 #include "session/window/lower_panel_area.h"
@@ -62,6 +63,7 @@ SessionWindow::SessionWindow(const AppSettings& settings, std::string appFolder,
     FollowSession(true);
     BuildParameterPanel();
     ApplyLowerPanel();
+    FollowAdvice();
 }
 
 SessionWindow::~SessionWindow() = default;
@@ -86,6 +88,11 @@ void SessionWindow::BuildControls() {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
+
+    adviceBar_ = new AdviceBar(this);
+    layout->addWidget(adviceBar_);
+    connect(adviceBar_, &AdviceBar::resizeRequested, this,
+            [this] { controller_->ResizeForEngraving(); });
 
     canvas_ = new SessionCanvas(this);
     layout->addWidget(canvas_, 1);
@@ -224,6 +231,9 @@ void SessionWindow::RunCommand(CommandId command) {
         case CommandId::ResizeImage:
             controller_->ResizeImage();
             break;
+        case CommandId::ResizeForEngraving:
+            controller_->ResizeForEngraving();
+            break;
         default:
             // The library dialogs are carried out by the parts that own them.
             break;
@@ -310,6 +320,7 @@ void SessionWindow::SessionChanged(const SessionChanges& changes) {
         ReportState();
     if (changes.fit)
         ZoomToFit();
+    FollowAdvice();
 }
 
 void SessionWindow::FollowBars(const SessionChanges& changes) {
@@ -393,6 +404,8 @@ void SessionWindow::RetranslateUi() {
     infoPanel_->ReloadLabels();
     parameterPanel_->RetranslateUi();
     RefillInfoPanel();
+    adviceBar_->RetranslateUi();
+    FollowAdvice();
     SetTexts();
     RefreshReportPage();
     canvas_->update();

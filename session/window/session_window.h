@@ -20,6 +20,7 @@ class QPushButton;
 
 namespace halvorn {
 
+class AdviceBar;
 class InfoPanel;
 class LowerPanelArea;
 class ParameterPanel;
@@ -85,6 +86,8 @@ class SessionWindow : public QWidget, private SessionObserver {
     /// The parameter panel of interactive mode, built with the window and wired to its session.
     ParameterPanel* Panel() const { return parameterPanel_; }
     InfoPanel* InformationPanel() const { return infoPanel_; }
+    /// The engraving advice above the views.
+    AdviceBar* Advice() const { return adviceBar_; }
     SessionStatusBar* StatusBar() const { return statusBar_; }
     QLineEdit* ZoomEdit(int view) const { return view == 0 ? leftZoomEdit_ : rightZoomEdit_; }
     QPushButton* CommentsButton() const { return commentsButton_; }
@@ -160,6 +163,9 @@ class SessionWindow : public QWidget, private SessionObserver {
     void ToggleDisplayInfo();
     /// In Display Info mode: the page of the session as it is now, for the canvas.
     void RefreshReportPage();
+    /// The advice bar and the information panel's engraving field for the session as it is
+    /// now (after every operation: the image, the machine or a resolution may have changed).
+    void FollowAdvice();
 
     std::unique_ptr<Session> session_;
     int number_ = 0;
@@ -167,6 +173,7 @@ class SessionWindow : public QWidget, private SessionObserver {
     bool wasMaximized_ = false;
     QSize maximizedSize_;
 
+    AdviceBar* adviceBar_ = nullptr;
     SessionCanvas* canvas_ = nullptr;
     LowerPanelArea* lowerArea_ = nullptr;
     InfoPanel* infoPanel_ = nullptr;

@@ -58,6 +58,7 @@ void SessionWindow::ToggleDisplayInfo() {
     ApplyLowerPanel();
     ZoomToFit();
     ReportState();
+    FollowAdvice();
 }
 
 QWidget* SessionWindow::ShownLowerPanel() const {

@@ -159,10 +159,10 @@ TEST_F(CliJson, TheOtherFilesOfARunAreListedWithTheirTypes) {
     }
 }
 
-TEST_F(CliJson, TheAdviceAndTheGcodeEstimateAreSectionsOfTheirPhoto) {
+TEST_F(CliJson, TheAdviceTheGcodeEstimateAndTheReadoutAreSectionsOfTheirPhoto) {
     const std::string coffee = Photo("coffee.png");
-    const ProgramRun run =
-        Run({"process", coffee, "--engraved", "e.png", "--gcode", "job.gcode", "--json"});
+    const ProgramRun run = Run(
+        {"process", coffee, "--engraved", "e.png", "--gcode", "job.gcode", "--readout", "--json"});
     ASSERT_EQ(run.status, 0) << run.err;
     const std::vector<QJsonObject> photos = Lines(run.out);
     ASSERT_EQ(photos.size(), 1u);
@@ -183,6 +183,14 @@ TEST_F(CliJson, TheAdviceAndTheGcodeEstimateAreSectionsOfTheirPhoto) {
     EXPECT_LE(gcode["burnMm"].toDouble(), gcode["feedMm"].toDouble());
     EXPECT_EQ(gcode["bytes"].toInteger(), SizeOf(dir.File("job.gcode")));
     EXPECT_TRUE(gcode["burn"].isObject());
+
+    const QJsonObject quality = photo["quality"].toObject();
+    EXPECT_GT(quality["similarity"].toDouble(), 0.0);
+    EXPECT_LE(quality["similarity"].toDouble(), 1.0);
+    EXPECT_GE(quality["toneErrorLargest"].toDouble(), quality["toneErrorMean"].toDouble());
+    EXPECT_GT(quality["tonesToldApart"].toInt(), 1);
+    EXPECT_LE(quality["tonesToldApart"].toInt(), quality["wedgeSteps"].toInt());
+    EXPECT_EQ(quality["tonesFrom"].toString(), "simulation");
 
     const QJsonArray outputs = photo["outputs"].toArray();
     ASSERT_EQ(outputs.size(), 2);

@@ -411,7 +411,7 @@ TEST_F(CliRun, WarningsQuietAndSkippedImages) {
                                    "--set", "simulationEnabled=0"});
     EXPECT_EQ(warned.status, 0);
     EXPECT_TRUE(Contains(warned.err, "warning: " + photo +
-                                         ": image 71 dpi vs machine 500 dpi; use --dpi or "
+                                         ": image 71 dpi vs machine 500 dpi; use --size, --dpi or "
                                          "--resize\n"))
         << warned.err;
     EXPECT_TRUE(Contains(warned.err, "warning: s.png: not written: this run made no simulated"));
@@ -424,6 +424,7 @@ TEST_F(CliRun, WarningsQuietAndSkippedImages) {
     EXPECT_GT(line, 0u) << warned.out;
     EXPECT_EQ(warned.out.substr(line), "wrote e.png\n") << warned.out;
     EXPECT_TRUE(Contains(warned.out, advice + "warning: 7.04 engraved lines per image pixel"));
+    EXPECT_FALSE(Contains(warned.out, advice + "info: ")) << warned.out;
 
     const ProgramRun quiet = Run({"process", photo, "--engraved", "q.png", "--quiet"});
     EXPECT_EQ(quiet.status, 0);
@@ -803,7 +804,7 @@ TEST_F(CliRun, MessagesAreTheProgramsOwn) {
     EXPECT_EQ(damaged.status, 0) << damaged.err;
     EXPECT_EQ(damaged.err,
               "halvorn-cli: warning: profile.png: image 96 dpi (none stored in the "
-              "file) vs machine 500 dpi; use --dpi or --resize\n");
+              "file) vs machine 500 dpi; use --size, --dpi or --resize\n");
 }
 
 TEST_F(CliRun, MaterialsByNameAndResizeBySide) {

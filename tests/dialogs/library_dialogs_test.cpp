@@ -244,6 +244,69 @@ class LibraryDialogsTest : public QObject {
         QCOMPARE(settings_.material.colour, text);
     }
 
+    void returnAfterAnInnerButtonPressesOk_data() {
+        QTest::addColumn<QString>("dialog");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<bool>("opensDialog");
+        QTest::newRow("Select Material, after the colour dialog") << "material"
+                                                                  << "modifyMaterial" << true;
+        QTest::newRow("Select Material, after Reset to Current") << "material"
+                                                                 << "resetToCurrent" << false;
+        QTest::newRow("System Preferences, after Select Default Material")
+            << "preferences"
+            << "selectDefaultMaterial" << true;
+        QTest::newRow("System Preferences, after Select Default Machine")
+            << "preferences"
+            << "selectDefaultMachine" << true;
+        QTest::newRow("Material colour, after Default") << "colour"
+                                                        << "resetToDefault" << false;
+    }
+
+    void returnAfterAnInnerButtonPressesOk() {
+        QFETCH(QString, dialog);
+        QFETCH(QString, button);
+        QFETCH(bool, opensDialog);
+        MaterialRecord material = settings_.material;
+        std::unique_ptr<QDialog> d;
+        if (dialog == QStringLiteral("material"))
+            d = std::make_unique<SelectMaterialDialog>(settings_, folders_);
+        else if (dialog == QStringLiteral("preferences"))
+            d = std::make_unique<SystemPreferencesDialog>(settings_, folders_);
+        else
+            d = std::make_unique<MaterialColourDialog>(settings_, material, folders_);
+        d->show();
+        QApplication::setActiveWindow(d.get());
+        QVERIFY(QTest::qWaitForWindowActive(d.get()));
+        auto* pressed = Child<QPushButton>(d.get(), button.toLatin1().constData());
+        QVERIFY(pressed);
+        pressed->setFocus();
+        if (opensDialog)
+            WhenModal<QDialog>([](QDialog* inner) { inner->accept(); });
+        QTest::keyClick(pressed, Qt::Key_Space);
+        QTRY_VERIFY(QApplication::activeModalWidget() == nullptr);
+        // Return now must close the dialog with OK, not use the button once more: whatever it
+        // opens instead is closed after a while, so that the test fails rather than hangs.
+        bool reopened = false;
+        QTimer guard;
+        guard.setSingleShot(true);
+        connect(&guard, &QTimer::timeout, [&reopened] {
+            if (auto* open = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+                reopened = true;
+                open->reject();
+            }
+        });
+        guard.start(500);
+        // The dialog is active again as the inner one leaves it, with its focus where it was.
+        QApplication::setActiveWindow(d.get());
+        QVERIFY(QTest::qWaitForWindowActive(d.get()));
+        QWidget* focus = QApplication::focusWidget();
+        QVERIFY(focus && d->isAncestorOf(focus));
+        QTest::keyClick(focus, Qt::Key_Return);
+        QVERIFY(!reopened);
+        QVERIFY(!d->isVisible());
+        QCOMPARE(d->result(), int(QDialog::Accepted));
+    }
+
     void colourDialogCancelAndResets() {
         MaterialRecord m = settings_.material;
         m.colour = "B:0.5";

@@ -13,6 +13,7 @@ cmake --install "$build" --prefix "$prefix" >/dev/null
 
 for f in bin/halvorn-cli share/halvorn/languages.xml share/halvorn/HV_ENU.lng \
     share/halvorn/HV_ENU.mtl share/halvorn/HV_ENU.mch share/halvorn/MATERIAL/FR1000.BMP \
+    share/halvorn/help/HV_ENU/getting-started.html share/halvorn/help/HV_DEU/getting-started.html \
     share/applications/org.halvorn.Halvorn.desktop share/metainfo/org.halvorn.Halvorn.metainfo.xml \
     share/mime/packages/halvorn.xml share/bash-completion/completions/halvorn-cli \
     share/man/man1/halvorn.1.gz share/man/man1/halvorn-cli.1.gz share/doc/halvorn/copyright \

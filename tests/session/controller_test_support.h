@@ -67,6 +67,18 @@ class ScriptedPrompts final : public SessionPrompts {
                         std::to_string(static_cast<int>(unit)) + ")");
         return Next(sizes, std::optional<ResizeSizes>());
     }
+    /// The start of the last resize for engraving; answered from `sizes`.
+    std::optional<ResizeSizes> engravingStart;
+    std::optional<ResizeSizes> EngravingSizesFor(const ResizeSizes& start, SizeUnit unit) override {
+        engravingStart = start;
+        asked.push_back("engraving(" + std::to_string(start.originalWidth) + "x" +
+                        std::to_string(start.originalHeight) + "@" +
+                        std::to_string(static_cast<int>(start.originalDpiX)) + " -> " +
+                        std::to_string(start.newWidth) + "x" + std::to_string(start.newHeight) +
+                        "@" + std::to_string(static_cast<int>(start.newDpiX)) + "," +
+                        std::to_string(static_cast<int>(unit)) + ")");
+        return Next(sizes, std::optional<ResizeSizes>());
+    }
     ResolutionAnswer ConfirmResolution(int imageDpi, int machineDpi) override {
         asked.push_back("resolution(" + std::to_string(imageDpi) + "," +
                         std::to_string(machineDpi) + ")");
@@ -188,8 +200,8 @@ class SessionControllerTest : public ::testing::Test {
         controller->SetUntitledName("HV Session 1");
     }
 
-    /// A photo-like PNG of w × h at 300 DPI.
-    std::string Photo(const std::string& name, int w = 60, int h = 40) {
+    /// A photo-like PNG of w × h at `dpi`.
+    std::string Photo(const std::string& name, int w = 60, int h = 40, double dpi = 300) {
         PixelBuffer px;
         px.width = w;
         px.height = h;
@@ -206,14 +218,14 @@ class SessionControllerTest : public ::testing::Test {
             }
         }
         SaveOptions o;
-        o.dpiX = o.dpiY = 300;
+        o.dpiX = o.dpiY = dpi;
         const std::string path = dir.File(name);
         EXPECT_TRUE(SaveImageFile(path, px.View(), o).Ok());
         return path;
     }
 
-    void Open(const std::string& name = "photo.png", int w = 60, int h = 40) {
-        controller->OpenImage(Photo(name, w, h));
+    void Open(const std::string& name = "photo.png", int w = 60, int h = 40, double dpi = 300) {
+        controller->OpenImage(Photo(name, w, h, dpi));
         ASSERT_TRUE(session->HasImage());
     }
 

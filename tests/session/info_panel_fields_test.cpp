@@ -21,6 +21,8 @@ std::string English(int number) {
             return "%.3f MB";
         case 40528:
             return "%.3f KB";
+        case 41424:
+            return "%s, %.2f lines per pixel";
         default:
             return "?";
     }
@@ -97,6 +99,37 @@ TEST(InfoPanelFieldsTest, MachineFieldsInEachUnit) {
         EXPECT_EQ(f.machineDpi, "500");
         EXPECT_EQ(f.lengthUnit, c.length);
         EXPECT_EQ(f.speedUnit, c.speedUnit);
+    }
+}
+
+TEST(InfoPanelFieldsTest, TheEngravingsSizeAndLinesPerPixel) {
+    struct Case {
+        const char* name;
+        int width, height;
+        double imageDpi, machineDpi;
+        std::string units, engraving;
+    };
+    const Case cases[] = {
+        {"the 96-dpi portrait", 2449, 2449, 96, 500, "mm",
+         "648.0 x 648.0 mm, 5.21 lines per pixel"},
+        {"resampled for 100 mm", 1969, 1313, 500, 500, "mm",
+         "100.0 x 66.7 mm, 1.00 lines per pixel"},
+        {"no image resolution counts as 96", 960, 640, 0, 288, "cm",
+         "25.40 x 16.93 cm, 3.00 lines per pixel"},
+        {"no machine resolution", 1000, 500, 250, 0, "inches", "4.00 x 2.00 in"},
+        {"no image", 0, 0, 300, 300, "mm", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AppSettings s;
+        s.units = c.units;
+        s.params.imageDpiX = static_cast<float>(c.imageDpi);
+        s.params.machineDpi = static_cast<float>(c.machineDpi);
+        s.model.dpi = 0;
+        InfoPanelFields f;
+        f.engraving = "stale";
+        FillEngravingField(f, EngravingAdvice(AdviceInputFor(s, c.width, c.height)), s, English);
+        EXPECT_EQ(f.engraving, c.engraving);
     }
 }
 

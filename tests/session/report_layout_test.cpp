@@ -151,6 +151,29 @@ TEST(ReportLayout, WithoutImagesEverySectionIsPlacedAndNoPicture) {
     EXPECT_EQ(OfKind(items, ReportItem::Kind::Text).size(), std::size(expected));
 }
 
+TEST(ReportLayout, TheEngravingsSizeAndLinesPerPixelCloseTheEngraverBlock) {
+    ReportValues v = SampleValues();
+    v.engravingWidthInches = 10.0;
+    v.engravingHeightInches = 5.0;
+    v.linesPerPixel = 500.0 / 300.0;
+    v.unit = SizeUnit::Millimetres;
+    const auto items = LayoutReportPage(v, ReportMode::Print);
+    const auto size = TextItem(items, "Engraving Size: 254.0 x 127.0 mm");
+    ASSERT_TRUE(size.has_value());
+    ExpectRect(size->rect, {70, 925, 70 + kThird, 1175});
+    const auto lines = TextItem(items, "Lines per Pixel: 1.67");
+    ASSERT_TRUE(lines.has_value());
+    ExpectRect(lines->rect, {70, 947, 70 + kThird, 1197});
+    EXPECT_EQ(lines->role, ReportTextRole::Body);
+
+    v.unit = SizeUnit::Inches;
+    v.linesPerPixel = 0.0;  // no machine resolution: no lines per pixel
+    const auto inches = LayoutReportPage(v, ReportMode::Print);
+    EXPECT_TRUE(TextItem(inches, "Engraving Size: 10.00 x 5.00 in").has_value());
+    EXPECT_EQ(OfKind(inches, ReportItem::Kind::Text).size(),
+              OfKind(items, ReportItem::Kind::Text).size() - 1);
+}
+
 TEST(ReportLayout, PageFrameLinesAndShadowByMode) {
     const ReportValues v = SampleValues();
     const auto print = LayoutReportPage(v, ReportMode::Print);

@@ -76,7 +76,9 @@ class ReportPageTest : public QObject {
     void dateAndTimeWithoutSeconds();
     void imagesAreOwnCopiesReducedToWhatThePageNeeds();
     void rasterIsTheWholePageAt300Dpi();
-    void printerGetsTheRasterStretchedOverItsPrintableArea();
+    void pageFitsIntoThePrintableArea_data();
+    void pageFitsIntoThePrintableArea();
+    void printerGetsThePageCentredWithItsProportionsOnA4();
     void printDialogCancelledPrintsNothing();
     void pdfHasOneLetterPageWithSelectableText();
     void pdfFailureLeavesNoFileAndKeepsAnOldOne();
@@ -192,7 +194,38 @@ void ReportPageTest::rasterIsTheWholePageAt300Dpi() {
     QVERIFY(red);
 }
 
-void ReportPageTest::printerGetsTheRasterStretchedOverItsPrintableArea() {
+void ReportPageTest::pageFitsIntoThePrintableArea_data() {
+    QTest::addColumn<QSize>("area");
+    QTest::addColumn<QRect>("expected");
+    // The 300-dpi Letter raster is 2550 x 3300.
+    QTest::newRow("Letter at 300 dpi: the whole area")
+        << QSize(2550, 3300) << QRect(0, 0, 2550, 3300);
+    QTest::newRow("Letter at 600 dpi: twice the size")
+        << QSize(5100, 6600) << QRect(0, 0, 5100, 6600);
+    // A4 at 1200 dpi less 1/6 inch on each side: narrower than Letter, so the width decides
+    // and the spare height is shared above and below.
+    QTest::newRow("A4 printable area: width decides, centred vertically")
+        << QSize(9520, 13630) << QRect(0, 655, 9520, 12320);
+    QTest::newRow("landscape: height decides, centred horizontally")
+        << QSize(3300, 2550) << QRect(665, 0, 1970, 2550);
+    QTest::newRow("odd spare pixel goes right") << QSize(2551, 3300) << QRect(0, 0, 2550, 3300);
+    QTest::newRow("tiny area keeps at least the proportions")
+        << QSize(17, 22) << QRect(0, 0, 17, 22);
+    QTest::newRow("empty area") << QSize(0, 3300) << QRect();
+}
+
+void ReportPageTest::pageFitsIntoThePrintableArea() {
+    QFETCH(QSize, area);
+    QFETCH(QRect, expected);
+    const QRect fitted = FitPageInto(QSize(2550, 3300), area);
+    QCOMPARE(fitted, expected);
+    if (!fitted.isEmpty()) {
+        QVERIFY(QRect(QPoint(0, 0), area).contains(fitted));
+        QVERIFY(std::abs(fitted.width() * 3300.0 / fitted.height() - 2550.0) < 2550.0 / 200);
+    }
+}
+
+void ReportPageTest::printerGetsThePageCentredWithItsProportionsOnA4() {
     const auto session = NewSession();
     QVERIFY(session);
     const QString path = dir_.filePath(QStringLiteral("printed.pdf"));
@@ -200,6 +233,8 @@ void ReportPageTest::printerGetsTheRasterStretchedOverItsPrintableArea() {
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(path);
     printer.setPageSize(QPageSize(QPageSize::A4));
+    printer.setPageMargins(QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter);
+    const QRectF printable = printer.pageRect(QPrinter::Point);
     QVERIFY(PrintReportTo(printer, CollectReportPage(*session, kReportPrintScale)));
     QVERIFY(QFileInfo(path).size() > 1000);
     const QString info = Poppler(QStringLiteral("pdfinfo"), {path});
@@ -213,6 +248,40 @@ void ReportPageTest::printerGetsTheRasterStretchedOverItsPrintableArea() {
     // The page is one picture: no text to select.
     QVERIFY(!Poppler(QStringLiteral("pdftotext"), {path, QStringLiteral("-")})
                  .contains(QStringLiteral("Process")));
+
+    // The sheet as paper shows it, at 72 dpi (one pixel a point): the page's black frame must
+    // have Letter's proportions and sit centred in the printable area.
+    const QString prefix = dir_.filePath(QStringLiteral("printed"));
+    Poppler(QStringLiteral("pdftoppm"),
+            {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("72"),
+             QStringLiteral("-singlefile"), path, prefix});
+    const QImage sheet(prefix + QStringLiteral(".png"));
+    if (sheet.isNull())
+        QSKIP("pdftoppm is not installed");
+    QCOMPARE(sheet.size(), QSize(595, 842));
+    QRect frame;
+    for (int y = 0; y < sheet.height(); ++y) {
+        for (int x = 0; x < sheet.width(); ++x) {
+            if (sheet.pixelColor(x, y).lightness() < 128)
+                frame |= QRect(x, y, 1, 1);
+        }
+    }
+    const QRect area = printable.toRect();
+    const QRect expected = FitPageInto(QSize(816, 1056), area.size()).translated(area.topLeft());
+    QVERIFY2(std::abs(frame.left() - expected.left()) <= 2 &&
+                 std::abs(frame.right() - expected.right()) <= 2 &&
+                 std::abs(frame.top() - expected.top()) <= 2 &&
+                 std::abs(frame.bottom() - expected.bottom()) <= 2,
+             qPrintable(QStringLiteral("frame %1,%2 %3x%4, expected %5,%6 %7x%8")
+                            .arg(frame.x())
+                            .arg(frame.y())
+                            .arg(frame.width())
+                            .arg(frame.height())
+                            .arg(expected.x())
+                            .arg(expected.y())
+                            .arg(expected.width())
+                            .arg(expected.height())));
+    QVERIFY(std::abs(frame.width() * 1056.0 / frame.height() - 816.0) < 816.0 / 100);
 }
 
 void ReportPageTest::printDialogCancelledPrintsNothing() {

@@ -243,6 +243,7 @@ class FrameWindowTest : public QObject {
             {CommandId::Cascade, present},
             {CommandId::TileVertical, present},
             {CommandId::ResizeImage, ready},
+            {CommandId::ResizeForEngraving, ready},
             {CommandId::FinalProcess, ready},
             {CommandId::SaveImages, ready},
             {CommandId::CopyImage, ready},

@@ -62,10 +62,21 @@ std::optional<ResizeSizes> SessionDialogs::ResizeSizesFor(std::uint32_t width, s
     return dialog.Sizes();
 }
 
+std::optional<ResizeSizes> SessionDialogs::EngravingSizesFor(const ResizeSizes& start,
+                                                             SizeUnit unit) {
+    ResizeDialog dialog(start.originalWidth, start.originalHeight, start.originalDpiX, unit,
+                        parent_);
+    dialog.StartForEngraving(start.newWidth, start.newHeight, start.newDpiX);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.Sizes();
+}
+
 ResolutionAnswer SessionDialogs::ConfirmResolution(int imageDpi, int machineDpi) {
     DpiMismatchDialog dialog({imageDpi, machineDpi, false}, parent_);
     const int answer = dialog.exec();
-    return {answer == DpiMismatchDialog::kYes, dialog.DoNotShowAgain()};
+    return {answer == DpiMismatchDialog::kYes, dialog.DoNotShowAgain(),
+            answer == DpiMismatchDialog::kResize};
 }
 
 std::optional<std::string> SessionDialogs::EditComments(const std::string& comments) {

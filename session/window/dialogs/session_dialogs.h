@@ -22,6 +22,7 @@ class SessionDialogs final : public SessionPrompts {
     std::optional<std::string> ParametersExportPath(const std::string& folder) override;
     std::optional<ResizeSizes> ResizeSizesFor(std::uint32_t width, std::uint32_t height, double dpi,
                                               SizeUnit unit) override;
+    std::optional<ResizeSizes> EngravingSizesFor(const ResizeSizes& start, SizeUnit unit) override;
     ResolutionAnswer ConfirmResolution(int imageDpi, int machineDpi) override;
     std::optional<std::string> EditComments(const std::string& comments) override;
     CloseAnswer SaveBeforeClosing(const std::string& title) override;
