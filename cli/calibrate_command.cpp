@@ -62,7 +62,7 @@ bool AddPhotos(const CalibrateOptions& o, Calibration& calibration, CalibrationR
                Console& console) {
     bool allMeasured = true;
     for (const CalibrationSettings::Photo& photo : o.calibration.photos) {
-        CalibrationPhoto entry{photo.path, {}};
+        CardPhotoReport entry{photo.path, {}};
         const std::optional<BgrImage> image = ReadPhoto(photo.path);
         if (!image)
             entry.outcome.failure = PhotoFailure::NotAnImage;

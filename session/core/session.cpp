@@ -3,6 +3,7 @@
 #include <cmath>
 #include <filesystem>
 #include <random>
+#include <utility>
 
 #include "documents/material_library.h"
 #include "engine/auto_levels.h"
@@ -47,6 +48,14 @@ SessionResult OutOfMemoryOnOpen() {
 /// Memory ran out within the size rule: the message; the session stays as it was.
 SessionResult AllocationFailed() {
     return SessionResult::Error(texts::kOutOfMemory, texts::kError);
+}
+
+/// A photograph asked for where there is nothing: told apart from one that cannot be read.
+SessionResult CheckPhotographIsThere(const std::string& path) {
+    std::error_code error;
+    if (std::filesystem::status(path, error).type() == std::filesystem::file_type::not_found)
+        return SessionResult::Error(texts::kNoSuchFile, texts::kError, path);
+    return SessionResult::Success();
 }
 
 }  // namespace
@@ -144,10 +153,28 @@ void Session::ReleaseImages() {
 }
 
 void Session::DiscardEngravedFile() {
+    gcodeEstimate_.reset();
     if (working_.tempName.empty())
         return;
     std::error_code ec;
     std::filesystem::remove(TempFilePath(), ec);
+}
+
+void Session::TakePixels(std::vector<std::uint8_t> pixels, int width, int height) {
+    originalPixels_ = std::move(pixels);
+    width_ = width;
+    height_ = height;
+    NoteNewImageVersion();
+}
+
+void Session::DropPixels() {
+    originalPixels_.clear();
+    baseGray_.clear();
+    grayPixels_.clear();
+    width_ = height_ = 0;
+    photoWidth_ = photoHeight_ = 0;
+    facts_ = ImageFacts{};
+    imageVersion_ = 0;
 }
 
 void Session::SetResampleSize(int width, int height) {
@@ -188,6 +215,7 @@ Session::Snapshot Session::TakeSnapshot() {
     s.height = height_;
     s.photoWidth = photoWidth_;
     s.photoHeight = photoHeight_;
+    s.imageVersion = imageVersion_;
     s.originalPixels = std::move(originalPixels_);
     s.flattened = std::move(flattened_);
     s.baseGray = std::move(baseGray_);
@@ -214,6 +242,7 @@ void Session::Restore(Snapshot&& s) {
     height_ = s.height;
     photoWidth_ = s.photoWidth;
     photoHeight_ = s.photoHeight;
+    imageVersion_ = s.imageVersion;
     originalPixels_ = std::move(s.originalPixels);
     flattened_ = std::move(s.flattened);
     baseGray_ = std::move(s.baseGray);
@@ -239,46 +268,41 @@ SessionResult Session::ReplaceImage(Snapshot&& before, Steps&& steps) {
 
 SessionResult Session::OpenImage(const std::string& path, OpenMode mode,
                                  const OpenOptions& options) {
-    // The photograph is decoded (and resampled) before anything of the session changes, so
-    // that a refusal or a lack of memory leaves the session as it was.
-    DecodedImage decoded;
+    // A lack of memory while the photograph is decoded or prepared leaves the session as it
+    // was: nothing of it changes before the photograph is decoded, and what it held is put
+    // back when the images made from the new one cannot be had.
     try {
-        return OpenDecoded(path, mode, options, decoded);
+        return OpenImageOrThrow(path, mode, options);
     } catch (const std::bad_alloc&) {
-        resampleWidth_ = resampleHeight_ = 0;
         return AllocationFailed();
     }
 }
 
-SessionResult Session::OpenDecoded(const std::string& path, OpenMode mode,
-                                   const OpenOptions& options, DecodedImage& decoded) {
+SessionResult Session::OpenImageOrThrow(const std::string& path, OpenMode mode,
+                                        const OpenOptions& options) {
+    // The resample size serves this one open, whatever comes of it.
+    const int resampleWidth = std::exchange(resampleWidth_, 0);
+    const int resampleHeight = std::exchange(resampleHeight_, 0);
+    if (SessionResult missing = CheckPhotographIsThere(path); !missing)
+        return missing;
+
     ImageInfo info;
     const ImagingResult probed = ReadImageInfo(path, info);
-    const int targetWidth = resampleWidth_ > 0 ? resampleWidth_ : info.width;
-    const int targetHeight = resampleHeight_ > 0 ? resampleHeight_ : info.height;
-    resampleWidth_ = resampleHeight_ = 0;
+    const int targetWidth = resampleWidth > 0 ? resampleWidth : info.width;
+    const int targetHeight = resampleHeight > 0 ? resampleHeight : info.height;
     if (probed.error == ImagingError::TooLarge ||
         (probed.Ok() && PixelBufferTooLarge(targetWidth, targetHeight))) {
         return OutOfMemoryOnOpen();
     }
+    DecodedImage decoded;
     const ImagingResult read =
         probed.Ok() ? DecodeImageFile(path, PixelLayout::Bgra32, decoded) : probed;
     if (read.error == ImagingError::TooLarge)
         return OutOfMemoryOnOpen();
     if (read.error == ImagingError::OutOfMemory)
         return AllocationFailed();
-    if (!read.Ok()) {
-        ReleaseImages();
-        DiscardEngravedFile();
-        imagePath_ = path;
-        originalPixels_.clear();
-        baseGray_.clear();
-        grayPixels_.clear();
-        width_ = height_ = 0;
-        photoWidth_ = photoHeight_ = 0;
-        return SessionResult::Silent();
-    }
-
+    if (!read.Ok())
+        return SessionResult::Error(texts::kCannotReadImage, texts::kError, path);
     const int photoWidth = decoded.width;
     const int photoHeight = decoded.height;
     if (targetWidth != decoded.width || targetHeight != decoded.height) {
@@ -288,13 +312,13 @@ SessionResult Session::OpenDecoded(const std::string& path, OpenMode mode,
         static_cast<PixelBuffer&>(decoded) = std::move(scaled);
     }
 
+    // Only a photograph that could be read replaces the session's.
     return ReplaceImage(TakeSnapshot(), [&] {
         imagePath_ = path;
-        width_ = decoded.width;
-        height_ = decoded.height;
+        TakePixels(std::move(decoded.pixels), decoded.width, decoded.height);
         photoWidth_ = photoWidth;
         photoHeight_ = photoHeight;
-        originalPixels_ = std::move(decoded.pixels);
+
         double dpi = 96.0;
         double shownDpiY = 96.0;
         if (mode == OpenMode::Fresh) {
@@ -325,6 +349,7 @@ SessionResult Session::OpenDecoded(const std::string& path, OpenMode mode,
             shownDpiY = dpi;
         }
         facts_ = ImageFacts{path, width_, height_, dpi, shownDpiY, decoded.bitsPerPixel};
+
         if (mode == OpenMode::Fresh && options.autoLevels)
             RunAutoLevels();
         else if (mode == OpenMode::Fresh)
@@ -348,9 +373,9 @@ SessionResult Session::PasteImage(const PixelView& bitmap) {
         bgra.pixels[i] = 255;  // alpha ignored
 
     return ReplaceImage(TakeSnapshot(), [&] {
-        width_ = photoWidth_ = bgra.width;
-        height_ = photoHeight_ = bgra.height;
-        originalPixels_ = std::move(bgra.pixels);
+        TakePixels(std::move(bgra.pixels), bgra.width, bgra.height);
+        photoWidth_ = width_;
+        photoHeight_ = height_;
         imagePath_ = PastedImageName();
         for (AppSettings* s : {&working_, &committed_})
             s->params.imageDpiX = 96.0f;
@@ -382,13 +407,16 @@ SessionResult Session::Resample(int width, int height, double dpi) {
     } catch (const std::bad_alloc&) {
         return AllocationFailed();
     }
+    // The image path and the photograph's own size stay.
     const std::string path = imagePath_;
+    const int photoWidth = photoWidth_;
+    const int photoHeight = photoHeight_;
     return ReplaceImage(TakeSnapshot(), [&] {
         imagePath_ = path;
-        width_ = width;
-        height_ = height;
         Report(80);
-        originalPixels_ = std::move(scaled.pixels);
+        TakePixels(std::move(scaled.pixels), width, height);
+        photoWidth_ = photoWidth;
+        photoHeight_ = photoHeight;
         working_.params.imageDpiX = static_cast<float>(dpi);
         working_.params.imageDpiY = static_cast<float>(dpi);
         RebuildBaseGray(working_.params.polarity);

@@ -24,6 +24,7 @@ SessionResult Session::RemoveBackground(const std::string& modelPath,
         return SessionResult::Error(texts::kOutOfMemory, texts::kError);
     }
     if (removal.Removed()) {
+        NoteNewImageVersion();
         // The engraved file shows the picture as it was.
         DiscardEngravedFile();
         try {

@@ -59,6 +59,10 @@ inline constexpr int kFinalProcessFailed = 40786;
 inline constexpr int kReasonLabel = 41000;
 /// The reason a device, a pipe or a folder is not written over.
 inline constexpr int kNotRegularFile = 41001;
+/// A photograph that cannot be opened, with its path: what is there cannot be read as an
+/// image, or there is nothing there.
+inline constexpr int kCannotReadImage = 41210;
+inline constexpr int kNoSuchFile = 41211;
 /// The caption of a failed image save has no number.
 inline constexpr const char* kSaveErrorCaption = "Save Error";
 }  // namespace texts

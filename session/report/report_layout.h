@@ -1,13 +1,16 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
 
 #include "documents/app_settings.h"
 #include "engine/process_parameters.h"
+#include "gcode/gcode_writer.h"
 #include "session/core/image_kind.h"
+#include "session/core/length_unit.h"
 #include "session/core/report_format.h"
 #include "session/core/resize_calculator.h"
 
@@ -88,6 +91,8 @@ struct ReportValues {
     int imageWidth = 0;
     int imageHeight = 0;
     double imageDpi = 0.0;  ///< the working imageDpiX
+    /// The unit the printed size is given in (the working units).
+    LengthUnit unit{1.0, "in", "in/s"};
     ProcessParameters params;
     std::string materialType;
     std::string materialName;
@@ -96,12 +101,15 @@ struct ReportValues {
     double modelPower = 0.0;  ///< watts
     int modelDpi = 0;
     std::string comments;
+    /// The job estimate of the G-code (after a final process); the lines are left out when
+    /// there is none.
+    std::optional<GcodeResult> jobEstimate;
     /// The engraving: its physical size at the image's resolution (96 when it has none) and the
-    /// engraved lines per image pixel (0: no machine resolution), lengths shown in `unit`.
+    /// engraved lines per image pixel (0: no machine resolution), lengths shown in `sizeUnit`.
     double engravingWidthInches = 0.0;
     double engravingHeightInches = 0.0;
     double linesPerPixel = 0.0;
-    SizeUnit unit = SizeUnit::Inches;
+    SizeUnit sizeUnit = SizeUnit::Inches;
     bool split = false;
     /// [0] the left view's image; [1] the right view's, shown only when `split`.
     std::array<ReportImageSlot, 2> images;
@@ -113,7 +121,8 @@ ReportValues CollectReportValues(const Session& session, std::string dateTime);
 /// The whole page, in drawing order: in screen mode first the shadow (8, 8, 824, 1064); the
 /// white page with its black frame; the header; the captions and images; the path and size
 /// lines; the parameters in three columns; the engraver block (with an image, its engraving
-/// size and lines per pixel) and the comments. Texts come by
+/// size and lines per pixel; with a G-code estimate, the job's time and extent) and the
+/// comments. Texts come by
 /// number from the current language (the built-in table when none is loaded).
 std::vector<ReportItem> LayoutReportPage(const ReportValues& values, ReportMode mode);
 

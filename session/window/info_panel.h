@@ -21,6 +21,10 @@ class InfoPanel : public QWidget {
     void FillImageFields(const ImageFacts& facts, const AppSettings& settings);
     /// The engraving's physical size and lines per pixel from the advice on the working image.
     void FillEngravingField(const EngravingAdvice& advice, const AppSettings& settings);
+    /// The job time and extent of the session's G-code estimate; empty without one.
+    void FillJobFields(const std::optional<GcodeResult>& estimate, const AppSettings& settings);
+    /// No image: the image fields empty, the machine fields filled.
+    void ClearImageFields(const AppSettings& settings);
     /// Reloads the labels (a language change).
     void ReloadLabels();
 
@@ -50,6 +54,8 @@ class InfoPanel : public QWidget {
     QLineEdit* maxSpeed_ = nullptr;
     QLineEdit* machineDpi_ = nullptr;
     QLineEdit* engraving_ = nullptr;
+    QLineEdit* jobTime_ = nullptr;
+    QLineEdit* jobExtent_ = nullptr;
     QLabel* lengthUnit_ = nullptr;
     QLabel* speedUnit_ = nullptr;
 };

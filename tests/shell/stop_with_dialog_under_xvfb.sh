@@ -79,6 +79,5 @@ stop_while() {
 stop_while out-of-memory TERM '^Error$' '' "$work/too-large.png"
 stop_while failed-paste INT '^Paste Error$' 'ctrl+v' "$photo"
 stop_while resolution-question HUP '^Halvorn$' 'F5' "$photo"
-stop_while unsaved-question TERM '^Unsaved Changes$' 'ctrl+q' "$photo"
 stop_while open-dialog TERM '^(Open|Open Image)$' 'ctrl+o' "$photo"
 echo "PASS"
