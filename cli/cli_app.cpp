@@ -8,6 +8,8 @@
 #include "cli/field_ranges.h"
 #include "cli/help_text.h"
 #include "engine/parallel.h"
+#include "session/core/session_result.h"
+#include "session/core/session_text.h"
 
 #include "documents/xml_document.h"
 
@@ -66,9 +68,16 @@ int RunCli(const std::vector<std::string>& arguments, std::ostream& out, std::os
             out << "halvorn-cli " << HALVORN_VERSION << '\n';
             return 0;
         case Command::Process:
-            return RunProcess(o, console);
         case Command::Session:
-            return RunSessionFile(o, console);
+            // Memory that runs out outside a photo's own steps ends the run with the same
+            // message as inside them.
+            try {
+                return o.command == Command::Process ? RunProcess(o, console)
+                                                     : RunSessionFile(o, console);
+            } catch (const std::bad_alloc&) {
+                console.Error({}, SessionText(texts::kOutOfMemory));
+                return 1;
+            }
         case Command::ParamsShow:
             return RunParamsShow(o, console);
         case Command::ParamsFields:

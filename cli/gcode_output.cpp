@@ -11,6 +11,7 @@
 #include "documents/text_values.h"
 #include "gcode/gcode_job.h"
 #include "gcode/gcode_settings_file.h"
+#include "session/core/session_result.h"
 #include "session/core/session_text.h"
 
 namespace halvorn::cli {
@@ -155,7 +156,8 @@ bool WriteGcodeOutput(const Session& session, const std::string& path, const Cli
     }
     EngravedFile engraved;
     if (!engraved.Load(session.TempFilePath())) {
-        console.Error(path, SessionText(GcodeResult{GcodeError::NoImage, {}, {}}.MessageText()));
+        console.Error(path,
+                      SessionText(GcodeResult{GcodeError::NoImage, {}, {}, {}}.MessageText()));
         return false;
     }
     const GcodeJob job =
@@ -165,7 +167,11 @@ bool WriteGcodeOutput(const Session& session, const std::string& path, const Cli
     const GcodeResult result =
         toStream ? WriteGcode(job, console.Out()) : WriteGcodeFile(job, path);
     if (!result) {
-        console.Error(toStream ? "-" : path, SessionText(result.MessageText()) + result.detail);
+        const std::string reason = result.reason.empty()
+                                       ? std::string()
+                                       : SessionText(texts::kReasonLabel) + result.reason;
+        console.Error(toStream ? "-" : path,
+                      SessionText(result.MessageText()) + result.detail + reason);
         return false;
     }
     if (!toStream)

@@ -1,10 +1,13 @@
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iostream>
-#include <iterator>
 #include <map>
+#include <new>
 #include <optional>
 #include <vector>
 
@@ -175,27 +178,88 @@ bool AdjustSession(Session& session, const std::string& subject, const CliOption
     return true;
 }
 
+/// The most the standard input may hold: as much as the largest pixel buffer the program
+/// takes (2 GB), which no photo's file reaches.
+constexpr std::uint64_t kMaxStandardInputBytes = std::uint64_t{1} << 31;
+/// The bytes ImageTypeOf looks at.
+constexpr std::size_t kTypeBytes = 64;
+
+/// Copies the standard input into `fd` a piece at a time, never more than the limit. Empty
+/// on success, else what went wrong; `head` gets the first bytes.
+std::string CopyStandardInput(int fd, std::vector<std::uint8_t>& head, std::uint64_t& total) {
+    std::vector<char> piece(std::size_t{1} << 20);
+    total = 0;
+    for (;;) {
+        const ssize_t got = ::read(STDIN_FILENO, piece.data(), piece.size());
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return std::string("the standard input cannot be read: ") + std::strerror(errno);
+        if (got == 0)
+            return {};
+        total += static_cast<std::uint64_t>(got);
+        if (total >= kMaxStandardInputBytes)
+            return "the standard input reaches 2 GB, more than any photo the program can hold";
+        const std::size_t wanted =
+            std::min(kTypeBytes - std::min(kTypeBytes, head.size()), static_cast<std::size_t>(got));
+        head.insert(head.end(), piece.data(), piece.data() + wanted);
+        for (ssize_t done = 0; done < got;) {
+            const ssize_t written =
+                ::write(fd, piece.data() + done, static_cast<std::size_t>(got - done));
+            if (written < 0 && errno == EINTR)
+                continue;
+            if (written <= 0)
+                return std::string("cannot be kept: ") + std::strerror(written < 0 ? errno : EIO);
+            done += written;
+        }
+    }
+}
+
 /// The photo on the standard input, kept as a file "stdin.<type>" in the private temporary
-/// folder (the type from its first bytes, for the decoder and the output names). Empty when
-/// nothing could be read.
+/// folder (the type from its first bytes, for the decoder and the output names), read a piece
+/// at a time up to the limit. Empty when nothing could be read or kept.
 std::string ReadStandardInput(const StartedProgram& program, Console& console) {
-    std::vector<char> bytes((std::istreambuf_iterator<char>(std::cin)),
-                            std::istreambuf_iterator<char>());
-    if (bytes.empty()) {
-        console.Error("-", "the standard input is empty");
+    const std::string kept = program.tempFolder.Path() + "stdin";
+    const int fd = ::open(kept.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        console.Error("-",
+                      "the standard input cannot be kept in " + kept + ": " + std::strerror(errno));
         return {};
     }
-    const ImageType type = ImageTypeOf({reinterpret_cast<const std::uint8_t*>(bytes.data()),
-                                        std::min<std::size_t>(bytes.size(), 64)});
-    const std::string path = program.tempFolder.Path() + "stdin." + std::string(type.extension);
-    std::ofstream out(path, std::ios::binary);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (!out) {
-        console.Error("-", "the standard input could not be kept in " + path);
+    std::vector<std::uint8_t> head;
+    std::uint64_t total = 0;
+    std::string problem = CopyStandardInput(fd, head, total);
+    if (::close(fd) != 0 && problem.empty())
+        problem = std::string("cannot be kept: ") + std::strerror(errno);
+    if (problem.empty() && total == 0)
+        problem = "the standard input is empty";
+    std::error_code error;
+    if (!problem.empty()) {
+        std::filesystem::remove(kept, error);
+        console.Error("-", problem.rfind("cannot be kept", 0) == 0
+                               ? "the standard input " + problem + " (" + kept + ")"
+                               : problem);
+        return {};
+    }
+    const ImageType type = ImageTypeOf(head);
+    const std::string path = kept + "." + std::string(type.extension);
+    std::filesystem::rename(kept, path, error);
+    if (error) {
+        console.Error("-", "the standard input cannot be kept in " + path + ": " + error.message());
         return {};
     }
     return path;
+}
+
+/// Why a photo path cannot be processed: "no such file", or that it is no regular file (a
+/// pipe or a device is never opened as a photo); empty when it names a regular file.
+std::string PhotoPathProblem(const std::string& path) {
+    std::error_code error;
+    if (std::filesystem::is_regular_file(path, error))
+        return {};
+    if (std::filesystem::exists(path, error))
+        return "cannot be read as an image: it is not a regular file";
+    return "no such file";
 }
 
 /// The photo as read, for --verbose: "600 x 400 pixels, 24 bits per pixel, 96 x 96 dpi".
@@ -209,14 +273,13 @@ std::string InputText(const InputFacts& input) {
            (input.resolutionRead ? "" : ", none stored in the file");
 }
 
-bool ProcessPhoto(const std::string& photo, const AppSettings& settings,
-                  const StartedProgram& program, const CliOptions& o, RunState& state,
-                  Console& console, const std::string& shown) {
+bool ProcessPhotoOrThrow(const std::string& photo, const AppSettings& settings,
+                         const StartedProgram& program, const CliOptions& o, RunState& state,
+                         Console& console, const std::string& shown) {
     std::error_code error;
     const std::string path = std::filesystem::absolute(photo, error).lexically_normal().string();
-    if (!std::filesystem::is_regular_file(path, error)) {
-        console.Error(shown,
-                      std::filesystem::exists(path, error) ? "is not a file" : "no such file");
+    if (const std::string problem = PhotoPathProblem(path); !problem.empty()) {
+        console.Error(shown, problem);
         return false;
     }
     PhotoReport* report = state.report;
@@ -274,6 +337,20 @@ bool ProcessPhoto(const std::string& photo, const AppSettings& settings,
     return FinishAndWrite(session, plan, o, shown, state, console);
 }
 
+/// One photo from opening to its written files. Memory that runs out anywhere on the way
+/// ends this photo with the Out of Memory message; the files it would write are not made
+/// (every writer replaces its file only when complete).
+bool ProcessPhoto(const std::string& photo, const AppSettings& settings,
+                  const StartedProgram& program, const CliOptions& o, RunState& state,
+                  Console& console, const std::string& shown) {
+    try {
+        return ProcessPhotoOrThrow(photo, settings, program, o, state, console, shown);
+    } catch (const std::bad_alloc&) {
+        console.Error(shown, SessionText(texts::kOutOfMemory));
+        return false;
+    }
+}
+
 /// The photos of the command line as the run goes through them, each with its account when
 /// the run prints one (--json).
 struct PhotoRun {
@@ -299,12 +376,11 @@ class LogFor {
 /// Each photo that does not exist reported ("no such file") and skipped, before any other rule.
 void SkipMissingPhotos(std::vector<PhotoRun>& runs, Console& console) {
     for (PhotoRun& run : runs) {
-        std::error_code error;
-        if (run.photo == "-" || std::filesystem::is_regular_file(run.photo, error))
+        const std::string problem = run.photo == "-" ? std::string() : PhotoPathProblem(run.photo);
+        if (problem.empty())
             continue;
         const LogFor log(console, run);
-        console.Error(run.photo,
-                      std::filesystem::exists(run.photo, error) ? "is not a file" : "no such file");
+        console.Error(run.photo, problem);
         run.skipped = true;
     }
 }

@@ -7,6 +7,7 @@
 #include <array>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <random>
@@ -85,9 +86,24 @@ void SyncFolder(const std::filesystem::path& folder) {
 
 }  // namespace
 
-bool WriteFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes) {
+std::string WriteFailure::Text() const {
+    if (notRegularFile)
+        return "not a regular file";
+    return systemError != 0 ? std::string(std::strerror(systemError)) : std::string();
+}
+
+bool WriteFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes,
+                         WriteFailure* failure) {
     AtomicFileWriter writer;
-    return writer.Open(path) && writer.Write(bytes) && writer.Commit();
+    const bool written = writer.Open(path) && writer.Write(bytes) && writer.Commit();
+    if (failure != nullptr)
+        *failure = written ? WriteFailure{} : writer.Failure();
+    return written;
+}
+
+bool AtomicFileWriter::Fail(int error) {
+    failure_.systemError = error;
+    return false;
 }
 
 AtomicFileWriter::~AtomicFileWriter() {
@@ -97,18 +113,23 @@ AtomicFileWriter::~AtomicFileWriter() {
 bool AtomicFileWriter::Open(const std::string& path) {
     Discard();
     failed_ = false;
+    failure_ = {};
     if (path.empty())
-        return false;
+        return Fail(ENOENT);
     const auto target = ResolveTarget(std::filesystem::path(path));
-    if (!target || target->filename().empty())
-        return false;
+    if (!target)
+        return Fail(ELOOP);
+    if (target->filename().empty())
+        return Fail(EISDIR);
 
     struct stat existing {};
     const bool exists = ::stat(target->c_str(), &existing) == 0;
-    if (exists && !S_ISREG(existing.st_mode))
+    if (exists && !S_ISREG(existing.st_mode)) {
+        failure_.notRegularFile = true;
         return false;
+    }
     if (!exists && errno != ENOENT)
-        return false;
+        return Fail(errno);
 
     std::filesystem::path temporary;
     int fd = -1;
@@ -116,10 +137,10 @@ bool AtomicFileWriter::Open(const std::string& path) {
         temporary = TemporaryName(*target);
         fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EEXIST)
-            return false;
+            return Fail(errno);
     }
     if (fd < 0)
-        return false;
+        return Fail(EEXIST);
     if (exists)
         ::fchmod(fd, existing.st_mode & 07777);  // keeping the bits is a courtesy
     fd_ = fd;
@@ -132,9 +153,10 @@ bool AtomicFileWriter::Open(const std::string& path) {
 bool AtomicFileWriter::Write(std::span<const std::uint8_t> bytes) {
     if (fd_ < 0 || failed_)
         return false;
+    errno = 0;
     if (!WriteAll(fd_, bytes)) {
         failed_ = true;
-        return false;
+        return Fail(errno != 0 ? errno : EIO);
     }
     // A large file goes to the device while the rest is still being made, so that the sync of
     // the commit has little left to wait for. Only a start: no error is taken from it.
@@ -150,12 +172,18 @@ bool AtomicFileWriter::Write(std::span<const std::uint8_t> bytes) {
 bool AtomicFileWriter::Commit() {
     if (fd_ < 0)
         return false;
-    bool ok = !failed_ && ::fsync(fd_) == 0;
-    ok = (::close(fd_) == 0) && ok;
+    int error = 0;
+    if (!failed_ && ::fsync(fd_) != 0)
+        error = errno;
+    if (::close(fd_) != 0 && error == 0)
+        error = errno;
     fd_ = -1;
-    ok = ok && std::rename(temporary_.c_str(), target_.c_str()) == 0;
-    if (!ok) {
+    if (!failed_ && error == 0 && std::rename(temporary_.c_str(), target_.c_str()) != 0)
+        error = errno;
+    if (failed_ || error != 0) {
         ::unlink(temporary_.c_str());
+        if (!failed_)
+            Fail(error);
         failed_ = true;
         return false;
     }

@@ -8,6 +8,19 @@
 
 namespace halvorn {
 
+/// Why a write of a whole file failed, for the message that names it.
+struct WriteFailure {
+    /// The target exists and is a folder, a device, a pipe or a socket: never replaced.
+    bool notRegularFile = false;
+    /// Otherwise the error number of the system call that failed (ENOSPC, EACCES, ...); 0
+    /// when none did (the document could not be made).
+    int systemError = 0;
+
+    /// The system's words for systemError ("No space left on device"), "not a regular file",
+    /// or empty when neither is known.
+    std::string Text() const;
+};
+
 /// Replaces the file at `path` (UTF-8) by exactly `bytes`, so that at every moment the path
 /// names either the complete old file or the complete new one.
 ///
@@ -20,14 +33,17 @@ namespace halvorn {
 /// Returns false, removes the temporary file and leaves any existing target untouched when
 /// the folder does not exist or cannot be written, when the target exists but is not a regular
 /// file (a folder, a device, a pipe), when writing or syncing fails part way (full disk, file
-/// size limit), or when the rename fails. Not safe against another process writing the same
-/// path at the same time; the last rename wins.
-bool WriteFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes);
+/// size limit), or when the rename fails; `failure` (when given) then says why. Not safe
+/// against another process writing the same path at the same time; the last rename wins.
+bool WriteFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes,
+                         WriteFailure* failure = nullptr);
 
 /// The same for text bytes.
-inline bool WriteFileAtomically(const std::string& path, std::string_view bytes) {
+inline bool WriteFileAtomically(const std::string& path, std::string_view bytes,
+                                WriteFailure* failure = nullptr) {
     return WriteFileAtomically(
-        path, std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+        path, std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()),
+        failure);
 }
 
 /// A file written piece by piece that replaces its target only when it is complete, by the
@@ -56,9 +72,14 @@ class AtomicFileWriter {
     bool Commit();
     /// Gives up: removes the temporary file (the target stays as it was).
     void Discard();
+    /// Why the last Open, Write or Commit failed.
+    const WriteFailure& Failure() const { return failure_; }
 
   private:
+    bool Fail(int error);
+
     int fd_ = -1;
+    WriteFailure failure_;
     bool failed_ = false;
     std::uint64_t written_ = 0;  ///< bytes written so far
     std::uint64_t started_ = 0;  ///< bytes whose writeback has been started

@@ -181,8 +181,10 @@ GcodeResult WriteGcodeFile(const GcodeJob& job, const std::string& path) {
     } else {
         result.error = GcodeError::WriteFailed;
     }
-    if (result.error == GcodeError::WriteFailed)
+    if (result.error == GcodeError::WriteFailed) {
         result.detail = path;
+        result.reason = writer.Failure().Text();
+    }
     return result;
 }
 

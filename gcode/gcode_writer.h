@@ -101,6 +101,9 @@ struct GcodeResult {
     GcodeError error = GcodeError::None;
     std::string detail;
     GcodeEstimate estimate;
+    /// WriteFailed on a file: the system's words for why ("No space left on device"), or
+    /// that the path is no regular file; empty when neither is known.
+    std::string reason;
 
     bool Ok() const { return error == GcodeError::None; }
     explicit operator bool() const { return Ok(); }

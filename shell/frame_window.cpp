@@ -9,6 +9,7 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QStyle>
+#include <QTimer>
 #include <QUrl>
 
 #include "dialogs/library/machine_properties_dialog.h"
@@ -425,6 +426,15 @@ void FrameWindow::BringToFront() {
     show();
     raise();
     activateWindow();
+}
+
+void FrameWindow::ShowStartWarnings(std::vector<StartWarning> warnings) {
+    if (warnings.empty())
+        return;
+    QTimer::singleShot(0, this, [this, warnings = std::move(warnings)] {
+        for (const StartWarning& warning : warnings)
+            QMessageBox::warning(this, warning.caption, warning.text);
+    });
 }
 
 void FrameWindow::dragEnterEvent(QDragEnterEvent* event) {

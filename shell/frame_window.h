@@ -23,6 +23,13 @@ namespace halvorn {
 class ButtonBar;
 class SessionWindow;
 
+/// A warning the frame shows once it is up: something at start-up went wrong that the user
+/// can mend (a damaged preferences file, a missing language library).
+struct StartWarning {
+    QString caption;
+    QString text;
+};
+
 /// The frame window: menu bar, toolbar and button bar over an MDI area of sessions. It owns
 /// the live settings of the run, routes every command either to itself or to the active
 /// session, and enables and checks its commands from the active session's state.
@@ -88,6 +95,10 @@ class FrameWindow : public QMainWindow {
 
     /// Restores and raises the frame (a file was handed over).
     void BringToFront();
+
+    /// Shows each warning in a message box owned by the frame, in order, once the event loop
+    /// runs (so that a termination signal can end them in order too).
+    void ShowStartWarnings(std::vector<StartWarning> warnings);
 
     /// Re-reads the active session's state into the commands' looks.
     void UpdateCommandLooks();

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <utility>
 
+#include "engine/imaging/codec_messages.h"
 #include "engine/imaging/header_probe.h"
 #include "engine/imaging/heif_reader.h"
 #include "engine/imaging/imaging.h"
@@ -114,7 +115,8 @@ std::string SizeText(std::int64_t width, std::int64_t height) {
 
 /// Reads the header, applies the checks every decode makes before allocating, and decodes
 /// the pixels when `image` is given.
-ImagingResult ReadFrame(std::span<const std::uint8_t> bytes, QImage* image, ImageInfo& info) {
+ImagingResult ReadFrameOrThrow(std::span<const std::uint8_t> bytes, QImage* image,
+                               ImageInfo& info) {
     if (bytes.empty()) {
         return ImagingResult::Failure(ImagingError::NotAnImage, "the data is empty");
     }
@@ -129,6 +131,7 @@ ImagingResult ReadFrame(std::span<const std::uint8_t> bytes, QImage* image, Imag
     reader.setAutoTransform(true);
     // Qt refuses large images by default; the size rule below replaces its limit.
     QImageReader::setAllocationLimit(0);
+    QuietImageCodecs(reader);
 
     if (!reader.canRead()) {
         if (facts.format != SniffedFormat::Unknown) {
@@ -164,6 +167,17 @@ ImagingResult ReadFrame(std::span<const std::uint8_t> bytes, QImage* image, Imag
     QImage decoded;
     if (image != nullptr) {
         if (!reader.read(&decoded)) {
+            // Qt's decoders fail the same way when their image cannot be allocated: an image
+            // of the header's size that cannot be had now means memory ran out.
+            const QImage::Format format = reader.imageFormat() != QImage::Format_Invalid
+                                              ? reader.imageFormat()
+                                              : QImage::Format_ARGB32;
+            if (width > 0 && height > 0 &&
+                QImage(static_cast<int>(width), static_cast<int>(height), format).isNull()) {
+                return ImagingResult::Failure(ImagingError::OutOfMemory,
+                                              "memory ran out while decoding an image of " +
+                                                  SizeText(width, height) + " pixels");
+            }
             return ImagingResult::Failure(
                 ImagingError::Corrupt,
                 "the image cannot be decoded: " + reader.errorString().toStdString());
@@ -192,6 +206,14 @@ ImagingResult ReadFrame(std::span<const std::uint8_t> bytes, QImage* image, Imag
         *image = std::move(decoded);
     info = result;
     return ImagingResult::Success();
+}
+
+ImagingResult ReadFrame(std::span<const std::uint8_t> bytes, QImage* image, ImageInfo& info) {
+    try {
+        return ReadFrameOrThrow(bytes, image, info);
+    } catch (const std::bad_alloc&) {
+        return ImagingResult::Failure(ImagingError::OutOfMemory, "memory ran out while decoding");
+    }
 }
 
 ImagingResult DecodeTo(std::span<const std::uint8_t> bytes, PixelLayout layout, DecodedImage& out) {

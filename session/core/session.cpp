@@ -38,11 +38,16 @@ std::string NewGuidText() {
     return text + "}";
 }
 
-/// An image too large to hold: the message, and the window that was to show it closes.
+/// An image over the size rule: the message, and the window that was to show it closes.
 SessionResult OutOfMemoryOnOpen() {
     SessionResult r = SessionResult::Error(texts::kOutOfMemory, texts::kError);
     r.closeSession = true;
     return r;
+}
+
+/// Memory ran out within the size rule: the message; the session stays as it was.
+SessionResult AllocationFailed() {
+    return SessionResult::Error(texts::kOutOfMemory, texts::kError);
 }
 
 /// A photograph asked for where there is nothing: told apart from one that cannot be read.
@@ -198,11 +203,83 @@ void Session::RunAutoLevels() {
         s->params.white = levels.white;
         s->params.midtone = midtone;
     }
-    RegeneratePreviews();
+    RegeneratePreviewsOrThrow();
+}
+
+Session::Snapshot Session::TakeSnapshot() {
+    Snapshot s;
+    s.working = working_;
+    s.committed = committed_;
+    s.imagePath = imagePath_;
+    s.width = width_;
+    s.height = height_;
+    s.photoWidth = photoWidth_;
+    s.photoHeight = photoHeight_;
+    s.imageVersion = imageVersion_;
+    s.originalPixels = std::move(originalPixels_);
+    s.flattened = std::move(flattened_);
+    s.baseGray = std::move(baseGray_);
+    s.grayPixels = std::move(grayPixels_);
+    s.grayscaleReady = grayscaleReady_;
+    s.histogram = histogram_;
+    s.previews = std::move(previews_);
+    s.facts = facts_;
+    s.view = view_;
+    originalPixels_.clear();
+    flattened_.clear();
+    baseGray_.clear();
+    grayPixels_.clear();
+    grayscaleReady_ = false;
+    previews_ = MemoryPipelineOutput{};
+    return s;
+}
+
+void Session::Restore(Snapshot&& s) {
+    working_ = std::move(s.working);
+    committed_ = std::move(s.committed);
+    imagePath_ = std::move(s.imagePath);
+    width_ = s.width;
+    height_ = s.height;
+    photoWidth_ = s.photoWidth;
+    photoHeight_ = s.photoHeight;
+    imageVersion_ = s.imageVersion;
+    originalPixels_ = std::move(s.originalPixels);
+    flattened_ = std::move(s.flattened);
+    baseGray_ = std::move(s.baseGray);
+    grayPixels_ = std::move(s.grayPixels);
+    grayscaleReady_ = s.grayscaleReady;
+    histogram_ = s.histogram;
+    previews_ = std::move(s.previews);
+    facts_ = std::move(s.facts);
+    view_ = s.view;
+}
+
+template <class Steps>
+SessionResult Session::ReplaceImage(Snapshot&& before, Steps&& steps) {
+    try {
+        steps();
+    } catch (const std::bad_alloc&) {
+        Restore(std::move(before));
+        return AllocationFailed();
+    }
+    DiscardEngravedFile();
+    return SessionResult::Success();
 }
 
 SessionResult Session::OpenImage(const std::string& path, OpenMode mode,
                                  const OpenOptions& options) {
+    // A lack of memory while the photograph is decoded or prepared leaves the session as it
+    // was: nothing of it changes before the photograph is decoded, and what it held is put
+    // back when the images made from the new one cannot be had.
+    try {
+        return OpenImageOrThrow(path, mode, options);
+    } catch (const std::bad_alloc&) {
+        return AllocationFailed();
+    }
+}
+
+SessionResult Session::OpenImageOrThrow(const std::string& path, OpenMode mode,
+                                        const OpenOptions& options) {
     // The resample size serves this one open, whatever comes of it.
     const int resampleWidth = std::exchange(resampleWidth_, 0);
     const int resampleHeight = std::exchange(resampleHeight_, 0);
@@ -220,8 +297,10 @@ SessionResult Session::OpenImage(const std::string& path, OpenMode mode,
     DecodedImage decoded;
     const ImagingResult read =
         probed.Ok() ? DecodeImageFile(path, PixelLayout::Bgra32, decoded) : probed;
-    if (read.error == ImagingError::TooLarge || read.error == ImagingError::OutOfMemory)
+    if (read.error == ImagingError::TooLarge)
         return OutOfMemoryOnOpen();
+    if (read.error == ImagingError::OutOfMemory)
+        return AllocationFailed();
     if (!read.Ok())
         return SessionResult::Error(texts::kCannotReadImage, texts::kError, path);
     const int photoWidth = decoded.width;
@@ -229,92 +308,90 @@ SessionResult Session::OpenImage(const std::string& path, OpenMode mode,
     if (targetWidth != decoded.width || targetHeight != decoded.height) {
         PixelBuffer scaled;
         if (!ScalePixels(decoded.View(), targetWidth, targetHeight, scaled))
-            return OutOfMemoryOnOpen();
+            return AllocationFailed();
         static_cast<PixelBuffer&>(decoded) = std::move(scaled);
     }
 
     // Only a photograph that could be read replaces the session's.
-    ReleaseImages();
-    DiscardEngravedFile();
-    imagePath_ = path;
-    TakePixels(std::move(decoded.pixels), decoded.width, decoded.height);
-    photoWidth_ = photoWidth;
-    photoHeight_ = photoHeight;
+    return ReplaceImage(TakeSnapshot(), [&] {
+        imagePath_ = path;
+        TakePixels(std::move(decoded.pixels), decoded.width, decoded.height);
+        photoWidth_ = photoWidth;
+        photoHeight_ = photoHeight;
 
-    double dpi = 96.0;
-    double shownDpiY = 96.0;
-    if (mode == OpenMode::Fresh) {
-        const ProcessParameters before = working_.params;
-        if (options.materialDefaults)
-            ApplyMaterialDefaultsToWorking(sessionPath_.empty());
-        if (!options.autoLevels) {
-            working_.params.black = before.black;
-            working_.params.white = before.white;
-            working_.params.midtone = before.midtone;
+        double dpi = 96.0;
+        double shownDpiY = 96.0;
+        if (mode == OpenMode::Fresh) {
+            const ProcessParameters before = working_.params;
+            if (options.materialDefaults)
+                ApplyMaterialDefaultsToWorking(sessionPath_.empty());
+            if (!options.autoLevels) {
+                working_.params.black = before.black;
+                working_.params.white = before.white;
+                working_.params.midtone = before.midtone;
+            }
+            Commit();
+            RebuildBaseGray(working_.params.polarity);
+            dpi = std::round(decoded.dpiX);
+            if (dpi == 0.0)
+                dpi = 96.0;
+            // Both are shown; only the horizontal one is stored.
+            shownDpiY = std::round(decoded.dpiY);
+            if (shownDpiY == 0.0)
+                shownDpiY = 96.0;
+            for (AppSettings* s : {&working_, &committed_}) {
+                s->params.imageDpiX = static_cast<float>(dpi);
+                s->params.imageDpiY = static_cast<float>(dpi);
+            }
+        } else {
+            RebuildBaseGray(working_.params.polarity);
+            dpi = working_.params.imageDpiX < 10.0f ? 96.0 : working_.params.imageDpiX;
+            shownDpiY = dpi;
         }
-        Commit();
-        RebuildBaseGray(working_.params.polarity);
-        dpi = std::round(decoded.dpiX);
-        if (dpi == 0.0)
-            dpi = 96.0;
-        // Both are shown; only the horizontal one is stored.
-        shownDpiY = std::round(decoded.dpiY);
-        if (shownDpiY == 0.0)
-            shownDpiY = 96.0;
-        for (AppSettings* s : {&working_, &committed_}) {
-            s->params.imageDpiX = static_cast<float>(dpi);
-            s->params.imageDpiY = static_cast<float>(dpi);
-        }
-    } else {
-        RebuildBaseGray(working_.params.polarity);
-        dpi = working_.params.imageDpiX < 10.0f ? 96.0 : working_.params.imageDpiX;
-        shownDpiY = dpi;
-    }
-    facts_ = ImageFacts{path, width_, height_, dpi, shownDpiY, decoded.bitsPerPixel};
+        facts_ = ImageFacts{path, width_, height_, dpi, shownDpiY, decoded.bitsPerPixel};
 
-    if (mode == OpenMode::Fresh && options.autoLevels)
-        RunAutoLevels();
-    else if (mode == OpenMode::Fresh)
-        RegeneratePreviews();
-    return SessionResult::Success();
+        if (mode == OpenMode::Fresh && options.autoLevels)
+            RunAutoLevels();
+        else if (mode == OpenMode::Fresh)
+            RegeneratePreviewsOrThrow();
+    });
 }
 
 SessionResult Session::PasteImage(const PixelView& bitmap) {
     if (!bitmap.Valid())
         return SessionResult::Silent();
-    if (PixelBufferTooLarge(bitmap.width, bitmap.height)) {
-        return SessionResult::Error(texts::kOutOfMemory, texts::kError);
-    }
+    if (PixelBufferTooLarge(bitmap.width, bitmap.height))
+        return AllocationFailed();
     PixelBuffer bgra;
-    if (!ConvertPixels(bitmap, PixelLayout::Bgra32, bgra)) {
-        return SessionResult::Error(texts::kOutOfMemory, texts::kError);
+    try {
+        if (!ConvertPixels(bitmap, PixelLayout::Bgra32, bgra))
+            return AllocationFailed();
+    } catch (const std::bad_alloc&) {
+        return AllocationFailed();
     }
     for (std::size_t i = 3; i < bgra.pixels.size(); i += 4)
         bgra.pixels[i] = 255;  // alpha ignored
 
-    ReleaseImages();
-    DiscardEngravedFile();
-    TakePixels(std::move(bgra.pixels), bgra.width, bgra.height);
-    photoWidth_ = width_;
-    photoHeight_ = height_;
-    imagePath_ = PastedImageName();
-    for (AppSettings* s : {&working_, &committed_})
-        s->params.imageDpiX = 96.0f;
-    facts_ = ImageFacts{imagePath_, width_, height_, 96.0, 96.0, 24};
-
-    ApplyMaterialDefaultsToWorking(sessionPath_.empty());
-    Commit();
-    RebuildBaseGray(working_.params.polarity);
-    RunAutoLevels();
-    return SessionResult::Success();
+    return ReplaceImage(TakeSnapshot(), [&] {
+        TakePixels(std::move(bgra.pixels), bgra.width, bgra.height);
+        photoWidth_ = width_;
+        photoHeight_ = height_;
+        imagePath_ = PastedImageName();
+        for (AppSettings* s : {&working_, &committed_})
+            s->params.imageDpiX = 96.0f;
+        facts_ = ImageFacts{imagePath_, width_, height_, 96.0, 96.0, 24};
+        ApplyMaterialDefaultsToWorking(sessionPath_.empty());
+        Commit();
+        RebuildBaseGray(working_.params.polarity);
+        RunAutoLevels();
+    });
 }
 
 SessionResult Session::Resample(int width, int height, double dpi) {
     if (originalPixels_.empty() || width <= 0 || height <= 0)
         return SessionResult::Success();
-    if (PixelBufferTooLarge(width, height)) {
-        return SessionResult::Error(texts::kOutOfMemory, texts::kError);
-    }
+    if (PixelBufferTooLarge(width, height))
+        return AllocationFailed();
     Report(10);
     PixelView source;
     source.data = originalPixels_.data();
@@ -324,26 +401,40 @@ SessionResult Session::Resample(int width, int height, double dpi) {
     source.layout = PixelLayout::Bgra32;
     Report(50);
     PixelBuffer scaled;
-    if (!ScalePixels(source, width, height, scaled)) {
-        return SessionResult::Error(texts::kOutOfMemory, texts::kError);
+    try {
+        if (!ScalePixels(source, width, height, scaled))
+            return AllocationFailed();
+    } catch (const std::bad_alloc&) {
+        return AllocationFailed();
     }
-    DiscardEngravedFile();
-    Report(80);
-    TakePixels(std::move(scaled.pixels), width, height);
-    working_.params.imageDpiX = static_cast<float>(dpi);
-    working_.params.imageDpiY = static_cast<float>(dpi);
-    RebuildBaseGray(working_.params.polarity);
-    facts_ = ImageFacts{imagePath_, width_, height_, dpi, dpi, 24};
-    RegeneratePreviews();
-    return SessionResult::Success();
+    // The image path and the photograph's own size stay.
+    const std::string path = imagePath_;
+    const int photoWidth = photoWidth_;
+    const int photoHeight = photoHeight_;
+    return ReplaceImage(TakeSnapshot(), [&] {
+        imagePath_ = path;
+        Report(80);
+        TakePixels(std::move(scaled.pixels), width, height);
+        photoWidth_ = photoWidth;
+        photoHeight_ = photoHeight;
+        working_.params.imageDpiX = static_cast<float>(dpi);
+        working_.params.imageDpiY = static_cast<float>(dpi);
+        RebuildBaseGray(working_.params.polarity);
+        facts_ = ImageFacts{imagePath_, width_, height_, dpi, dpi, 24};
+        RegeneratePreviewsOrThrow();
+    });
 }
 
 void Session::SelectMaterial(const MaterialRecord& material) {
     working_.material = material;
     ApplyMaterialDefaultsToWorking(true);
     Commit();
-    RebuildBaseGray(working_.params.polarity);
-    RegeneratePreviews();
+    try {
+        RebuildBaseGray(working_.params.polarity);
+        RegeneratePreviewsOrThrow();
+    } catch (const std::bad_alloc&) {
+        DropDerivedImages();
+    }
 }
 
 void Session::SelectMachine(const std::string& make, const MachineModel& model) {

@@ -201,25 +201,31 @@ class Session {
     // --- Images ---------------------------------------------------------------------------
     /// Opens the photograph at `path`. A path with nothing there fails with 41211 (no such
     /// file); anything but a regular file, and a file that cannot be decoded, with 41210
-    /// (cannot be read as an image), each with the path; a photograph too large to hold fails
-    /// with 40785 and closeSession. A failed open leaves the session as it was (its photograph,
-    /// images, parameters and image path). `options` only change a fresh open.
+    /// (cannot be read as an image), each with the path; a photograph over the size rule fails
+    /// with 40785 and closeSession; memory that runs out while it is decoded or prepared fails
+    /// with 40785 alone. A failed open leaves the session as it was (its photograph, images,
+    /// parameters, image path and engraved file). `options` only change a fresh open.
     SessionResult OpenImage(const std::string& path, OpenMode mode,
                             const OpenOptions& options = {});
-    /// Takes a pasted bitmap (any layout; alpha is ignored) as the working image.
+    /// Takes a pasted bitmap (any layout; alpha is ignored) as the working image. 40785, with
+    /// the session as it was, when the bitmap is over the size rule or memory runs out.
     SessionResult PasteImage(const PixelView& bitmap);
     /// Size to which the next open resamples the photograph (0: its own size).
     void SetResampleSize(int width, int height);
     /// Resamples the working image to width × height at `dpi` (working copy only). Opening,
     /// pasting and resampling discard the engraved file, so that "Save Images..." cannot
-    /// export an engraving of another picture.
+    /// export an engraving of another picture. 40785, with the session as it was, when the
+    /// size is over the size rule or memory runs out.
     SessionResult Resample(int width, int height, double dpi);
 
     // --- Processing ----------------------------------------------------------------------
     /// Rebuilds the flattened original, the base gray and the histogram for `polarity`.
+    /// Throws std::bad_alloc when memory runs out.
     void RebuildBaseGray(int polarity);
     /// Applies `update` (when given) to the working parameters, then rebuilds the grayscale
-    /// and the in-memory engraved and simulated previews.
+    /// and the in-memory engraved and simulated previews. When memory runs out the previews
+    /// are dropped (the next regeneration or "Final Process" makes them again); the photograph
+    /// and the settings stay.
     void RegeneratePreviews(const ParameterUpdate* update = nullptr);
     /// The resolution comparison made before "Final Process".
     ResolutionCheck CheckResolution() const;
@@ -231,7 +237,8 @@ class Session {
     void ApplyPreferences(bool showDpiMismatch, bool neverMirror, const std::string& units);
     /// "Final Process": the file-backed pipeline into the engraved file, then the previews,
     /// then working → committed. When the file-backed run fails, nothing is committed and the
-    /// previous engraved file is gone; the result carries the failure.
+    /// previous engraved file is gone; the result carries the failure. When memory runs out:
+    /// 40785, nothing committed, no engraved file and no previews (the photograph stays).
     SessionResult FinalProcess();
 
     // --- Background removal -----------------------------------------------------------------
@@ -256,7 +263,9 @@ class Session {
     SessionResult CheckCanSaveImages() const;
     SaveProposal ProposeSave(ImageKind kind) const;
     /// Writes one image with the working image resolution and the flips; the engraved image
-    /// comes from the engraved file. Fails with 40241 + path.
+    /// comes from the engraved file. Fails with 40241 + path + the reason where one is known
+    /// (the system's words, or 41001 for a target that is no regular file), or with 40785
+    /// when memory runs out.
     SessionResult SaveImage(ImageKind kind, const std::string& path, bool flipHorizontal,
                             bool flipVertical) const;
 
@@ -321,6 +330,38 @@ class Session {
     void CloneFrom(const Session& source);
 
   private:
+    /// The photograph, everything made from it and the settings, as an operation found them:
+    /// the buffers are moved aside (no copy), so keeping them costs no memory.
+    struct Snapshot {
+        AppSettings working;
+        AppSettings committed;
+        std::string imagePath;
+        int width = 0;
+        int height = 0;
+        int photoWidth = 0;
+        int photoHeight = 0;
+        std::uint64_t imageVersion = 0;
+        std::vector<std::uint8_t> originalPixels;
+        std::vector<std::uint8_t> flattened;
+        std::vector<std::uint8_t> baseGray;
+        std::vector<std::uint8_t> grayPixels;
+        bool grayscaleReady = false;
+        Histogram histogram;
+        MemoryPipelineOutput previews;
+        ImageFacts facts;
+        SessionViewState view;
+    };
+    /// Moves the image state into a snapshot (the session is left without images).
+    Snapshot TakeSnapshot();
+    /// Puts a snapshot back, dropping what the session held meanwhile.
+    void Restore(Snapshot&& snapshot);
+    /// Runs `steps`, which replace the image state (the session holds none when they start);
+    /// when memory runs out in them the snapshot comes back and the result is 40785. The
+    /// engraved file, which belongs to the snapshot's image, is deleted only when they succeed.
+    template <class Steps>
+    SessionResult ReplaceImage(Snapshot&& before, Steps&& steps);
+    SessionResult OpenImageOrThrow(const std::string& path, OpenMode mode,
+                                   const OpenOptions& options);
     SessionSavedState SavedStateNow() const;
     /// The engraved file exists and the working settings are those it was made with: what
     /// every export of the engraving needs ("process first").
@@ -332,6 +373,14 @@ class Session {
     /// The working image's pixels were changed in place.
     void NoteNewImageVersion() { imageVersion_ = nextImageVersion_++; }
     void ReleaseImages();
+    /// RegeneratePreviews, but an allocation that fails throws std::bad_alloc.
+    void RegeneratePreviewsOrThrow(const ParameterUpdate* update = nullptr);
+    SessionResult FinalProcessOrThrow();
+    SessionResult SaveImageOrThrow(ImageKind kind, const std::string& path, bool flipHorizontal,
+                                   bool flipVertical) const;
+    /// After memory ran out half way: the grayscale and the previews are gone (the photograph
+    /// and the base gray stay), so that nothing half made is shown or saved.
+    void DropDerivedImages();
     /// Deletes the engraved file: it no longer belongs to the working image.
     void DiscardEngravedFile();
     void ApplyMaterialDefaultsToWorking(bool takeGamma);

@@ -14,23 +14,40 @@ SessionResult Session::RemoveBackground(const std::string& modelPath,
         return SessionResult::Warning(texts::kMarkerText, texts::kUnsupportedCaption);
     }
     Report(10);
-    const BackgroundRemovalResult removal =
-        halvorn::RemoveBackground(originalPixels_, static_cast<std::uint32_t>(width_),
-                                  static_cast<std::uint32_t>(height_), {modelPath, runtimePath});
+    BackgroundRemovalResult removal;
+    try {
+        removal = halvorn::RemoveBackground(originalPixels_, static_cast<std::uint32_t>(width_),
+                                            static_cast<std::uint32_t>(height_),
+                                            {modelPath, runtimePath});
+    } catch (const std::bad_alloc&) {
+        // The mask is applied last: the photograph is as it was.
+        return SessionResult::Error(texts::kOutOfMemory, texts::kError);
+    }
     if (removal.Removed()) {
         NoteNewImageVersion();
         // The engraved file shows the picture as it was.
         DiscardEngravedFile();
-        Report(60);
-        RebuildBaseGray(working_.params.polarity);
-        Report(80);
-        RegeneratePreviews();
+        try {
+            Report(60);
+            RebuildBaseGray(working_.params.polarity);
+            Report(80);
+            RegeneratePreviewsOrThrow();
+        } catch (const std::bad_alloc&) {
+            DropDerivedImages();
+            return SessionResult::Error(texts::kOutOfMemory, texts::kError);
+        }
         return SessionResult::Success();
     }
 
     SessionResult result = SessionResult::Silent();
     if (removal.status == BackgroundRemovalStatus::ModelMissing) {
         result = SessionResult::Error(texts::kModelUnreadable, texts::kError, removal.detail);
+    } else if (removal.status == BackgroundRemovalStatus::ModelUnusable) {
+        // No marker: a damaged model is no fault of this computer.
+        result = SessionResult::Error(texts::kModelUnusable, texts::kError, modelPath);
+        result.message.detail += SessionText(texts::kModelDetails) +
+                                 (removal.detailText != 0 ? SessionText(removal.detailText)
+                                                          : CutForMessage(removal.detail));
     } else if (removal.status == BackgroundRemovalStatus::Unsupported) {
         WriteBackgroundRemovalMarker(appFolder_, working_.dataFolder, working_.markerName,
                                      SessionText(texts::kMarkerText));

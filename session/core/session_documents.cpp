@@ -3,6 +3,7 @@
 #include "documents/parameter_file.h"
 #include "documents/session_file.h"
 #include "session/core/session.h"
+#include "session/core/session_text.h"
 
 namespace halvorn {
 
@@ -32,11 +33,24 @@ SessionViewState ViewOf(const SessionLayout& l) {
     return v;
 }
 
+/// A document that could not be written: `text`, then the reason when one is known.
+SessionResult WriteFailed(int text, const WriteFailure& failure) {
+    SessionResult result = SessionResult::Error(text, texts::kError);
+    if (failure.notRegularFile) {
+        result.message.detail =
+            SessionText(texts::kReasonLabel) + SessionText(texts::kNotRegularFile);
+    } else if (failure.systemError != 0) {
+        result.message.detail = SessionText(texts::kReasonLabel) + failure.Text();
+    }
+    return result;
+}
+
 }  // namespace
 
 SessionResult Session::SaveSession(const std::string& path) {
-    if (!WriteSessionFile(path, imagePath_, width_, height_, working_, LayoutOf(view_))) {
-        return SessionResult::Error(texts::kSessionWriteFailed, texts::kError);
+    WriteFailure failure;
+    if (!WriteSessionFile(path, imagePath_, width_, height_, working_, LayoutOf(view_), &failure)) {
+        return WriteFailed(texts::kSessionWriteFailed, failure);
     }
     sessionPath_ = path;
     saved_ = SavedStateNow();
@@ -103,6 +117,10 @@ SessionResult Session::LoadSession(const std::string& path, const std::string& u
     SessionResult result = SessionResult::Success();
     if (!content.imagePath.empty()) {
         result = OpenImage(content.imagePath, OpenMode::Session);
+        // Without memory for its photograph the window made for the session has nothing to
+        // show.
+        if (result.message.text == texts::kOutOfMemory)
+            result.closeSession = true;
         if (result.closeSession)
             return result;
     }
@@ -130,16 +148,21 @@ SessionResult Session::ImportParameters(const std::string& path) {
     const bool polarityChanged = read.polarity != working_.params.polarity;
     working_.params = read;
     Commit();
-    if (polarityChanged)
-        RebuildBaseGray(working_.params.polarity);
-    RegeneratePreviews();
+    try {
+        if (polarityChanged)
+            RebuildBaseGray(working_.params.polarity);
+        RegeneratePreviewsOrThrow();
+    } catch (const std::bad_alloc&) {
+        DropDerivedImages();
+        return SessionResult::Error(texts::kOutOfMemory, texts::kError);
+    }
     return SessionResult::Success();
 }
 
 SessionResult Session::ExportParameters(const std::string& path) const {
-    if (!WriteParameterFile(path, working_.params)) {
-        return SessionResult::Error(texts::kParameterWriteFailed, texts::kError);
-    }
+    WriteFailure failure;
+    if (!WriteParameterFile(path, working_.params, &failure))
+        return WriteFailed(texts::kParameterWriteFailed, failure);
     return SessionResult::Success();
 }
 
@@ -155,13 +178,19 @@ void Session::CloneFrom(const Session& source) {
     imagePath_ = source.imagePath_;
     ReleaseImages();
     if (!imagePath_.empty()) {
-        TakePixels(source.originalPixels_, source.width_, source.height_);
-        photoWidth_ = source.photoWidth_;
-        photoHeight_ = source.photoHeight_;
-        const double dpi = working_.params.imageDpiX;
-        facts_ = ImageFacts{imagePath_, width_, height_, dpi, dpi, 24};
-        RebuildBaseGray(working_.params.polarity);
-        RegeneratePreviews();
+        try {
+            TakePixels(source.originalPixels_, source.width_, source.height_);
+            photoWidth_ = source.photoWidth_;
+            photoHeight_ = source.photoHeight_;
+            const double dpi = working_.params.imageDpiX;
+            facts_ = ImageFacts{imagePath_, width_, height_, dpi, dpi, 24};
+            RebuildBaseGray(working_.params.polarity);
+            RegeneratePreviewsOrThrow();
+        } catch (const std::bad_alloc&) {
+            // A clone that cannot hold the photograph stays empty.
+            ReleaseImages();
+            DropPixels();
+        }
     }
 }
 

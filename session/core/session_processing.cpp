@@ -10,6 +10,7 @@
 #include "engine/surface_picture.h"
 #include "engine/tone.h"
 #include "session/core/session.h"
+#include "session/core/session_text.h"
 
 namespace halvorn {
 
@@ -35,6 +36,19 @@ void Session::RebuildBaseGray(int polarity) {
 }
 
 void Session::RegeneratePreviews(const ParameterUpdate* update) {
+    try {
+        RegeneratePreviewsOrThrow(update);
+    } catch (const std::bad_alloc&) {
+        DropDerivedImages();
+    }
+}
+
+void Session::DropDerivedImages() {
+    grayscaleReady_ = false;
+    previews_ = MemoryPipelineOutput{};
+}
+
+void Session::RegeneratePreviewsOrThrow(const ParameterUpdate* update) {
     if (update && ApplyParameterUpdate(*update, working_.params)) {
         RebuildBaseGray(working_.params.polarity);
     }
@@ -138,6 +152,17 @@ void Session::ApplyPreferences(bool showDpiMismatch, bool neverMirror, const std
 }
 
 SessionResult Session::FinalProcess() {
+    try {
+        return FinalProcessOrThrow();
+    } catch (const std::bad_alloc&) {
+        // Nothing half made stays: neither the engraved file nor the previews.
+        DiscardEngravedFile();
+        DropDerivedImages();
+        return SessionResult::Error(texts::kOutOfMemory, texts::kError);
+    }
+}
+
+SessionResult Session::FinalProcessOrThrow() {
     if (grayscaleReady_ && !grayPixels_.empty()) {
         Report(0);
         // The file-backed run makes no simulation, so it needs no prepared surface; the
@@ -177,6 +202,22 @@ SaveProposal Session::ProposeSave(ImageKind kind) const {
 
 namespace {
 
+/// A failed save: text 40241 with the path and, where one is known, the reason (the system's
+/// words, or that the path is no regular file); an allocation that failed is out of memory.
+SessionResult SaveFailure(const std::string& path, const ImagingResult& failure) {
+    if (failure.error == ImagingError::OutOfMemory)
+        return SessionResult::Error(texts::kOutOfMemory, texts::kError);
+    SessionResult result = SessionResult::Error(texts::kSaveImageFailed, 0, path);
+    if (failure.error == ImagingError::NotRegularFile) {
+        result.message.detail +=
+            SessionText(texts::kReasonLabel) + SessionText(texts::kNotRegularFile);
+    } else if (!failure.systemReason.empty()) {
+        result.message.detail +=
+            SessionText(texts::kReasonLabel) + CutForMessage(failure.systemReason);
+    }
+    return result;
+}
+
 /// The engraved file's pixels, rows turned top-down: 1-bit as Mono1, 8-bit as Gray8.
 bool LoadEngravedFile(const std::string& path, PixelBuffer& out) {
     BitmapRecord record;
@@ -203,23 +244,31 @@ bool LoadEngravedFile(const std::string& path, PixelBuffer& out) {
 
 SessionResult Session::SaveImage(ImageKind kind, const std::string& path, bool flipHorizontal,
                                  bool flipVertical) const {
+    try {
+        return SaveImageOrThrow(kind, path, flipHorizontal, flipVertical);
+    } catch (const std::bad_alloc&) {
+        return SessionResult::Error(texts::kOutOfMemory, texts::kError);
+    }
+}
+
+SessionResult Session::SaveImageOrThrow(ImageKind kind, const std::string& path,
+                                        bool flipHorizontal, bool flipVertical) const {
     SaveOptions options;
     options.dpiX = options.dpiY = working_.params.imageDpiX;
     options.flipHorizontal = flipHorizontal;
     options.flipVertical = flipVertical;
     options.engraved = kind == ImageKind::Engraved;
 
-    bool written = false;
+    ImagingResult written = ImagingResult::Failure(ImagingError::InvalidArgument, "no image");
     if (kind == ImageKind::Engraved) {
         PixelBuffer engraved;
-        written = LoadEngravedFile(TempFilePath(), engraved) &&
-                  SaveImageFile(path, engraved.View(), options).Ok();
-    } else {
-        const PixelView view = ImageView(kind);
-        written = view.Valid() && SaveImageFile(path, view, options).Ok();
+        if (LoadEngravedFile(TempFilePath(), engraved))
+            written = SaveImageFile(path, engraved.View(), options);
+    } else if (const PixelView view = ImageView(kind); view.Valid()) {
+        written = SaveImageFile(path, view, options);
     }
     if (!written)
-        return SessionResult::Error(texts::kSaveImageFailed, 0, path);
+        return SaveFailure(path, written);
     return SessionResult::Success();
 }
 

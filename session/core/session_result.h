@@ -55,6 +55,10 @@ inline constexpr int kParameterReadFailed = 40765;
 inline constexpr int kParameterWriteFailed = 40772;
 inline constexpr int kSessionTitle = 40769;
 inline constexpr int kFinalProcessFailed = 40786;
+/// "\n\nReason: ", put between a message's path and the system's reason for the failure.
+inline constexpr int kReasonLabel = 41000;
+/// The reason a device, a pipe or a folder is not written over.
+inline constexpr int kNotRegularFile = 41001;
 /// A photograph that cannot be opened, with its path: what is there cannot be read as an
 /// image, or there is nothing there.
 inline constexpr int kCannotReadImage = 41210;

@@ -11,8 +11,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/imaging/replacing_file.h"
 #include "session/core/session.h"
 #include "session/report/report_layout.h"
+#include "session/report/report_pdf.h"
 #include "session/window/ui_text.h"
 
 namespace halvorn {
@@ -32,6 +34,16 @@ class WaitCursor {
     WaitCursor(const WaitCursor&) = delete;
     WaitCursor& operator=(const WaitCursor&) = delete;
 };
+
+/// Text 40828 with the path and the reason of the failure, when there is one.
+void ShowWriteFailure(QWidget* parent, const QString& path, const ImagingResult& failure) {
+    QString text = UiText(kPdfWriteFailed) + path;
+    if (failure.error == ImagingError::NotRegularFile)
+        text += UiText(texts::kReasonLabel) + UiText(texts::kNotRegularFile);
+    else if (!failure.systemReason.empty())
+        text += UiText(texts::kReasonLabel) + QString::fromStdString(failure.systemReason);
+    QMessageBox::critical(parent, UiText(kErrorCaption), text);
+}
 
 }  // namespace
 
@@ -71,6 +83,14 @@ bool PrintReport(QWidget* parent, const Session& session) {
     dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, false);
     if (dialog.exec() != QDialog::Accepted)
         return false;
+    // Printing into a file replaces only a regular file, as every other writer does.
+    if (!printer.outputFileName().isEmpty()) {
+        if (const ImagingResult target = CheckReplaceableTarget(printer.outputFileName());
+            !target) {
+            ShowWriteFailure(parent, printer.outputFileName(), target);
+            return false;
+        }
+    }
     WaitCursor wait;
     return PrintReportTo(printer, CollectReportPage(session, kReportPrintScale));
 }
@@ -89,15 +109,14 @@ bool ExportReportPdfWithDialog(QWidget* parent, const Session& session) {
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return false;
     const QString path = dialog.selectedFiles().constFirst();
-    bool written = false;
+    ImagingResult written;
     {
         WaitCursor wait;
         written = ExportReportPdf(session, path);
     }
-    if (!written) {
-        QMessageBox::critical(parent, UiText(kErrorCaption), UiText(kPdfWriteFailed) + path);
-    }
-    return written;
+    if (!written)
+        ShowWriteFailure(parent, path, written);
+    return written.Ok();
 }
 
 }  // namespace halvorn

@@ -2,6 +2,9 @@
 // that cannot be written, and the ways out (sinks, files, streams).
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include <charconv>
 #include <cmath>
 #include <filesystem>
@@ -309,11 +312,14 @@ TEST(GcodeProgram, AnOutputThatFailsFailsTheWriteAndKeepsTheOldFile) {
     }
     EXPECT_EQ(limited.error, GcodeError::WriteFailed);
     EXPECT_EQ(limited.detail, path);
+    EXPECT_EQ(limited.reason, std::strerror(EFBIG));  // as a full disk names ENOSPC
     EXPECT_EQ(limited.MessageText(), gcode_texts::kWriteFailed);
     EXPECT_EQ(testing::ReadAll(path), testing::Bytes("old job"));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1);
 
-    EXPECT_EQ(WriteGcodeFile(job, dir.File("none/job.gcode")).error, GcodeError::WriteFailed);
+    const GcodeResult nowhere = WriteGcodeFile(job, dir.File("none/job.gcode"));
+    EXPECT_EQ(nowhere.error, GcodeError::WriteFailed);
+    EXPECT_EQ(nowhere.reason, std::strerror(ENOENT));
 
     StringSink sink;
     ASSERT_TRUE(WriteGcode(job, sink).Ok());

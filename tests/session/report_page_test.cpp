@@ -1,4 +1,6 @@
 // The report page drawn: its images, the printed raster, the printer and the PDF.
+#include <sys/stat.h>
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -13,10 +15,13 @@
 #include <QWheelEvent>
 #include <QtTest>
 
+#include <cerrno>
+#include <cstring>
 #include <memory>
 
 #include "session/core/session.h"
 #include "session/report/report_painter.h"
+#include "session/report/report_pdf.h"
 #include "session/window/report_print.h"
 
 namespace halvorn {
@@ -295,8 +300,8 @@ void ReportPageTest::pdfHasOneLetterPageWithSelectableText() {
     const auto session = NewSession();
     QVERIFY(session);
     const QString path = dir_.filePath(QStringLiteral("report.pdf"));
-    QString error;
-    QVERIFY2(ExportReportPdf(*session, path, &error), qPrintable(error));
+    const ImagingResult written = ExportReportPdf(*session, path);
+    QVERIFY2(written, written.reason.c_str());
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QVERIFY(file.read(5) == "%PDF-");
@@ -325,10 +330,16 @@ void ReportPageTest::pdfFailureLeavesNoFileAndKeepsAnOldOne() {
     const auto session = NewSession();
     QVERIFY(session);
     const QString missing = dir_.filePath(QStringLiteral("no/such/folder/report.pdf"));
-    QString error;
-    QVERIFY(!ExportReportPdf(*session, missing, &error));
-    QVERIFY(!error.isEmpty());
+    const ImagingResult failed = ExportReportPdf(*session, missing);
+    QVERIFY(!failed);
+    QCOMPARE(QString::fromStdString(failed.systemReason), QString::fromLocal8Bit(strerror(ENOENT)));
     QVERIFY(!QFileInfo::exists(missing));
+
+    // A pipe is refused unopened (opening it would wait for a reader) and stays a pipe.
+    const QString pipe = dir_.filePath(QStringLiteral("pipe.pdf"));
+    QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    QCOMPARE(ExportReportPdf(*session, pipe).error, ImagingError::NotRegularFile);
+    QVERIFY(QFileInfo(pipe).exists() && !QFileInfo(pipe).isFile());
 
     // An existing file is replaced whole.
     const QString path = dir_.filePath(QStringLiteral("old.pdf"));
@@ -337,7 +348,7 @@ void ReportPageTest::pdfFailureLeavesNoFileAndKeepsAnOldOne() {
         QVERIFY(old.open(QIODevice::WriteOnly));
         old.write("not a pdf, and longer than nothing");
     }
-    QVERIFY(ExportReportPdf(*session, path));
+    QVERIFY(ExportReportPdf(*session, path).Ok());
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QVERIFY(file.read(5) == "%PDF-");

@@ -2,6 +2,9 @@
 // and the question before closing.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include <filesystem>
 #include <fstream>
 
@@ -47,7 +50,8 @@ TEST_F(SessionControllerTest, SaveImagesAsksForTheImageThenTheFile) {
     ASSERT_EQ(prompts.told.size(), 1u);
     EXPECT_EQ(prompts.told[0].text, texts::kSaveImageFailed);
     EXPECT_EQ(prompts.told[0].caption, 0);
-    EXPECT_EQ(prompts.told[0].detail, nowhere);
+    // The path, then the system's reason.
+    EXPECT_EQ(prompts.told[0].detail, nowhere + "\n\nReason: " + std::strerror(ENOENT));
     EXPECT_FALSE(fs::exists(nowhere));
     EXPECT_EQ(observer.begun, observer.ended);
     EXPECT_EQ(prompts.unexpected, 1);  // the cancelled options question at first

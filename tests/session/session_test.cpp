@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -16,6 +18,7 @@
 #include "session/core/session_text.h"
 #include "tests/engine/test_files.h"
 #include "tests/imaging/heif_reference.h"
+#include "tests/session/huge_photo.h"
 #include "tests/session/plain_test_material.h"
 
 namespace halvorn {
@@ -201,6 +204,63 @@ TEST_F(SessionTest, TooLargeImagesAreRefusedBeforeAllocating) {
     EXPECT_EQ(s.ImageWidth(), 10);
 }
 
+TEST_F(SessionTest, MemoryThatRunsOutLeavesTheSessionAsItWas) {
+    // A 20000 x 20000 photo is within the size rule, but under a lowered address-space limit
+    // its pixels cannot be held (1 GiB more than in use: decoding) or the images made from
+    // them cannot (3.5 GiB: its 1.6 GB fit twice, the flattened original and the previews do
+    // not).
+    if (!testing::kAddressSpaceLimitsWork)
+        GTEST_SKIP() << "no address-space limit under the address sanitizer";
+    const std::string huge = dir.File("huge.png");
+    ASSERT_TRUE(testing::WriteHugePhoto(huge));
+    struct Row {
+        const char* name;
+        std::uint64_t headroom;
+        std::function<SessionResult(Session&)> operation;
+    };
+    constexpr std::uint64_t kGiB = std::uint64_t{1} << 30;
+    const Row rows[] = {
+        {"open_while_decoding", kGiB,
+         [&](Session& s) { return s.OpenImage(huge, OpenMode::Fresh); }},
+        {"open_while_preparing", kGiB * 7 / 2,
+         [&](Session& s) { return s.OpenImage(huge, OpenMode::Fresh); }},
+        {"resample", kGiB, [](Session& s) { return s.Resample(20000, 20000, 300); }},
+        {"paste", kGiB,
+         [](Session& s) {
+             std::vector<std::uint8_t> gray(std::size_t{20000} * 20000, 128);
+             return s.PasteImage({gray.data(), 20000, 20000, 20000, PixelLayout::Gray8});
+         }},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        Session s(settings, App());
+        ASSERT_TRUE(s.OpenImage(Photo("kept.png", 40, 30), OpenMode::Fresh).ok);
+        ASSERT_TRUE(s.FinalProcess().ok);
+        s.MutableWorkingSettings().params.edgeExtent = 5;  // a change not yet processed
+        const std::vector<std::uint8_t> gray = s.GrayPixels();
+        const AppSettings working = s.WorkingSettings();
+        SessionResult result;
+        {
+            testing::AddressSpaceLimit limit(r.headroom);
+            ASSERT_TRUE(limit.Active());
+            result = r.operation(s);
+        }
+        EXPECT_FALSE(result.ok);
+        EXPECT_EQ(result.message.text, 40785);
+        EXPECT_FALSE(result.closeSession);
+        EXPECT_EQ(s.ImagePath(), dir.File("kept.png"));
+        EXPECT_EQ(s.ImageWidth(), 40);
+        EXPECT_EQ(s.GrayPixels(), gray);
+        EXPECT_EQ(s.WorkingSettings().params.ToBytes(), working.params.ToBytes());
+        EXPECT_EQ(s.WorkingSettings().material.name, working.material.name);
+        for (const ImageKind kind : {ImageKind::Original, ImageKind::Grayscale, ImageKind::Engraved,
+                                     ImageKind::Simulated}) {
+            EXPECT_TRUE(s.HasImageOf(kind)) << static_cast<int>(kind);
+        }
+        EXPECT_TRUE(std::filesystem::exists(s.TempFilePath())) << "the engraved file stays";
+    }
+}
+
 TEST_F(SessionTest, SaveIsRefusedUntilFinalProcessAndAfterChanges) {
     Session s(settings, App());
     ASSERT_TRUE(s.OpenImage(Photo("a.png", 33, 21), OpenMode::Fresh).ok);
@@ -326,7 +386,30 @@ TEST_F(SessionTest, SaveImagesWritesEveryKindAndFlipsBothWaysTurnHalfway) {
     const SessionResult failed =
         s.SaveImage(ImageKind::Original, dir.File("no/such/x.png"), false, false);
     EXPECT_EQ(failed.message.text, 40241);
-    EXPECT_EQ(failed.message.detail, dir.File("no/such/x.png"));
+    // The path, then the system's reason.
+    EXPECT_EQ(failed.message.detail,
+              dir.File("no/such/x.png") + "\n\nReason: " + std::strerror(ENOENT));
+    const std::string pipe = dir.File("pipe.png");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const SessionResult refused = s.SaveImage(ImageKind::Original, pipe, false, false);
+    EXPECT_EQ(refused.message.detail, pipe + "\n\nReason: " + SessionText(texts::kNotRegularFile));
+}
+
+TEST_F(SessionTest, DocumentsThatCannotBeWrittenNameTheReason) {
+    Session s(settings, App());
+    ASSERT_TRUE(s.OpenImage(Photo("a.png", 8, 8), OpenMode::Fresh).ok);
+    const std::string missing = dir.File("no/such/file");
+    ASSERT_EQ(::mkfifo(dir.File("pipe").c_str(), 0600), 0);
+    const std::string notRegular = "\n\nReason: " + SessionText(texts::kNotRegularFile);
+    const std::string noFolder = std::string("\n\nReason: ") + std::strerror(ENOENT);
+    const SessionResult parameters = s.ExportParameters(missing);
+    EXPECT_EQ(parameters.message.text, texts::kParameterWriteFailed);
+    EXPECT_EQ(parameters.message.detail, noFolder);
+    EXPECT_EQ(s.ExportParameters(dir.File("pipe")).message.detail, notRegular);
+    const SessionResult session = s.SaveSession(missing);
+    EXPECT_EQ(session.message.text, texts::kSessionWriteFailed);
+    EXPECT_EQ(session.message.detail, noFolder);
+    EXPECT_EQ(s.SaveSession(dir.File("pipe")).message.detail, notRegular);
 }
 
 TEST_F(SessionTest, ProposedNamesFoldersAndFilters) {

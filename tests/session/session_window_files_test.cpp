@@ -1,7 +1,9 @@
 // The session window's files on the offscreen platform, with Qt's own file dialogs driven by
 // the test: opening, pasting and copying images, "Save Images...", the resize dialog, session
 // and parameter files, cloning and the prompt before a changed session closes.
+#include <sys/stat.h>
 #include <zlib.h>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -25,6 +27,8 @@
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
+#include <cerrno>
+#include <cstring>
 
 #include <functional>
 #include <memory>
@@ -39,8 +43,9 @@
 #include "session/window/session_canvas.h"
 #include "session/window/session_window.h"
 #include "session/window/ui_text.h"
-#include "tests/session/dialog_script.h"
 #include "session/window/window_clipboard.h"
+#include "tests/session/dialog_script.h"
+#include "tests/session/huge_photo.h"
 #include "tests/session/plain_test_material.h"
 
 using namespace halvorn;
@@ -285,6 +290,35 @@ class SessionWindowFilesTest : public QObject {
         QCOMPARE(QString::fromStdString(s.ImagePath()), UiText(texts::kPastedImageName));
     }
 
+    void aFileListNamingAPipeOrADeviceNeverFreezesThePaste() {
+        // Opening a pipe would wait for a writer for ever, a device would be read without end:
+        // neither is opened, and the first photo after them is pasted.
+        auto w = WindowWithPhoto(120, 80);
+        const QString pipe = Path(QStringLiteral("copied.png"));
+        QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+        const QString photo = Photo(QStringLiteral("after.png"), 33, 22);
+        auto* data = new QMimeData;
+        data->setUrls({QUrl::fromLocalFile(pipe), QUrl::fromLocalFile(QStringLiteral("/dev/zero")),
+                       QUrl::fromLocalFile(photo)});
+        QApplication::clipboard()->setMimeData(data);
+        w->RunCommand(CommandId::PasteImage);
+        QCOMPARE(w->GetSession().ImageWidth(), 33);
+
+        // Nothing else on it: the paste says there is no image, the session keeps its photo.
+        auto* only = new QMimeData;
+        only->setUrls({QUrl::fromLocalFile(pipe)});
+        QApplication::clipboard()->setMimeData(only);
+        SeenBox box;
+        {
+            DialogScript script({Box(&box)});
+            w->RunCommand(CommandId::PasteImage);
+            QVERIFY(script.AllRan());
+        }
+        QCOMPARE(box.text, QStringLiteral("No image found on clipboard."));
+        QCOMPARE(w->GetSession().ImageWidth(), 33);
+        QFile::remove(pipe);
+    }
+
     void clipboardImagesFollowTheSizeRuleOfFiles() {
         auto w = WindowWithPhoto(60, 40);
         const std::vector<std::uint8_t> kept = w->GetSession().OriginalPixels();
@@ -316,6 +350,33 @@ class SessionWindowFilesTest : public QObject {
         QCOMPARE(box.icon, QMessageBox::Critical);
         QVERIFY(w->GetSession().OriginalPixels() == kept);
         QApplication::clipboard()->clear();
+    }
+
+    void aPhotoThatMemoryCannotHoldLeavesTheSessionAsItWas() {
+        // 20000 x 20000 passes the size rule; with 1 GiB more address space than in use its
+        // pixels cannot be held. The message shows, the window stays, the photo stays.
+        if (!halvorn::testing::kAddressSpaceLimitsWork)
+            QSKIP("no address-space limit under the address sanitizer");
+        const QString huge = Path(QStringLiteral("huge.png"));
+        QVERIFY(halvorn::testing::WriteHugePhoto(huge.toStdString()));
+        auto w = WindowWithPhoto(120, 80);
+        const std::string kept = w->GetSession().ImagePath();
+        QSignalSpy closing(w.get(), &SessionWindow::closeRequested);
+        SeenBox box;
+        {
+            DialogScript script({Box(&box)});
+            const halvorn::testing::AddressSpaceLimit limit(std::uint64_t{1} << 30);
+            QVERIFY(limit.Active());
+            w->OpenImage(huge);
+            QVERIFY(script.AllRan());
+        }
+        QCOMPARE(box.text, UiText(texts::kOutOfMemory));
+        QCOMPARE(box.icon, QMessageBox::Critical);
+        QCoreApplication::processEvents();
+        QCOMPARE(closing.count(), 0);
+        QCOMPARE(w->GetSession().ImagePath(), kept);
+        QCOMPARE(w->GetSession().ImageWidth(), 120);
+        QVERIFY(w->GetSession().HasImageOf(ImageKind::Grayscale));
     }
 
     void copyingAnImageThatDoesNotExistCopiesNothing() {
@@ -435,8 +496,8 @@ class SessionWindowFilesTest : public QObject {
         QVERIFY(turned != engraved);
         QCOMPARE(turned, engraved.mirrored(true, true));
 
-        // A failed write (the folder is removed under the open dialog): the path and
-        // "Save Error".
+        // A failed write (the folder is removed under the open dialog): the path, the
+        // system's reason and "Save Error".
         const QString gone = Path(QStringLiteral("gone"));
         QDir().mkpath(gone);
         SeenBox box;
@@ -449,7 +510,10 @@ class SessionWindowFilesTest : public QObject {
             QVERIFY(script.AllRan());
         }
         QCOMPARE(box.caption, QStringLiteral("Save Error"));
-        QVERIFY(box.text.endsWith(QDir(gone).filePath(QStringLiteral("x.png"))));
+        QVERIFY2(box.text.endsWith(QDir(gone).filePath(QStringLiteral("x.png")) +
+                                   QStringLiteral("\n\nReason: ") +
+                                   QString::fromLocal8Bit(std::strerror(ENOENT))),
+                 qPrintable(box.text));
         QCOMPARE(box.icon, QMessageBox::Critical);
     }
 
@@ -603,7 +667,9 @@ class SessionWindowFilesTest : public QObject {
             QVERIFY(script.AllRan());
         }
         QCOMPARE(box.caption, QStringLiteral("Error"));
-        QCOMPARE(box.text, QStringLiteral("Failed to save the session file."));
+        const QString noFolder =
+            QStringLiteral("\n\nReason: ") + QString::fromLocal8Bit(std::strerror(ENOENT));
+        QCOMPARE(box.text, QStringLiteral("Failed to save the session file.") + noFolder);
         QCOMPARE(box.icon, QMessageBox::Critical);
     }
 
@@ -661,7 +727,8 @@ class SessionWindowFilesTest : public QObject {
             QVERIFY(script.AllRan());
         }
         QCOMPARE(box.caption, QStringLiteral("Error"));
-        QCOMPARE(box.text, QStringLiteral("Failed to save the parameter file."));
+        QCOMPARE(box.text, QStringLiteral("Failed to save the parameter file.\n\nReason: ") +
+                               QString::fromLocal8Bit(std::strerror(ENOENT)));
     }
 
     void aCloneShowsTheSameSessionAndImagePoint() {

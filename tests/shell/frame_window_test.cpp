@@ -671,7 +671,16 @@ class FrameWindowTest : public QObject {
         auto frame = MakeFrame();
         frame->SwitchLanguage(kBroken);
         QCOMPARE(boxes_, QStringList{BuiltInUiText(40343) + Text("|") + BuiltInUiText(40749)});
-        QVERIFY(UiText(40400).isEmpty());
+        // Without a language library the program's own English texts stand in: no frame shows
+        // a blank button, label or message.
+        QCOMPARE(UiText(40400), Text("File"));
+        {
+            auto bare = MakeFrame();
+            QCOMPARE(bare->Buttons()->Button(CommandId::FinalProcess)->text(),
+                     Text("Final\nProcess"));
+            QCOMPARE(bare->windowTitle().left(11), Text("Halvorn 3.2"));
+            QCOMPARE(bare->MdiArea()->currentSubWindow()->windowTitle(), Text("HV Session 1"));
+        }
         frame->SwitchLanguage(kEnglish);
         QCOMPARE(UiText(40400), Text("File"));
     }
