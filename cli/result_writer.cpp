@@ -194,6 +194,8 @@ bool FinishAndWrite(Session& session, const OutputPlan& plan, const CliOptions& 
     if (options.readout && session.HasImageOf(ImageKind::Simulated)) {
         console.Progress().Clear();
         if (const std::optional<QualityReadout> readout = SessionReadout(session)) {
+            // Kept with the images it describes, so that the report page shows it too.
+            session.SetReadout(session.PreviewSerial(), *readout);
             console.Info(ReadoutText(*readout, subject));
             if (state.report) {
                 state.report->AddSection(

@@ -51,6 +51,9 @@ constexpr std::array kTable = {
     // Closing one session and the guide to the workflow.
     CommandInfo{C::CloseSession, O::Frame, 41110, 0, {}, {}, K::Close},
     CommandInfo{C::GettingStarted, O::Frame, 41111, 0, {}, {}, K::None},
+    // Test cards and the calibration of materials.
+    CommandInfo{C::MakeTestCard, O::Session, 41622, 0, {}, {}, K::None},
+    CommandInfo{C::CalibrateMaterial, O::Session, 41623, 0, {}, {}, K::None},
 };
 
 constexpr std::array kToolbar = {C::NewSession, C::OpenSession, C::SaveSession, C::None,
@@ -97,6 +100,9 @@ std::vector<MenuLayout> MenuBarLayoutFor(bool backgroundRemoval) {
          40411,
          {{C::SelectMaterial},
           {C::SelectMachine},
+          {C::None},
+          {C::MakeTestCard},
+          {C::CalibrateMaterial},
           {C::None},
           {C::RemoveBackground},
           {C::ResizeImage},
@@ -182,6 +188,11 @@ FrameLook ComputeFrameLook(const std::optional<SessionState>& active) {
                 look.enabled = present && !info;
                 break;
             case C::PasteImage:
+                look.enabled = present && !info;
+                break;
+            // With the session's settings, with or without an image.
+            case C::MakeTestCard:
+            case C::CalibrateMaterial:
                 look.enabled = present && !info;
                 break;
             // Bound to a session.

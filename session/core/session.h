@@ -11,6 +11,7 @@
 #include "engine/imaging/imaging_types.h"
 #include "engine/memory_pipeline.h"
 #include "engine/pipeline_settings.h"
+#include "engine/quality_readout.h"
 #include "session/core/image_kind.h"
 #include "session/core/parameter_update.h"
 #include "session/core/save_naming.h"
@@ -189,6 +190,16 @@ class Session {
     /// previous engraved file is gone; the result carries the failure.
     SessionResult FinalProcess();
 
+    // --- Quality readout -------------------------------------------------------------------
+    /// Counts every change of the grayscale and the previews (a regeneration, a final process,
+    /// a new or released image): a readout belongs to the images of one count.
+    std::uint64_t PreviewSerial() const { return previewSerial_; }
+    /// Keeps the quality readout made of the images of `serial`, when they are still the
+    /// session's.
+    void SetReadout(std::uint64_t serial, const QualityReadout& readout);
+    /// The readout of the images as they are now, when one was made of them.
+    std::optional<QualityReadout> Readout() const;
+
     // --- Background removal -----------------------------------------------------------------
     /// "Remove Simple Background": makes the background of the working image transparent
     /// with the model and runtime at these paths, then rebuilds the base gray, the histogram
@@ -275,6 +286,9 @@ class Session {
     ImageFacts facts_;
     /// The state as last saved or loaded; nothing before either.
     std::optional<SessionSavedState> saved_;
+    std::uint64_t previewSerial_ = 0;
+    std::uint64_t readoutSerial_ = 0;
+    std::optional<QualityReadout> readout_;
 };
 
 }  // namespace halvorn

@@ -32,6 +32,8 @@ struct SessionChanges {
     bool fit = false;
     /// Only what the report page shows (the comments).
     bool page = false;
+    /// The quality readout of the images came (it is worked out after Final Process).
+    bool readout = false;
 
     bool operator==(const SessionChanges&) const = default;
 };

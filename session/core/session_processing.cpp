@@ -35,6 +35,7 @@ void Session::RebuildBaseGray(int polarity) {
 }
 
 void Session::RegeneratePreviews(const ParameterUpdate* update) {
+    ++previewSerial_;
     if (update && ApplyParameterUpdate(*update, working_.params)) {
         RebuildBaseGray(working_.params.polarity);
     }
@@ -78,6 +79,7 @@ ResolutionSource Session::GrayResolutionSource() const {
 void Session::FinalProcessMemory() {
     if (!grayscaleReady_ || grayPixels_.empty())
         return;
+    ++previewSerial_;
     PipelineSettings settings = PipelineSettingsFor(working_);
     const AdjustedPictureFile adjusted = PrepareAdjustedMaterialPicture(settings);
     ApplyGeneratedSurfaceAdjustment(settings);
@@ -96,6 +98,7 @@ void Session::FinalProcessMemory() {
 }
 
 void Session::SimulateEngravedFile() {
+    ++previewSerial_;
     previews_ = MemoryPipelineOutput{};
     PipelineSettings settings = PipelineSettingsFor(working_);
     if (!settings.params.simulationEnabled)

@@ -5,6 +5,7 @@
 #include "session/core/engraving_advice_text.h"
 #include "session/core/session.h"
 #include "session/core/session_advice.h"
+#include "session/core/session_readout.h"
 #include "session/core/session_text.h"
 
 namespace halvorn {
@@ -189,6 +190,22 @@ void Parameters(PageBuilder& page, const ReportValues& v) {
            {Format(kScreenWeight, {p.screenWeight}), Format(kThreshold, {p.thresholdLevel})});
 }
 
+/// How good the engraving will look, in the middle column of the engraver block: the heading
+/// in the label format, then one line per figure.
+void Readout(PageBuilder& page, const ReportValues& v) {
+    if (!v.readout)
+        return;
+    const double x = kLeft + kColumnWidth;
+    page.TextAt(ReadoutHeading(), x, 837, x + kColumnWidth, ReportTextRole::Label,
+                ReportColour::LabelRed);
+    double y = 837;
+    for (const ReadoutLine& line : ReadoutLines(*v.readout)) {
+        y += kLineStep;
+        page.TextAt(line.label + " " + line.value, x + 20, y, x + kColumnWidth + 20,
+                    ReportTextRole::Body);
+    }
+}
+
 void Engraver(PageBuilder& page, const ReportValues& v) {
     page.Line(kLeft, 782, kRight, 782, 1.0);
     page.Text(Text(kEngraver), {kLeft, 792, kRight, 1042}, ReportTextRole::Heading,
@@ -214,6 +231,7 @@ void Engraver(PageBuilder& page, const ReportValues& v) {
         }
     }
 
+    Readout(page, v);
     page.TextAt(Text(kComments), rightColumn, 837, kRight, ReportTextRole::Label,
                 ReportColour::LabelRed);
     page.TextAt(v.comments.empty() ? Text(kNoComments) : v.comments, rightColumn + 20, 859,
@@ -269,6 +287,7 @@ ReportValues CollectReportValues(const Session& session, std::string dateTime) {
     v.engravingHeightInches = advice.Figures().engravedHeightInches;
     v.linesPerPixel = advice.Figures().linesPerPixel;
     v.unit = SizeUnitFromText(s.units);
+    v.readout = session.Readout();
     v.split = session.View().splitWindow;
     const ImageKind kinds[2] = {session.View().leftImage, session.View().rightImage};
     for (int slot = 0; slot < 2; ++slot) {

@@ -94,6 +94,16 @@ InfoPanel::InfoPanel(QWidget* parent) : QWidget(parent) {
     label(41423, 6, 4);
     engraving_ = ReadOnlyField(this, 260);
     grid->addWidget(engraving_, 6, 5, 1, 3);
+    // How good the engraving will look: the readout after Final Process.
+    readoutGroup_ = new QLabel(this);
+    labels_.push_back({41624, readoutGroup_});
+    readoutGroup_->setFont(bold);
+    grid->addWidget(readoutGroup_, 1, 8, 1, 2);
+    for (int i = 0; i < 4; ++i) {
+        label(41625 + i, 2 + i, 8);
+        readout_[static_cast<std::size_t>(i)] = ReadOnlyField(this, 190);
+        grid->addWidget(readout_[static_cast<std::size_t>(i)], 2 + i, 9);
+    }
     grid->setColumnStretch(7, 1);
 
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -120,6 +130,11 @@ void InfoPanel::FillEngravingField(const EngravingAdvice& advice, const AppSetti
     Show();
 }
 
+void InfoPanel::FillReadoutFields(const std::optional<QualityReadout>& readout, bool pending) {
+    halvorn::FillReadoutFields(fields_, readout, pending);
+    Show();
+}
+
 void InfoPanel::Show() {
     const auto set = [](QLineEdit* edit, const std::string& text) {
         edit->setText(QString::fromStdString(text));
@@ -138,6 +153,8 @@ void InfoPanel::Show() {
     set(maxSpeed_, fields_.maxSpeed);
     set(machineDpi_, fields_.machineDpi);
     set(engraving_, fields_.engraving);
+    for (std::size_t i = 0; i < readout_.size(); ++i)
+        set(readout_[i], fields_.readout[i]);
     lengthUnit_->setText(QString::fromStdString(fields_.lengthUnit));
     speedUnit_->setText(QString::fromStdString(fields_.speedUnit));
 }
