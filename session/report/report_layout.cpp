@@ -190,19 +190,19 @@ void Parameters(PageBuilder& page, const ReportValues& v) {
            {Format(kScreenWeight, {p.screenWeight}), Format(kThreshold, {p.thresholdLevel})});
 }
 
-/// How good the engraving will look, in the middle column of the engraver block: the heading
-/// in the label format, then one line per figure.
+/// How good the engraving will look, in the middle of the engraver block below the machine's
+/// label (whose box runs across the middle): the heading in the label format, then one line
+/// per figure, up to the comments' column.
 void Readout(PageBuilder& page, const ReportValues& v) {
     if (!v.readout)
         return;
-    const double x = kLeft + kColumnWidth;
-    page.TextAt(ReadoutHeading(), x, 837, x + kColumnWidth, ReportTextRole::Label,
-                ReportColour::LabelRed);
-    double y = 837;
+    const double x = kLeft + kColumnWidth + 20;
+    const double right = kLeft + 2 * kColumnWidth;
+    page.TextAt(ReadoutHeading(), x, 859, right, ReportTextRole::Label, ReportColour::LabelRed);
+    double y = 859;
     for (const ReadoutLine& line : ReadoutLines(*v.readout)) {
         y += kLineStep;
-        page.TextAt(line.label + " " + line.value, x + 20, y, x + kColumnWidth + 20,
-                    ReportTextRole::Body);
+        page.TextAt(line.label + " " + line.value, x + 20, y, right, ReportTextRole::Body);
     }
 }
 

@@ -10,6 +10,7 @@
 #include "calibration/calibration_text.h"
 #include "calibration/card_files.h"
 #include "engine/imaging/imaging.h"
+#include "session/core/calibration_plot.h"
 #include "session/core/session_text.h"
 #include "tests/calibration/calibration_fixture.h"
 #include "tests/session/post_queue.h"
@@ -240,6 +241,44 @@ TEST_F(CalibrationDialogTest, ClosingWhileItWorksLeavesNothingBehind) {
     }  // stops the work and waits for it
     queue.RunPosted();
     EXPECT_EQ(changes, 0);
+}
+
+TEST(CalibrationPlot, TheWedgeOfEachPowerStepByStep) {
+    CardLayout layout;
+    layout.steps = 3;
+    layout.patches = {{PatchRole::WhiteReference, 0, 0, 255, {}},
+                      {PatchRole::Wedge, 0, 0, 255, {}},
+                      {PatchRole::Wedge, 0, 1, 128, {}},
+                      {PatchRole::Wedge, 0, 2, 0, {}},
+                      {PatchRole::Solid, 0, 0, 0, {}},
+                      {PatchRole::Wedge, 1, 0, 255, {}},
+                      {PatchRole::Wedge, 1, 2, 0, {}}};
+    CalibrationOutcome outcome;
+    outcome.powers = {{40.0f, 80.0f}, {70.0f, 80.0f}};
+    const auto lab = [](double l) { return Lab{l, 0.0, 0.0}; };
+    const auto compare = [&](int patch, int power, double m, double b, double a) {
+        outcome.fit.patches.push_back({patch, power, lab(m), lab(b), lab(a)});
+    };
+    compare(3, 0, 30, 20, 31);
+    compare(1, 0, 71, 69, 70);
+    compare(2, 0, 50, 40, 49);
+    compare(2, 0, 54, 44, 53);  // a second photo of the same step: the mean
+    compare(4, 0, 12, 8, 11);   // the solid patch is no step of the wedge
+    compare(5, 1, 69, 68, 69);
+    compare(6, 1, 14, 25, 15);
+    const CalibrationPlot plot = PlotOf(layout, outcome);
+    EXPECT_EQ(plot.steps, 3);
+    ASSERT_EQ(plot.curves.size(), 2u);
+    EXPECT_EQ(plot.curves[0].power.powerPercent, 40.0f);
+    EXPECT_EQ(plot.curves[0].steps, (std::vector<int>{0, 1, 2}));
+    EXPECT_EQ(plot.curves[0].measured, (std::vector<double>{71, 52, 30}));
+    EXPECT_EQ(plot.curves[0].before, (std::vector<double>{69, 42, 20}));
+    EXPECT_EQ(plot.curves[0].after, (std::vector<double>{70, 51, 31}));
+    EXPECT_EQ(plot.curves[1].steps, (std::vector<int>{0, 2}))
+        << "a step not photographed is left out";
+    EXPECT_EQ(plot.lowL, 10.0);
+    EXPECT_EQ(plot.highL, 80.0);
+    EXPECT_TRUE(PlotOf(layout, CalibrationOutcome{}).curves.empty());
 }
 
 TEST(ReducedPhoto, AveragesDownToTheLongestSide) {

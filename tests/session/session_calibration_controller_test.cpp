@@ -93,7 +93,8 @@ TEST_F(CalibrationControllerTest, TestCardWithItsLayoutAndItsGcode) {
     ASSERT_TRUE(prompts.cardStart);
     EXPECT_EQ(prompts.cardStart->powerPercent, 40.0f) << "the working power";
     EXPECT_EQ(prompts.cardStart->unit, SizeUnit::Millimetres);
-    EXPECT_EQ(prompts.asked.back(), "save card(" + dir.Path().string() + ", Test Card (Test board))")
+    EXPECT_EQ(prompts.asked.back(),
+              "save card(" + dir.Path().string() + ", Test Card (Test board))")
         << "the photograph's folder";
     for (const SessionMessage& m : prompts.told)
         ADD_FAILURE() << m.text << " " << m.detail;

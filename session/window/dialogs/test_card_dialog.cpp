@@ -111,9 +111,9 @@ void TestCardDialog::BuildSize(QVBoxLayout* layout) {
         row->addWidget(label);
         row->addWidget(*box);
     }
-    auto* standard = new QPushButton(UiText(kStandardSize), group);
-    standard->setAutoDefault(false);
-    row->addWidget(standard);
+    standard_ = new QPushButton(UiText(kStandardSize), group);
+    standard_->setAutoDefault(false);
+    row->addWidget(standard_);
     row->addStretch(1);
     layout->addWidget(group);
     connect(width_, &QDoubleSpinBox::valueChanged, this, [this](double v) {
@@ -128,7 +128,7 @@ void TestCardDialog::BuildSize(QVBoxLayout* layout) {
         logic_.SetHeight(v);
         Refresh();
     });
-    connect(standard, &QPushButton::clicked, this, [this] {
+    connect(standard_, &QPushButton::clicked, this, [this] {
         logic_.UseStandardSize();
         Refresh();
     });

@@ -32,6 +32,7 @@ class TestCardDialog : public QDialog {
     QSpinBox* RowsBox() const { return rows_; }
     QDoubleSpinBox* PowerBox(int row) const { return powers_.at(static_cast<std::size_t>(row)); }
     QCheckBox* GcodeBox() const { return gcode_; }
+    QPushButton* StandardSizeButton() const { return standard_; }
     QPushButton* OkButton() const { return ok_; }
     /// The card's size as it will be made, or what keeps it from being made.
     QLabel* SizeLine() const { return sizeLine_; }
@@ -54,6 +55,7 @@ class TestCardDialog : public QDialog {
     QCheckBox* gcode_ = nullptr;
     QLabel* rowsNote_ = nullptr;
     QLabel* sizeLine_ = nullptr;
+    QPushButton* standard_ = nullptr;
     QPushButton* ok_ = nullptr;
 };
 
