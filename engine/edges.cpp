@@ -25,7 +25,7 @@ namespace {
  * wider registers: the bytes do not depend on the choice (no fused multiply-add either way).
  */
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && \
-    !defined(__SANITIZE_ADDRESS__)
+    !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
 #define HALVORN_WIDE_KERNEL __attribute__((target_clones("avx2", "default")))
 #else
 #define HALVORN_WIDE_KERNEL

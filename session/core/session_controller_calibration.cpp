@@ -64,8 +64,11 @@ void SessionController::MakeTestCard() {
     if (!options)
         return;
     CardRequest request;
-    std::string why;
-    if (!CardRequestFor(session_.ProcessingSettings(), working, *options, request, &why)) {
+    CardSizeMm least;
+    if (!CardRequestFor(session_.ProcessingSettings(), working, *options, request, &least)) {
+        const std::string why = CalibrationText(
+            texts::kCardDoesNotFit,
+            {CardSizeText(*options->size, start.unit), CardSizeText(least, start.unit)});
         prompts_.Tell({kTextCardNotMade, texts::kError, why, false});
         return;
     }

@@ -24,10 +24,6 @@ constexpr double kMmPerInch = 25.4;
 constexpr double kRowPowerSteps[] = {0.75, 1.25,  0.5,   1.5,   0.25,  1.75,
                                      2.0,  0.125, 0.375, 0.625, 0.875, 2.5};
 
-std::string SizeText(const CardSizeMm& size, SizeUnit unit) {
-    return EngravingSizeText(size.width / kMmPerInch, size.height / kMmPerInch, unit);
-}
-
 std::string ReplaceFirst(std::string text, const std::string& value) {
     if (const std::size_t at = text.find("%s"); at != std::string::npos)
         text.replace(at, 2, value);
@@ -146,7 +142,7 @@ std::string TestCardLogic::Problem() const {
         CardSizeMm least;
         if (!GeometryForSize(*typed_, Rows(), CardGeometry{}.steps, &least)) {
             return CalibrationText(texts::kCardDoesNotFit,
-                                   {SizeText(*typed_, unit_), SizeText(least, unit_)});
+                                   {CardSizeText(*typed_, unit_), CardSizeText(least, unit_)});
         }
     }
     const std::optional<CardSizeMm> made = MadeSize();
@@ -167,7 +163,7 @@ TestCardOptions TestCardLogic::Options() const {
 }
 
 bool CardRequestFor(const PipelineSettings& settings, const AppSettings& working,
-                    const TestCardOptions& options, CardRequest& request, std::string* why) {
+                    const TestCardOptions& options, CardRequest& request, CardSizeMm* least) {
     request = CardRequest{};
     request.settings = settings;
     request.materialType = working.material.type;
@@ -178,19 +174,16 @@ bool CardRequestFor(const PipelineSettings& settings, const AppSettings& working
     if (!options.size)
         return true;
     const int rows = std::max<int>(1, static_cast<int>(options.powers.size()));
-    CardSizeMm least;
     const std::optional<CardGeometry> geometry =
-        GeometryForSize(*options.size, rows, request.geometry.steps, &least);
-    if (!geometry) {
-        if (why) {
-            const SizeUnit unit = SizeUnitFromText(working.units);
-            *why = CalibrationText(texts::kCardDoesNotFit,
-                                   {SizeText(*options.size, unit), SizeText(least, unit)});
-        }
+        GeometryForSize(*options.size, rows, request.geometry.steps, least);
+    if (!geometry)
         return false;
-    }
     request.geometry = *geometry;
     return true;
+}
+
+std::string CardSizeText(const CardSizeMm& size, SizeUnit unit) {
+    return EngravingSizeText(size.width / kMmPerInch, size.height / kMmPerInch, unit);
 }
 
 std::string CardLayoutPathFor(const std::string& imagePath) {

@@ -82,11 +82,15 @@ class TestCardLogic {
     std::optional<CardSizeMm> typed_;
 };
 
-/// The request of the card for a session's working settings (its screen, threshold, machine
-/// and material) and the dialog's options; false with the reason (the size it does not fit,
-/// as the user is told) when the size is too small.
+/// The request of the card for the pipeline settings and the working settings (screen,
+/// threshold, machine, material names) and the options; false when the card does not fit into
+/// the size asked for, `least` then the smallest size it would.
 bool CardRequestFor(const PipelineSettings& settings, const AppSettings& working,
-                    const TestCardOptions& options, CardRequest& request, std::string* why);
+                    const TestCardOptions& options, CardRequest& request,
+                    CardSizeMm* least = nullptr);
+
+/// "64.5 x 39.5 mm", "6.45 x 3.95 cm", "2.54 x 1.56 in": a card's size in `unit`.
+std::string CardSizeText(const CardSizeMm& size, SizeUnit unit);
 
 /// The layout file and the G-code of a card saved as `imagePath`: the same name with ".json"
 /// and ".gcode".

@@ -48,18 +48,6 @@ constexpr int kStopped = 41688;
 constexpr int kOk = 40690;
 constexpr int kCancel = 40691;
 
-QString Fill(QString text, const QStringList& values) {
-    qsizetype from = 0;
-    for (const QString& value : values) {
-        const qsizetype at = text.indexOf(QStringLiteral("%s"), from);
-        if (at < 0)
-            break;
-        text.replace(at, 2, value);
-        from = at + value.size();
-    }
-    return text;
-}
-
 QString Qs(const std::string& text) {
     return QString::fromStdString(text);
 }
@@ -245,7 +233,7 @@ void CalibrationDialog::Refresh() {
     const CalibrationDialogLogic& l = *logic_;
     layoutPath_->setText(Qs(l.LayoutPath()));
     QString line =
-        Fill(UiText(kReadAgainst), {Qs(l.Base().record.type + ", " + l.Base().record.name)});
+        FillText(UiText(kReadAgainst), {Qs(l.Base().record.type + ", " + l.Base().record.name)});
     if (!l.LayoutProblem().empty())
         line = Qs(l.LayoutProblem());
     else if (l.CardDiffers())
@@ -328,11 +316,11 @@ void CalibrationDialog::RefreshFit() {
     const FitReport& f = outcome->fit;
     const auto n = [](double v) { return QString::number(v, 'f', 2); };
     fitLine_->setText(
-        Fill(UiText(kFitFigures),
-             {n(f.meanAfter), n(f.largestAfter), n(f.meanBefore), n(f.largestBefore)}) +
+        FillText(UiText(kFitFigures),
+                 {n(f.meanAfter), n(f.largestAfter), n(f.meanBefore), n(f.largestBefore)}) +
         QLatin1Char('\n') +
-        Fill(UiText(kTone), {QString::number(outcome->tone.black),
-                             QString::number(outcome->tone.white), n(outcome->tone.gamma)}));
+        FillText(UiText(kTone), {QString::number(outcome->tone.black),
+                                 QString::number(outcome->tone.white), n(outcome->tone.gamma)}));
 }
 
 void CalibrationDialog::reject() {

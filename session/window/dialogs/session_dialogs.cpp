@@ -150,13 +150,11 @@ std::optional<CalibrationResult> SessionDialogs::CalibrateMaterial(const Calibra
 }
 
 bool SessionDialogs::ReplaceOwnMaterial(const std::string& name) {
-    return Ask(parent_, UiText(kReplaceQuestion).replace(QStringLiteral("%s"), Text(name)),
-               kReplace, kCancel);
+    return Ask(parent_, FillText(UiText(kReplaceQuestion), {Text(name)}), kReplace, kCancel);
 }
 
 bool SessionDialogs::UseSavedMaterial(const std::string& name) {
-    return Ask(parent_, UiText(kUseQuestion).replace(QStringLiteral("%s"), Text(name)), kUseNow,
-               kNotNow);
+    return Ask(parent_, FillText(UiText(kUseQuestion), {Text(name)}), kUseNow, kNotNow);
 }
 
 }  // namespace halvorn

@@ -47,19 +47,6 @@ QString UnitLabel(SizeUnit unit) {
     }
 }
 
-/// `text` with each "%s" replaced by the next of `values`.
-QString Fill(QString text, const QStringList& values) {
-    qsizetype from = 0;
-    for (const QString& value : values) {
-        const qsizetype at = text.indexOf(QStringLiteral("%s"), from);
-        if (at < 0)
-            break;
-        text.replace(at, 2, value);
-        from = at + value.size();
-    }
-    return text;
-}
-
 QLabel* WrappedLabel(const QString& text, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     label->setWordWrap(true);
@@ -74,7 +61,7 @@ TestCardDialog::TestCardDialog(const TestCardStart& start, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     const QString material = QString::fromStdString(start.materialType + ", " + start.materialName);
     layout->addWidget(WrappedLabel(
-        Fill(UiText(kMadeWith), {QString::number(std::lround(start.dpi)), material}), this));
+        FillText(UiText(kMadeWith), {QString::number(std::lround(start.dpi)), material}), this));
     BuildSize(layout);
     BuildRows(layout);
     sizeLine_ = WrappedLabel(QString(), this);
@@ -199,7 +186,7 @@ void TestCardDialog::Refresh() {
         const std::optional<CardSizeMm> made = logic_.MadeSize();
         const std::string size =
             made ? EngravingSizeText(made->width / 25.4, made->height / 25.4, logic_.Unit()) : "";
-        sizeLine_->setText(Fill(UiText(kMeasures), {QString::fromStdString(size)}));
+        sizeLine_->setText(FillText(UiText(kMeasures), {QString::fromStdString(size)}));
         sizeLine_->setStyleSheet(QString());
     } else {
         sizeLine_->setText(QString::fromStdString(problem));
