@@ -33,16 +33,16 @@ const BitmapRecord& Engraving(int kind) {
             *MakeGrayRecord(ResolutionSource{kBenchWidth, kBenchHeight, 300}, BenchPicture());
         BitmapRecord out;
         if (k == kThreshold) {
-            Threshold(gray, 128, out);
+            Threshold(gray, ThresholdArguments{128, 0}, out);
             return out;
         }
         BitmapRecord screened;
-        Screen(gray, screened, 1.0f + 5.0f * 0.2f, 1.0f - 0.2f * 0.2f, 0.4f,
+        Screen(gray, screened, ScreenArguments{{1.0f + 5.0f * 0.2f, 1.0f - 0.2f * 0.2f}, 0.4f},
                std::string(HALVORN_STAGE_DIR) + "/MATERIAL/FR1000.BMP");
         if (k == kDithered) {
-            MixThreshold(gray, screened, MixWeight(100), 128, out);
+            MixThreshold(gray, screened, ThresholdArguments{128, MixWeight(100)}, out);
         } else {
-            Mix(gray, screened, MixWeight(60));
+            Mix(gray, screened, ThresholdArguments{0, MixWeight(60)});
             out = std::move(screened);
         }
         return out;

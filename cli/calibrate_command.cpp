@@ -41,7 +41,7 @@ bool AddPhotos(const CalibrateOptions& o, Calibration& calibration, CalibrationR
                Console& console) {
     bool allMeasured = true;
     for (const CalibrationSettings::Photo& photo : o.calibration.photos) {
-        PhotoReport entry{photo.path, {}};
+        CardPhotoReport entry{photo.path, {}};
         const std::optional<BgrImage> image = ReadPhoto(photo.path);
         if (!image)
             entry.outcome.failure = PhotoFailure::NotAnImage;

@@ -51,7 +51,7 @@ void FloatMember(JsonWriter& json, const char* key, double value) {
 void PhotosJson(JsonWriter& json, const CalibrationReport& r) {
     json.Key("photos");
     json.BeginArray();
-    for (const PhotoReport& p : r.photos) {
+    for (const CardPhotoReport& p : r.photos) {
         json.BeginObject();
         json.Key("path");
         json.String(p.path);
@@ -169,7 +169,7 @@ void PatchesJson(JsonWriter& json, const CalibrationReport& r) {
 
 }  // namespace
 
-std::string PhotoLine(const PhotoReport& photo) {
+std::string PhotoLine(const CardPhotoReport& photo) {
     const PhotoOutcome& o = photo.outcome;
     return photo.path + ": card found (" + std::to_string(o.card ? o.card->markersFound : 0) +
            " markers), burned at " + Powers(o.powers) + "; light " + Fixed(o.lightLow, 2) + " .. " +

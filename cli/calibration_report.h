@@ -9,7 +9,7 @@
 
 namespace halvorn::cli {
 
-struct PhotoReport {
+struct CardPhotoReport {
     std::string path;
     PhotoOutcome outcome;
 };
@@ -18,7 +18,7 @@ struct PhotoReport {
 struct CalibrationReport {
     MaterialRecord base;
     CardLayout layout;
-    std::vector<PhotoReport> photos;
+    std::vector<CardPhotoReport> photos;
     const CalibrationOutcome* outcome = nullptr;
     std::string name;
     std::string type;
@@ -27,7 +27,7 @@ struct CalibrationReport {
 };
 
 /// "PHOTO: card found (4 markers), burned at 55 %; light 0.81 .. 1.12 of its mean".
-std::string PhotoLine(const PhotoReport& photo);
+std::string PhotoLine(const CardPhotoReport& photo);
 
 /// The result lines: the fit before and after, the fitted values, the tone proposed, what was
 /// saved.

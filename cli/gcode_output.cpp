@@ -78,18 +78,6 @@ std::string CheckGcodeCombinations(const CliOptions& o) {
     return {};
 }
 
-std::string JobTimeText(double seconds) {
-    const auto total = static_cast<long long>(std::llround(std::max(seconds, 0.0)));
-    char text[48];
-    if (total >= 3600)
-        std::snprintf(text, sizeof text, "%lld h %02lld min", total / 3600, total / 60 % 60);
-    else if (total >= 60)
-        std::snprintf(text, sizeof text, "%lld min %02lld s", total / 60, total % 60);
-    else
-        std::snprintf(text, sizeof text, "%lld s", total);
-    return text;
-}
-
 std::string EstimateText(const GcodeEstimate& e) {
     std::string text = "job about " + JobTimeText(e.seconds);
     text += e.burn.empty ? ", burns nothing"

@@ -24,9 +24,6 @@ std::string ParseGcodeSet(CliOptions& options, std::string_view value);
 /// when they fit.
 std::string CheckGcodeCombinations(const CliOptions& options);
 
-/// "1 h 02 min", "3 min 07 s", "42 s": the job time as the result line gives it.
-std::string JobTimeText(double seconds);
-
 /// The result line's account of a program: "job about 3 min 07 s, burns 101.6 x 76.2 mm, head
 /// 106.6 x 76.2 mm, 1.23 MB, 0.51 MB per megapixel".
 std::string EstimateText(const GcodeEstimate& estimate);

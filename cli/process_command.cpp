@@ -245,7 +245,12 @@ bool ProcessPhoto(const std::string& photo, const AppSettings& settings,
     const SessionResult opened = session.OpenImage(path, OpenMode::Fresh, open);
     endStep("open", report ? InputText(report->input) : std::string());
     if (!opened) {
-        console.Error(shown, ResultText(opened, "cannot be read as an image"));
+        // The line names the photo already; the session's texts name it again.
+        const bool gone = opened.message.text == texts::kNoSuchFile;
+        const bool unreadable =
+            opened.message.Empty() || gone || opened.message.text == texts::kCannotReadImage;
+        console.Error(shown, unreadable ? (gone ? "no such file" : "cannot be read as an image")
+                                        : ResultText(opened, {}));
         return false;
     }
     ReloadThroughPanel(session);

@@ -75,9 +75,10 @@ int RunSessionFile(const CliOptions& o, Console& console) {
     }
     ReloadThroughPanel(session);
     if (!session.HasImage()) {
-        console.Error(file, session.ImagePath().empty() ? "the session's photograph is missing"
-                                                        : CutForMessage(session.ImagePath()) +
-                                                              " cannot be read as an image");
+        // A stored photograph that cannot be read comes back as the load's message.
+        console.Error(file, loaded.message.text == texts::kCannotReadImage
+                                ? loaded.message.detail + " cannot be read as an image"
+                                : std::string("the session's photograph is missing"));
         return 1;
     }
     WarnAboutMaterialPicture(session.WorkingSettings(), program.folders.applicationFolder, console);

@@ -1,5 +1,8 @@
 #include "gcode/gcode_job.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <ctime>
 #include <filesystem>
 
@@ -36,6 +39,18 @@ std::string LocalTimeText() {
     char text[32];
     const std::size_t length = std::strftime(text, sizeof text, "%Y-%m-%d %H:%M", &local);
     return std::string(text, length);
+}
+
+std::string JobTimeText(double seconds) {
+    const auto total = static_cast<long long>(std::llround(std::max(seconds, 0.0)));
+    char text[48];
+    if (total >= 3600)
+        std::snprintf(text, sizeof text, "%lld h %02lld min", total / 3600, total / 60 % 60);
+    else if (total >= 60)
+        std::snprintf(text, sizeof text, "%lld min %02lld s", total / 60, total % 60);
+    else
+        std::snprintf(text, sizeof text, "%lld s", total);
+    return text;
 }
 
 }  // namespace halvorn

@@ -18,4 +18,8 @@ GcodeJob MakeGcodeJob(const AppSettings& working, const GcodeSettings& settings,
 /// The local date and time as the notes give it: "2025-06-01 14:03".
 std::string LocalTimeText();
 
+/// A job time rounded to whole seconds: "1 h 02 min" from an hour, "3 min 07 s" from a minute,
+/// else "42 s" (the units read alike in every language the program speaks).
+std::string JobTimeText(double seconds);
+
 }  // namespace halvorn

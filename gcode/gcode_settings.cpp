@@ -18,6 +18,9 @@ constexpr std::array<std::string_view, 3> kOriginWords = {"lower-left", "upper-l
 
 using namespace gcode_texts;
 
+constexpr std::array kPowerModeTexts = {kPowerDynamic, kPowerConstant};
+constexpr std::array kOriginTexts = {kOriginLowerLeft, kOriginUpperLeft, kOriginCentre};
+
 // The ranges hold what a GRBL laser machine can be given: S up to 100000 (GRBL takes any float,
 // $30 defaults to 1000), lengths of a large table, rates of the fastest gantries.
 const GcodeField kFields[] = {
@@ -25,7 +28,8 @@ const GcodeField kFields[] = {
     {"min-s", "MIN-S", GcodeFieldKind::Number, kMinS, 0.0, 100000.0, {}, &GcodeSettings::minS},
     {"power-mode", "POWER-MODE", GcodeFieldKind::Choice, kPowerMode, 0, 0, kPowerModeWords, nullptr,
      nullptr, [](const GcodeSettings& s) { return static_cast<int>(s.powerMode); },
-     [](GcodeSettings& s, int i) { s.powerMode = static_cast<LaserPowerMode>(i); }},
+     [](GcodeSettings& s, int i) { s.powerMode = static_cast<LaserPowerMode>(i); },
+     kPowerModeTexts},
     {"overscan",
      "OVERSCAN",
      GcodeFieldKind::Number,
@@ -53,7 +57,7 @@ const GcodeField kFields[] = {
      &GcodeSettings::scanOffsetMm},
     {"origin", "ORIGIN", GcodeFieldKind::Choice, kOrigin, 0, 0, kOriginWords, nullptr, nullptr,
      [](const GcodeSettings& s) { return static_cast<int>(s.origin); },
-     [](GcodeSettings& s, int i) { s.origin = static_cast<GcodeOrigin>(i); }},
+     [](GcodeSettings& s, int i) { s.origin = static_cast<GcodeOrigin>(i); }, kOriginTexts},
     {"rapid-gap",
      "RAPID-GAP",
      GcodeFieldKind::Number,

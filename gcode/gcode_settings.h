@@ -64,6 +64,7 @@ struct GcodeField {
     bool GcodeSettings::*flag = nullptr;               ///< Switch: the value
     int (*getChoice)(const GcodeSettings&) = nullptr;  ///< Choice: the value's index
     void (*setChoice)(GcodeSettings&, int) = nullptr;
+    std::span<const int> choiceTexts = {};  ///< Choice: the text number of each word, in order
 };
 
 /// Every setting, in the order the dialog and the settings file list them.

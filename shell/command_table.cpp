@@ -22,6 +22,7 @@ constexpr std::array kTable = {
     CommandInfo{C::SaveSessionAs, O::Session, 40404, 0, {}, {}, K::SaveAs},
     CommandInfo{C::OpenImage, O::FrameForSession, 40405, 0, "open-image", {}, K::Open},
     CommandInfo{C::SaveImages, O::Session, 40406, 0, "save-image", {}, K::None},
+    CommandInfo{C::ExportGcode, O::Session, 41516, 41517, {}, {}, K::None},
     CommandInfo{C::PrintInfo, O::Session, 40407, 40407, "print-info", {}, K::Print},
     CommandInfo{C::ExportReportPdf, O::Session, 40825, 40826, {}, {}, K::None},
     CommandInfo{C::SystemPreferences, O::Frame, 40408, 0, {}, {}, K::None},
@@ -54,6 +55,11 @@ constexpr std::array kTable = {
     // Test cards and the calibration of materials.
     CommandInfo{C::MakeTestCard, O::Session, 41622, 0, {}, {}, K::None},
     CommandInfo{C::CalibrateMaterial, O::Session, 41623, 0, {}, {}, K::None},
+    // The active session's view zoom and history.
+    CommandInfo{C::ZoomIn, O::Session, 41212, 0, {}, {}, K::ZoomIn},
+    CommandInfo{C::ZoomOut, O::Session, 41213, 0, {}, {}, K::ZoomOut},
+    CommandInfo{C::Undo, O::Session, 41217, 0, {}, {}, K::Undo},
+    CommandInfo{C::Redo, O::Session, 41218, 0, {}, {}, K::Redo},
 };
 
 constexpr std::array kToolbar = {C::NewSession, C::OpenSession, C::SaveSession, C::None,
@@ -87,6 +93,7 @@ std::vector<MenuLayout> MenuBarLayoutFor(bool backgroundRemoval) {
           {C::None},
           {C::OpenImage},
           {C::SaveImages},
+          {C::ExportGcode},
           {C::None},
           {C::PrintInfo},
           {C::ExportReportPdf},
@@ -96,6 +103,7 @@ std::vector<MenuLayout> MenuBarLayoutFor(bool backgroundRemoval) {
           {C::RecentFiles},
           {C::None},
           {C::Exit}}},
+        {TopMenu::Edit, 41216, {{C::Undo}, {C::Redo}}},
         {TopMenu::Session,
          40411,
          {{C::SelectMaterial},
@@ -122,6 +130,8 @@ std::vector<MenuLayout> MenuBarLayoutFor(bool backgroundRemoval) {
          40422,
          {{C::SplitWindow},
           {C::ZoomToFit},
+          {C::ZoomIn},
+          {C::ZoomOut},
           {C::SyncZoom},
           {C::None},
           {C::Cascade},
@@ -211,6 +221,8 @@ FrameLook ComputeFrameLook(const std::optional<SessionState>& active) {
             case C::PrintInfo:
             case C::ExportReportPdf:
             case C::ZoomToFit:
+            case C::ZoomIn:
+            case C::ZoomOut:
                 look.enabled = present;
                 break;
             // Need an image shown as an image.
@@ -218,6 +230,7 @@ FrameLook ComputeFrameLook(const std::optional<SessionState>& active) {
             case C::ResizeForEngraving:
             case C::FinalProcess:
             case C::SaveImages:
+            case C::ExportGcode:
             case C::CopyImage:
                 look.enabled = ready;
                 break;
@@ -227,12 +240,22 @@ FrameLook ComputeFrameLook(const std::optional<SessionState>& active) {
             case C::RemoveBackground:
                 look.enabled = ready && active->backgroundRemovalAvailable;
                 break;
+            case C::Undo:
+                look.enabled = present && active->canUndo;
+                break;
+            case C::Redo:
+                look.enabled = present && active->canRedo;
+                break;
             default:
                 break;
         }
         if (info_.unavailable)
             look.enabled = false;
         result.commands.emplace_back(info_.id, look);
+    }
+    if (present) {
+        result.undoText = active->undoText;
+        result.redoText = active->redoText;
     }
     return result;
 }

@@ -25,6 +25,10 @@ enum class CommandKey {
     ZoomToFit,  ///< Ctrl+0
     F5,         ///< the key F5
     Close,      ///< Ctrl+W, closing the active document
+    ZoomIn,     ///< the standard "zoom in" key (Ctrl++), and Ctrl+= where + needs Shift
+    ZoomOut,    ///< the standard "zoom out" key (Ctrl+-)
+    Undo,       ///< the standard "undo" key (Ctrl+Z)
+    Redo,       ///< the standard "redo" key (Ctrl+Shift+Z), and Ctrl+Y
 };
 
 /// Who carries a command out.
@@ -56,7 +60,7 @@ std::span<const CommandInfo> CommandTable();
 const CommandInfo* FindCommand(CommandId id);
 
 /// The top-level menus of the menu bar, in order.
-enum class TopMenu { File, Session, Window, Help };
+enum class TopMenu { File, Edit, Session, Window, Help };
 
 /// One entry of a menu: a command, or a separator (CommandId::None).
 struct MenuEntry {
@@ -93,6 +97,10 @@ struct FrameLook {
     /// One entry per command of the table: its menu item, toolbar button and button-bar
     /// button share it.
     std::vector<std::pair<CommandId, CommandLook>> commands;
+    /// What Undo and Redo say now ("Undo Edge Strength"): the active session's; empty
+    /// without one (the menu's own texts then).
+    std::string undoText;
+    std::string redoText;
 
     /// The look of `id`; disabled and unchecked when it is not in the table.
     CommandLook Of(CommandId id) const;

@@ -51,10 +51,32 @@ QKeySequence KeyOf(CommandKey key) {
             return QKeySequence(Qt::Key_F5);
         case CommandKey::Close:
             return QKeySequence(Qt::CTRL | Qt::Key_W);
+        case CommandKey::ZoomIn:
+            return QKeySequence(QKeySequence::ZoomIn);
+        case CommandKey::ZoomOut:
+            return QKeySequence(QKeySequence::ZoomOut);
+        case CommandKey::Undo:
+            return QKeySequence(QKeySequence::Undo);
+        case CommandKey::Redo:
+            return QKeySequence(QKeySequence::Redo);
         case CommandKey::None:
             break;
     }
     return {};
+}
+
+/// More keys of a command, where keyboards and desktops differ: Ctrl+= zooms in where "+"
+/// needs Shift; Redo is Ctrl+Shift+Z and Ctrl+Y whichever the desktop names first.
+QList<QKeySequence> OtherKeysOf(CommandKey key) {
+    switch (key) {
+        case CommandKey::ZoomIn:
+            return {QKeySequence(Qt::CTRL | Qt::Key_Equal)};
+        case CommandKey::Redo:
+            return {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z),
+                    QKeySequence(Qt::CTRL | Qt::Key_Y)};
+        default:
+            return {};
+    }
 }
 
 QString FromUtf8(std::string_view text) {
@@ -72,9 +94,13 @@ void FrameWindow::CreateActions() {
         action->setIcon(ArtworkIcon(info.icon));
         action->setIconVisibleInMenu(false);
         action->setCheckable(info.checkable);
-        const QKeySequence key = KeyOf(info.key);
-        if (!key.isEmpty())
-            action->setShortcut(key);
+        QList<QKeySequence> keys = {KeyOf(info.key)};
+        for (const QKeySequence& other : OtherKeysOf(info.key)) {
+            if (!keys.contains(other))
+                keys.append(other);
+        }
+        keys.removeAll(QKeySequence());
+        action->setShortcuts(keys);
         if (info.id != CommandId::RecentFiles) {
             const CommandId id = info.id;
             connect(action, &QAction::triggered, this, [this, id] { RunCommand(id); });

@@ -62,6 +62,11 @@ QAction* FrameWindow::Action(CommandId id) const {
     return it == actions_.end() ? nullptr : it->second;
 }
 
+int FrameWindow::WidthForSessions() const {
+    const SessionWindow* session = ActiveSession();
+    return session ? session->NaturalWidth() + 2 * mdi_->frameWidth() : 0;
+}
+
 SessionWindow* FrameWindow::ActiveSession() const {
     QMdiSubWindow* sub = mdi_->currentSubWindow();
     return sub ? qobject_cast<SessionWindow*>(sub->widget()) : nullptr;
@@ -192,6 +197,10 @@ SessionWindow* FrameWindow::NewSession(const AppSettings* settings) {
         UpdateCommandLooks();
     });
     connect(session, &SessionWindow::recentFileAdded, this, &FrameWindow::AddRecent);
+    connect(session, &SessionWindow::recentFileGone, this, [this](const QString& path) {
+        RemoveRecentFile(settings_, path.toStdString(),
+                         [this](const AppSettings&) { RebuildRecentMenu(); });
+    });
     connect(session, &SessionWindow::cloneRequested, this, &FrameWindow::CloneSession,
             Qt::QueuedConnection);
     connect(session, &SessionWindow::dpiWarningTurnedOff, this, &FrameWindow::DpiWarningTurnedOff);
@@ -238,6 +247,12 @@ void FrameWindow::UpdateCommandLooks() {
     }
     for (const TopMenu menu : {TopMenu::Session, TopMenu::Window})
         MenuOf(menu)->menuAction()->setEnabled(look.sessionMenusEnabled);
+    // Undo and Redo name the step they take back or again.
+    for (const auto& [id, named] :
+         {std::pair{CommandId::Undo, look.undoText}, std::pair{CommandId::Redo, look.redoText}}) {
+        Action(id)->setText(named.empty() ? UiText(FindCommand(id)->text)
+                                          : QString::fromStdString(named));
+    }
 }
 
 void FrameWindow::OpenInNewSession(const QString& path) {
@@ -273,8 +288,8 @@ void FrameWindow::OpenRecent(int index) {
         session = NewSession();
     if (!session)
         return;
+    // The session reports the photograph for the head of the list once it opened, or as gone.
     session->OpenImage(path);
-    AddRecent(path);
 }
 
 void FrameWindow::AddRecent(const QString& path) {
@@ -341,7 +356,7 @@ void FrameWindow::RetranslateUi() {
     for (QMdiSubWindow* sub : mdi_->subWindowList()) {
         if (auto* session = qobject_cast<SessionWindow*>(sub->widget())) {
             session->RetranslateUi();
-            sub->setWindowTitle(SessionTitle(session->Number()));
+            sub->setWindowTitle(session->windowTitle());
         }
     }
     UpdateCommandLooks();

@@ -43,7 +43,7 @@ class FrameWindow : public QMainWindow {
 
     /// The one action of `id`, shared by its menu item, toolbar button and button-bar button.
     QAction* Action(CommandId id) const;
-    /// The top-level menus in order (File, Session, Window, Help).
+    /// The top-level menus in order (File, Edit, Session, Window, Help).
     const std::vector<QMenu*>& Menus() const { return menus_; }
     /// The top-level menu `menu`.
     QMenu* MenuOf(TopMenu menu) const;
@@ -53,6 +53,9 @@ class FrameWindow : public QMainWindow {
     QToolBar* ToolBar() const { return toolBar_; }
     ButtonBar* Buttons() const { return buttonBar_; }
     QMdiArea* MdiArea() const { return mdi_; }
+
+    /// The width at which the frame shows a maximised session whole, lower panels included.
+    int WidthForSessions() const;
 
     /// The active session; null when there is none.
     SessionWindow* ActiveSession() const;

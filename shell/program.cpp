@@ -64,7 +64,8 @@ int RunProgram(int argc, char** argv) {
     FrameWindow frame(std::move(settings), appFolder);
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect work = screen->availableGeometry();
-        const ScreenRect r = FrameRectangle({work.left(), work.top(), work.width(), work.height()});
+        const ScreenRect r = FrameRectangle({work.left(), work.top(), work.width(), work.height()},
+                                            frame.WidthForSessions());
         frame.setGeometry(r.left, r.top, r.width, r.height);
     }
     QObject::connect(&instance, &SingleInstance::fileHandedOver, &frame,

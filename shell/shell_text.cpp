@@ -171,8 +171,9 @@ bool IsSessionFilePath(std::string_view path) {
     return extension == ".hvs";
 }
 
-ScreenRect FrameRectangle(const ScreenRect& workArea) {
-    const int width = static_cast<int>(static_cast<float>(workArea.width) * 0.75f);
+ScreenRect FrameRectangle(const ScreenRect& workArea, int neededWidth) {
+    const int width = std::max(static_cast<int>(static_cast<float>(workArea.width) * 0.75f),
+                               std::min(neededWidth, workArea.width));
     const int height = static_cast<int>(static_cast<float>(workArea.height) * 0.9f);
     return {workArea.left + (workArea.width - width) / 2,
             workArea.top + (workArea.height - height) / 2, width, height};

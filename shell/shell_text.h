@@ -45,7 +45,8 @@ std::vector<std::string> GettingStartedPages(std::string_view appFolder, std::st
 bool IsSessionFilePath(std::string_view path);
 
 /// The frame's first rectangle: 3/4 of the work area's width and 9/10 of its height (single
-/// precision, truncated), centred on the work area with integer division.
-ScreenRect FrameRectangle(const ScreenRect& workArea);
+/// precision, truncated), centred on the work area with integer division. The width grows to
+/// `neededWidth` (what shows a session whole) as far as the work area allows.
+ScreenRect FrameRectangle(const ScreenRect& workArea, int neededWidth = 0);
 
 }  // namespace halvorn

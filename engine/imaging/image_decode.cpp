@@ -140,14 +140,16 @@ ImagingResult ReadFrame(std::span<const std::uint8_t> bytes, QImage* image, Imag
     const QSize headerSize = reader.size();
     const std::int64_t width = headerSize.isValid() ? headerSize.width() : facts.width;
     const std::int64_t height = headerSize.isValid() ? headerSize.height() : facts.height;
+    // A damaged header can promise any size: data that stops short of what its header
+    // describes is damaged, whatever size it claims.
+    if (facts.truncated) {
+        return ImagingResult::Failure(ImagingError::Corrupt,
+                                      "the file ends before its image data does");
+    }
     if (PixelBufferTooLarge(width, height)) {
         return ImagingResult::Failure(
             ImagingError::TooLarge,
             "an image of " + SizeText(width, height) + " pixels is too large to hold in memory");
-    }
-    if (facts.truncated) {
-        return ImagingResult::Failure(ImagingError::Corrupt,
-                                      "the file ends before its image data does");
     }
 
     if (image == nullptr && (width <= 0 || height <= 0)) {

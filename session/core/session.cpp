@@ -3,6 +3,7 @@
 #include <cmath>
 #include <filesystem>
 #include <random>
+#include <utility>
 
 #include "documents/material_library.h"
 #include "engine/auto_levels.h"
@@ -42,6 +43,14 @@ SessionResult OutOfMemoryOnOpen() {
     SessionResult r = SessionResult::Error(texts::kOutOfMemory, texts::kError);
     r.closeSession = true;
     return r;
+}
+
+/// A photograph asked for where there is nothing: told apart from one that cannot be read.
+SessionResult CheckPhotographIsThere(const std::string& path) {
+    std::error_code error;
+    if (std::filesystem::status(path, error).type() == std::filesystem::file_type::not_found)
+        return SessionResult::Error(texts::kNoSuchFile, texts::kError, path);
+    return SessionResult::Success();
 }
 
 }  // namespace
@@ -153,10 +162,28 @@ void Session::ReleaseImages() {
 }
 
 void Session::DiscardEngravedFile() {
+    gcodeEstimate_.reset();
     if (working_.tempName.empty())
         return;
     std::error_code ec;
     std::filesystem::remove(TempFilePath(), ec);
+}
+
+void Session::TakePixels(std::vector<std::uint8_t> pixels, int width, int height) {
+    originalPixels_ = std::move(pixels);
+    width_ = width;
+    height_ = height;
+    NoteNewImageVersion();
+}
+
+void Session::DropPixels() {
+    originalPixels_.clear();
+    baseGray_.clear();
+    grayPixels_.clear();
+    width_ = height_ = 0;
+    photoWidth_ = photoHeight_ = 0;
+    facts_ = ImageFacts{};
+    imageVersion_ = 0;
 }
 
 void Session::SetResampleSize(int width, int height) {
@@ -190,52 +217,43 @@ void Session::RunAutoLevels() {
 
 SessionResult Session::OpenImage(const std::string& path, OpenMode mode,
                                  const OpenOptions& options) {
-    ReleaseImages();
-    DiscardEngravedFile();
-    imagePath_ = path;
+    // The resample size serves this one open, whatever comes of it.
+    const int resampleWidth = std::exchange(resampleWidth_, 0);
+    const int resampleHeight = std::exchange(resampleHeight_, 0);
+    if (SessionResult missing = CheckPhotographIsThere(path); !missing)
+        return missing;
 
     ImageInfo info;
     const ImagingResult probed = ReadImageInfo(path, info);
-    const int targetWidth = resampleWidth_ > 0 ? resampleWidth_ : info.width;
-    const int targetHeight = resampleHeight_ > 0 ? resampleHeight_ : info.height;
+    const int targetWidth = resampleWidth > 0 ? resampleWidth : info.width;
+    const int targetHeight = resampleHeight > 0 ? resampleHeight : info.height;
     if (probed.error == ImagingError::TooLarge ||
         (probed.Ok() && PixelBufferTooLarge(targetWidth, targetHeight))) {
-        resampleWidth_ = resampleHeight_ = 0;
         return OutOfMemoryOnOpen();
     }
     DecodedImage decoded;
     const ImagingResult read =
         probed.Ok() ? DecodeImageFile(path, PixelLayout::Bgra32, decoded) : probed;
-    if (read.error == ImagingError::TooLarge || read.error == ImagingError::OutOfMemory) {
-        resampleWidth_ = resampleHeight_ = 0;
+    if (read.error == ImagingError::TooLarge || read.error == ImagingError::OutOfMemory)
         return OutOfMemoryOnOpen();
-    }
-    if (!read.Ok()) {
-        originalPixels_.clear();
-        baseGray_.clear();
-        grayPixels_.clear();
-        width_ = height_ = 0;
-        photoWidth_ = photoHeight_ = 0;
-        resampleWidth_ = resampleHeight_ = 0;
-        return SessionResult::Silent();
-    }
-
+    if (!read.Ok())
+        return SessionResult::Error(texts::kCannotReadImage, texts::kError, path);
     const int photoWidth = decoded.width;
     const int photoHeight = decoded.height;
     if (targetWidth != decoded.width || targetHeight != decoded.height) {
         PixelBuffer scaled;
-        if (!ScalePixels(decoded.View(), targetWidth, targetHeight, scaled)) {
-            resampleWidth_ = resampleHeight_ = 0;
+        if (!ScalePixels(decoded.View(), targetWidth, targetHeight, scaled))
             return OutOfMemoryOnOpen();
-        }
         static_cast<PixelBuffer&>(decoded) = std::move(scaled);
     }
-    width_ = decoded.width;
-    height_ = decoded.height;
+
+    // Only a photograph that could be read replaces the session's.
+    ReleaseImages();
+    DiscardEngravedFile();
+    imagePath_ = path;
+    TakePixels(std::move(decoded.pixels), decoded.width, decoded.height);
     photoWidth_ = photoWidth;
     photoHeight_ = photoHeight;
-    originalPixels_ = std::move(decoded.pixels);
-    resampleWidth_ = resampleHeight_ = 0;
 
     double dpi = 96.0;
     double shownDpiY = 96.0;
@@ -290,9 +308,9 @@ SessionResult Session::PasteImage(const PixelView& bitmap) {
 
     ReleaseImages();
     DiscardEngravedFile();
-    width_ = photoWidth_ = bgra.width;
-    height_ = photoHeight_ = bgra.height;
-    originalPixels_ = std::move(bgra.pixels);
+    TakePixels(std::move(bgra.pixels), bgra.width, bgra.height);
+    photoWidth_ = width_;
+    photoHeight_ = height_;
     imagePath_ = PastedImageName();
     for (AppSettings* s : {&working_, &committed_})
         s->params.imageDpiX = 96.0f;
@@ -324,10 +342,8 @@ SessionResult Session::Resample(int width, int height, double dpi) {
         return SessionResult::Error(texts::kOutOfMemory, texts::kError);
     }
     DiscardEngravedFile();
-    width_ = width;
-    height_ = height;
     Report(80);
-    originalPixels_ = std::move(scaled.pixels);
+    TakePixels(std::move(scaled.pixels), width, height);
     working_.params.imageDpiX = static_cast<float>(dpi);
     working_.params.imageDpiY = static_cast<float>(dpi);
     RebuildBaseGray(working_.params.polarity);

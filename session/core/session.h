@@ -12,6 +12,8 @@
 #include "engine/memory_pipeline.h"
 #include "engine/pipeline_settings.h"
 #include "engine/quality_readout.h"
+#include "gcode/gcode_settings.h"
+#include "gcode/gcode_writer.h"
 #include "session/core/image_kind.h"
 #include "session/core/parameter_update.h"
 #include "session/core/save_naming.h"
@@ -62,19 +64,60 @@ struct ImageFacts {
     int bitsPerPixel = 24;
 };
 
-/// What a session file of the session holds, with the comments: the state that saving keeps.
+/// What closing a session can lose: its photograph (which version of the working image), the
+/// material, the machine, the parameters and the comments. The layout of the views does not
+/// count.
 struct SessionSavedState {
     std::string imagePath;
     int width = 0;
     int height = 0;
+    std::uint64_t imageVersion = 0;
     MaterialRecord material;
     std::string machineName;
     MachineModel model;
     ParameterBytes params{};
-    SessionViewState view;
     std::string comments;
 
     bool operator==(const SessionSavedState&) const = default;
+};
+
+/// What a person's changes set in one settings copy: the material, the machine and the
+/// processing record.
+struct SessionChoices {
+    MaterialRecord material;
+    std::string machineName;
+    MachineModel model;
+    ProcessParameters params;
+
+    /// The same choices, the record compared byte for byte.
+    bool operator==(const SessionChoices& other) const {
+        return material == other.material && machineName == other.machineName &&
+               model == other.model && params.ToBytes() == other.params.ToBytes();
+    }
+};
+
+/// Everything of a session that a person's change can touch, but the pixels of its image,
+/// which `imageVersion` names (0: no image). The layout of the views is not part of it.
+struct SessionMoment {
+    SessionChoices working;
+    SessionChoices committed;
+    std::string comments;
+    std::string imagePath;
+    ImageFacts facts;
+    std::uint64_t imageVersion = 0;
+    int width = 0;
+    int height = 0;
+    /// The photograph's own pixels, against which an enlargement is measured.
+    int photoWidth = 0;
+    int photoHeight = 0;
+
+    bool operator==(const SessionMoment& other) const {
+        return working == other.working && committed == other.committed &&
+               comments == other.comments && imagePath == other.imagePath &&
+               imageVersion == other.imageVersion && width == other.width &&
+               height == other.height && photoWidth == other.photoWidth &&
+               photoHeight == other.photoHeight;
+    }
 };
 
 /// Which in-memory images a session makes. A window shows every image and keeps the full
@@ -157,10 +200,11 @@ class Session {
     void SetPreviewDemand(PreviewDemand demand) { demand_ = demand; }
 
     // --- Images ---------------------------------------------------------------------------
-    /// Opens the photograph at `path`. A photograph too large to hold fails with 40785 and
-    /// closeSession; a file that cannot be decoded leaves the session without images and
-    /// fails silently. The path is kept as the image path in both cases.
-    /// `options` only change a fresh open.
+    /// Opens the photograph at `path`. A path with nothing there fails with 41211 (no such
+    /// file); anything but a regular file, and a file that cannot be decoded, with 41210
+    /// (cannot be read as an image), each with the path; a photograph too large to hold fails
+    /// with 40785 and closeSession. A failed open leaves the session as it was (its photograph,
+    /// images, parameters and image path). `options` only change a fresh open.
     SessionResult OpenImage(const std::string& path, OpenMode mode,
                             const OpenOptions& options = {});
     /// Takes a pasted bitmap (any layout; alpha is ignored) as the working image.
@@ -183,8 +227,9 @@ class Session {
     /// Turns the resolution warning off in both settings copies.
     void DisableResolutionWarning();
     /// The preferences changed in the frame: both settings copies take over the resolution
-    /// warning switch and the never-mirror switch (neither changes processing).
-    void ApplyPreferences(bool showDpiMismatch, bool neverMirror);
+    /// warning switch, the never-mirror switch and the units lengths are shown in (none of
+    /// them changes processing).
+    void ApplyPreferences(bool showDpiMismatch, bool neverMirror, const std::string& units);
     /// "Final Process": the file-backed pipeline into the engraved file, then the previews,
     /// then working → committed. When the file-backed run fails, nothing is committed and the
     /// previous engraved file is gone; the result carries the failure.
@@ -226,17 +271,58 @@ class Session {
     SessionResult SaveImage(ImageKind kind, const std::string& path, bool flipHorizontal,
                             bool flipVertical) const;
 
+    // --- G-code ------------------------------------------------------------------------------
+    /// The G-code settings of the session's machine, which the job estimate uses from now on.
+    /// A session that was never given any (the command line's) makes no estimate.
+    void SetGcodeSettings(const GcodeSettings& settings);
+    const std::optional<GcodeSettings>& GcodeSettingsInUse() const { return gcodeSettings_; }
+    /// The horizontal flip "Export G-code..." proposes and the estimate assumes, as "Save
+    /// Images..." proposes it: the record asks for mirroring and "never mirror" is off.
+    bool ProposedGcodeFlip() const;
+    /// The estimate of the program "Export G-code..." would write now: the engraved file with
+    /// the working record, the machine, the G-code settings and the proposed flip. Made when
+    /// "Final Process" ends and again whenever one of those changed since. Nothing without
+    /// G-code settings, without an engraved file, or while processing is needed; a job that
+    /// cannot be written gives its error.
+    std::optional<GcodeResult> JobEstimate() const;
+    /// "Export G-code..." follows the rule of "Save Images...": refused (40312, warning) while
+    /// modified or without an engraved file. It needs no simulated image.
+    SessionResult CheckCanExportGcode() const;
+    /// "NAME (ENGR).gcode" in the photograph's folder (ProposeGcodeSave).
+    SaveProposal ProposeGcodeSave() const;
+    /// Writes the program of the engraved file with the working record, `settings` and the
+    /// flips to `path`, which is replaced only when complete. Fails with the writer's message
+    /// (41532 + path for a file that could not be written), caption 40343.
+    SessionResult ExportGcode(const std::string& path, const GcodeSettings& settings,
+                              bool flipHorizontal, bool flipVertical) const;
+
     // --- Documents ---------------------------------------------------------------------------
     SessionResult SaveSession(const std::string& path);
-    /// Whether closing the session would lose work: its settings, comments, layout or image
-    /// changed since it was last saved or loaded; a session with an image that was never saved
-    /// or loaded counts as changed, an empty one that never was does not.
+    /// Whether closing the session would lose work: its image, material, machine, parameters
+    /// or comments changed since it was last saved, loaded or remembered (RememberSavedState);
+    /// a session with an image that never was counts as changed, one without an image and
+    /// without a session file never does.
     bool HasUnsavedChanges() const;
-    /// Takes the state as it is now as the saved one (after a window's own changes that come
-    /// with loading, such as its panel's reload).
+    /// Takes the state as it is now as the saved one: after a window's own changes that come
+    /// with loading (such as its panel's reload), and for a photograph just opened.
     void RememberSavedState() { saved_ = SavedStateNow(); }
+    /// Which version of the working image the session holds: a new number whenever the image
+    /// is replaced or its pixels change; 0 without an image.
+    std::uint64_t ImageVersion() const { return imageVersion_; }
+
+    // --- History ----------------------------------------------------------------------------
+    /// The session as it is now, for the history (its image by version).
+    SessionMoment Moment() const;
+    /// Puts the session back to `moment`. When the moment's image version is not the
+    /// session's, `pixels` holds that version's pixels (BGRA, moment.width × moment.height;
+    /// taken over) and the images made from it go; the base grey follows the image and the
+    /// polarity. The engraved file goes when it no longer belongs to the committed choices or
+    /// the image. The previews are not regenerated: the caller does that as after any change.
+    void ReturnTo(const SessionMoment& moment, std::vector<std::uint8_t>* pixels);
     /// Loads a session file into this session; 40771 with closeSession on failure. `user*`
-    /// are the user libraries the stored machine and material are looked up in.
+    /// are the user libraries the stored machine and material are looked up in. A stored
+    /// photograph that cannot be opened (gone, or not readable as an image) leaves the session
+    /// loaded without images: success, with the open's message.
     SessionResult LoadSession(const std::string& path, const std::string& userMachineLibrary,
                               const std::string& userMaterialLibrary);
     SessionResult ImportParameters(const std::string& path);
@@ -247,6 +333,15 @@ class Session {
 
   private:
     SessionSavedState SavedStateNow() const;
+    /// The engraved file exists and the working settings are those it was made with: what
+    /// every export of the engraving needs ("process first").
+    bool EngravedFileCurrent() const;
+    /// The working image becomes `pixels` (BGRA, width × height): the one place it changes.
+    void TakePixels(std::vector<std::uint8_t> pixels, int width, int height);
+    /// No working image any more (nor its greys).
+    void DropPixels();
+    /// The working image's pixels were changed in place.
+    void NoteNewImageVersion() { imageVersion_ = nextImageVersion_++; }
     void ReleaseImages();
     /// Deletes the engraved file: it no longer belongs to the working image.
     void DiscardEngravedFile();
@@ -274,6 +369,9 @@ class Session {
     int height_ = 0;
     int photoWidth_ = 0;
     int photoHeight_ = 0;
+    std::uint64_t imageVersion_ = 0;
+    /// The number the next version of the working image gets.
+    std::uint64_t nextImageVersion_ = 1;
     int resampleWidth_ = 0;
     int resampleHeight_ = 0;
     std::vector<std::uint8_t> originalPixels_;
@@ -289,6 +387,26 @@ class Session {
     std::uint64_t previewSerial_ = 0;
     std::uint64_t readoutSerial_ = 0;
     std::optional<QualityReadout> readout_;
+
+    /// What a job estimate depends on besides the engraved file.
+    struct GcodeEstimateKey {
+        double dpi = 0.0;
+        float powerPercent = 0.0f;
+        float speedPercent = 0.0f;
+        float maxSpeed = 0.0f;
+        bool flipHorizontal = false;
+        GcodeSettings settings;
+
+        bool operator==(const GcodeEstimateKey&) const = default;
+    };
+    struct GcodeEstimateMemo {
+        GcodeEstimateKey key;
+        GcodeResult result;
+    };
+    std::optional<GcodeEstimateKey> GcodeKeyNow() const;
+    std::optional<GcodeSettings> gcodeSettings_;
+    /// The estimate for the engraved file as it is; forgotten with the file.
+    mutable std::optional<GcodeEstimateMemo> gcodeEstimate_;
 };
 
 }  // namespace halvorn

@@ -18,6 +18,7 @@ SessionResult Session::RemoveBackground(const std::string& modelPath,
         halvorn::RemoveBackground(originalPixels_, static_cast<std::uint32_t>(width_),
                                   static_cast<std::uint32_t>(height_), {modelPath, runtimePath});
     if (removal.Removed()) {
+        NoteNewImageVersion();
         // The engraved file shows the picture as it was.
         DiscardEngravedFile();
         Report(60);

@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "session/core/background_removal.h"
+#include "session/core/controller_step.h"
 #include "session/core/controller_work.h"
 #include "session/core/session_advice.h"
 #include "session/core/session_text.h"
@@ -55,6 +55,13 @@ std::string SessionController::DocumentFolder() const {
     return session_.WorkingSettings().dataFolder;
 }
 
+void SessionController::ForgetSteps() {
+    if (!steps_)
+        return;
+    history_ = std::make_unique<SessionHistory>(session_);
+    steps_->StepsForgotten();
+}
+
 void SessionController::Tell(const SessionResult& result) {
     if (!result.message.Empty())
         prompts_.Tell(result.message);
@@ -70,6 +77,44 @@ void SessionController::ReportNewImage(bool fit) {
     changes.images = true;
     changes.fit = fit;
     observer_.SessionChanged(changes);
+    // A photograph just opened or pasted is nothing to lose yet, unless the session has a file
+    // that holds another.
+    if (session_.SessionPath().empty())
+        session_.RememberSavedState();
+}
+
+void SessionController::SetSteps(SessionSteps* steps) {
+    steps_ = steps;
+    history_ = steps ? std::make_unique<SessionHistory>(session_) : nullptr;
+}
+
+bool SessionController::Restore(const SessionSnapshot& snapshot) {
+    if (!history_)
+        return false;
+    // The view's answers to the report (the panel's reload) belong to the restore.
+    ++depth_;
+    const bool otherImage = snapshot.moment.imageVersion != session_.ImageVersion();
+    const bool otherPolarity =
+        snapshot.moment.working.params.polarity != session_.WorkingSettings().params.polarity;
+    bool restored = false;
+    {
+        ControllerWork work(observer_, WaitKind::WithProgress);
+        restored = history_->Restore(session_, snapshot);
+        if (restored)
+            session_.RegeneratePreviews();
+    }
+    if (!restored) {
+        --depth_;
+        prompts_.Tell({step_texts::kImageLost, texts::kError, {}, false});
+        return false;
+    }
+    SessionChanges changes;
+    changes.images = changes.parameters = changes.facts = changes.choice = changes.page = true;
+    changes.original = changes.histogram = otherImage || otherPolarity;
+    changes.newImage = changes.state = changes.fit = otherImage;
+    observer_.SessionChanged(changes);
+    --depth_;
+    return true;
 }
 
 void SessionController::ChooseImage() {
@@ -84,6 +129,7 @@ void SessionController::OpenImage(const std::string& given) {
         return;
     // Session files and the recent files keep where the photograph is, not where it was seen
     // from.
+    StepScope step(*this, step_texts::kOpenImage);
     std::error_code error;
     fs::path absolute = fs::absolute(fs::path(given), error);
     const std::string path = error ? given : absolute.lexically_normal().string();
@@ -92,17 +138,28 @@ void SessionController::OpenImage(const std::string& given) {
         ControllerWork work(observer_, WaitKind::WithProgress);
         result = session_.OpenImage(path, OpenMode::Fresh);
     }
-    observer_.ImageOpened(path);
+    if (result)
+        observer_.ImageOpened(path);
     Tell(result);
     if (result.closeSession) {
         observer_.CloseRequested();
+        return;
+    }
+    if (!result) {
+        if (result.message.text == texts::kNoSuchFile)
+            observer_.PhotographGone(path);
         return;
     }
     ReportNewImage(true);
 }
 
 void SessionController::PasteImage() {
+    StepScope step(*this, step_texts::kPasteImage);
     const HeldPixels held = clipboard_.Image();
+    if (held.tooLarge) {
+        prompts_.Tell({texts::kOutOfMemory, texts::kError, {}, false});
+        return;
+    }
     if (!held.view.Valid()) {
         prompts_.Tell({texts::kNoImageOnClipboard, texts::kPasteError, {}, true});
         return;
@@ -150,6 +207,7 @@ EngravingAdvice SessionController::Advice() const {
 void SessionController::ResampleTo(const std::optional<ResizeSizes>& sizes) {
     if (!sizes || !sizes->Changed())
         return;
+    StepScope step(*this, step_texts::kResizeImage);
     SessionResult result = SessionResult::Success();
     {
         ControllerWork work(observer_, WaitKind::WithProgress);
@@ -168,7 +226,9 @@ void SessionController::ResampleTo(const std::optional<ResizeSizes>& sizes) {
 void SessionController::RemoveBackground() {
     if (!session_.HasImage())
         return;
-    const BackgroundRemovalFiles files = DefaultBackgroundRemovalFiles(session_.AppFolder());
+    StepScope step(*this, step_texts::kRemoveBackground);
+    const BackgroundRemovalFiles files =
+        removalFiles_ ? *removalFiles_ : DefaultBackgroundRemovalFiles(session_.AppFolder());
     SessionResult result = SessionResult::Success();
     {
         ControllerWork work(observer_, WaitKind::WithProgress);
@@ -183,6 +243,7 @@ void SessionController::RemoveBackground() {
 }
 
 void SessionController::ApplyParameters(const ParameterUpdate& update) {
+    StepScope step(*this, 0);
     const int polarity = session_.WorkingSettings().params.polarity;
     {
         ControllerWork work(observer_, WaitKind::WithProgress);
@@ -210,19 +271,23 @@ void SessionController::FinalProcess() {
         if (!answer.proceed)
             return;
     }
+    const std::optional<SessionMessage> gcodeWarning = TakeGcodeSettings();
     SessionResult result = SessionResult::Success();
     {
         ControllerWork work(observer_, WaitKind::WithProgress);
         result = session_.FinalProcess();
     }
+    if (gcodeWarning)
+        prompts_.Tell(*gcodeWarning);
     Tell(result);
     SessionChanges changes;
-    changes.images = true;
+    changes.images = changes.estimate = true;
     changes.readout = result && StartReadout();
     observer_.SessionChanged(changes);
 }
 
 void SessionController::SelectMaterial(const MaterialRecord& material) {
+    StepScope step(*this, step_texts::kSelectMaterial);
     {
         ControllerWork work(observer_, WaitKind::WithProgress);
         session_.SelectMaterial(material);
@@ -234,9 +299,13 @@ void SessionController::SelectMaterial(const MaterialRecord& material) {
 }
 
 void SessionController::SelectMachine(const std::string& make, const MachineModel& model) {
+    StepScope step(*this, step_texts::kSelectMachine);
     session_.SelectMachine(make, model);
+    if (const std::optional<SessionMessage> gcodeWarning = TakeGcodeSettings())
+        prompts_.Tell(*gcodeWarning);
     SessionChanges changes;
     changes.choice = changes.images = changes.original = changes.parameters = true;
+    changes.estimate = true;
     observer_.SessionChanged(changes);
 }
 
@@ -244,6 +313,7 @@ void SessionController::EditComments() {
     const std::optional<std::string> comments = prompts_.EditComments(session_.Comments());
     if (!comments)
         return;
+    StepScope step(*this, step_texts::kComments);
     session_.Comments() = *comments;
     SessionChanges changes;
     changes.page = true;

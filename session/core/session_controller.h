@@ -2,13 +2,16 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "documents/machine_record.h"
 #include "documents/material_record.h"
+#include "session/core/background_removal.h"
 #include "session/core/engraving_advice.h"
 #include "session/core/parameter_update.h"
 #include "session/core/session.h"
+#include "session/core/session_history.h"
 #include "session/core/session_observer.h"
 #include "session/core/session_prompts.h"
 #include "session/core/side_work.h"
@@ -50,11 +53,13 @@ class SessionController {
     /// it as OpenImage does.
     void ChooseImage();
     /// Opens the photograph at `path` in fresh mode; a relative path is taken from the current
-    /// folder and kept whole. Reported for the recent files even when it cannot be decoded; an
-    /// image too large to hold closes the session.
+    /// folder and kept whole. Reported for the recent files when it opened; one that cannot be
+    /// opened is told with its reason and leaves the session as it was (a path with nothing
+    /// there is reported gone); an image too large to hold closes the session.
     void OpenImage(const std::string& path);
     /// "Paste Image from Clipboard": the clipboard's image as the working image; a warning
-    /// (40316, 40315) when there is none.
+    /// (40316, 40315) when there is none, and the out-of-memory message (40785) when it is too
+    /// large to hold. Either leaves the session as it was.
     void PasteImage();
     /// "Copy Image to Clipboard...": the left view's image, when it exists.
     void CopyImage() const;
@@ -88,6 +93,13 @@ class SessionController {
     /// "Save Images...": refused while processing is needed; asks for the image and the flips,
     /// then for the file.
     void SaveImages();
+    /// "Export G-code...": refused while processing is needed, as "Save Images..." is; asks for
+    /// the machine's G-code settings and the flips (changed settings are stored for the
+    /// machine model at once), then for the file, and writes the program of the engraved file.
+    void ExportGcode();
+    /// Reads the G-code settings of the session's machine anew, for the job estimate (another
+    /// dialog changed them); tells a damaged settings file once.
+    void ReloadGcodeSettings();
     /// "Save Session" (`askName` false: the session file it has, asking only when it has none)
     /// and "Save Session As...". The initial name is the photograph's base name, else the
     /// title. False when nothing was saved.
@@ -123,7 +135,26 @@ class SessionController {
     /// A readout of the session's images as they are now is being made.
     bool ReadoutPending() const;
 
+    // --- History ---------------------------------------------------------------------------
+    /// From now on every change a person makes is left as one step in `steps` (none: no
+    /// history): a panel gesture, a material or machine chosen, a parameter file imported, a
+    /// resize, a background removal, a paste, an opened photograph, the comments. What an
+    /// operation's report sets off in the view (the panel's reload) belongs to its step; an
+    /// operation that changes nothing leaves none. Must outlive the controller or be reset.
+    void SetSteps(SessionSteps* steps);
+    /// Puts the session back to `snapshot` (the state before or after a step) and regenerates
+    /// the previews as the operations do, with one report of changes. False, after telling
+    /// the user, when the step's image could not be kept: the session is then unchanged.
+    bool Restore(const SessionSnapshot& snapshot);
+    /// Where "Remove Simple Background" finds the model and the runtime (by default the
+    /// application folder's model and the runtime beside the program).
+    void SetBackgroundRemovalFiles(BackgroundRemovalFiles files) { removalFiles_ = files; }
+
   private:
+    class StepScope;
+
+    /// The session was replaced as a whole: no earlier step applies.
+    void ForgetSteps();
     /// Starts the quality readout of the images a final process made; true when it is there
     /// already (made inline).
     bool StartReadout();
@@ -131,6 +162,9 @@ class SessionController {
     void Tell(const SessionResult& result);
     /// Puts the views back to the original and the grayscale and reports a new working image.
     void ReportNewImage(bool fit);
+    /// Gives the session the stored G-code settings of its machine; the warning about a damaged
+    /// settings file, to tell after the operation's work.
+    std::optional<SessionMessage> TakeGcodeSettings();
     /// Resamples to the sizes the resize dialog gave, when they changed.
     void ResampleTo(const std::optional<ResizeSizes>& sizes);
 
@@ -139,6 +173,11 @@ class SessionController {
     SessionClipboard& clipboard_;
     SessionObserver& observer_;
     std::string untitledName_;
+    std::optional<BackgroundRemovalFiles> removalFiles_;
+    SessionSteps* steps_ = nullptr;
+    std::unique_ptr<SessionHistory> history_;
+    /// Operations running now, outermost first: only the outermost is a step.
+    int depth_ = 0;
     std::uint64_t readoutPending_ = 0;  ///< the preview serial whose readout is being made
     /// Last: gone first, so that no completion outlives the controller.
     std::unique_ptr<SideWork> sideWork_;

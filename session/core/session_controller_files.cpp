@@ -4,6 +4,7 @@
 
 #include "documents/app_folders.h"
 #include "documents/localisation/text_by_number.h"
+#include "session/core/controller_step.h"
 #include "session/core/controller_work.h"
 #include "session/core/session_controller.h"
 
@@ -84,14 +85,17 @@ void SessionController::OpenSession(const std::string& path) {
     changes.layout = changes.images = changes.original = changes.histogram = true;
     changes.parameters = changes.title = changes.state = changes.fit = true;
     observer_.SessionChanged(changes);
-    // What the load and the view's reload made is the state as saved.
+    // What the load and the view's reload made is the state as saved, and where the history
+    // starts.
     session_.RememberSavedState();
+    ForgetSteps();
 }
 
 void SessionController::ImportParameters() {
     const std::optional<std::string> path = prompts_.ParametersToImport(DocumentFolder());
     if (!path)
         return;
+    StepScope step(*this, step_texts::kImportParameters);
     const int polarity = session_.WorkingSettings().params.polarity;
     SessionResult result = SessionResult::Success();
     {
@@ -123,6 +127,7 @@ void SessionController::CloneFrom(const Session& source) {
     changes.layout = changes.images = changes.original = changes.histogram = true;
     changes.parameters = changes.state = true;
     observer_.SessionChanged(changes);
+    ForgetSteps();
 }
 
 bool SessionController::ConfirmClose() {

@@ -1,5 +1,3 @@
-#include <filesystem>
-
 #include "documents/machine_library.h"
 #include "documents/material_library.h"
 #include "documents/parameter_file.h"
@@ -50,17 +48,18 @@ SessionSavedState Session::SavedStateNow() const {
     s.imagePath = imagePath_;
     s.width = width_;
     s.height = height_;
+    s.imageVersion = imageVersion_;
     s.material = working_.material;
     s.machineName = working_.machineName;
     s.model = working_.model;
     s.params = working_.params.ToBytes();
-    s.view = view_;
     s.comments = comments_;
     return s;
 }
 
 bool Session::HasUnsavedChanges() const {
-    if (!saved_)
+    // Without a photograph and a file of its own a session holds nothing worth keeping.
+    if (!saved_ || (sessionPath_.empty() && !HasImage()))
         return HasImage();
     return SavedStateNow() != *saved_;
 }
@@ -75,14 +74,9 @@ SessionResult Session::LoadSession(const std::string& path, const std::string& u
         r.closeSession = true;
         return r;
     }
-    std::error_code ec;
-    if (!content.imagePath.empty() && !std::filesystem::exists(content.imagePath, ec)) {
-        content.imagePath.clear();
-    }
     resampleWidth_ = content.imageWidth;
     resampleHeight_ = content.imageHeight;
     sessionPath_ = path;
-    imagePath_ = content.imagePath;
 
     FindMachineModel(userMachineLibrary, content.machineName, false, content.model.name,
                      working_.model);
@@ -106,22 +100,25 @@ SessionResult Session::LoadSession(const std::string& path, const std::string& u
     Commit();
 
     ReleaseImages();
-    if (!imagePath_.empty()) {
-        const SessionResult opened = OpenImage(imagePath_, OpenMode::Session);
-        if (opened.closeSession)
-            return opened;
+    SessionResult result = SessionResult::Success();
+    if (!content.imagePath.empty()) {
+        result = OpenImage(content.imagePath, OpenMode::Session);
+        if (result.closeSession)
+            return result;
+    }
+    if (!content.imagePath.empty() && result.ok) {
         RegeneratePreviews();
     } else {
-        originalPixels_.clear();
-        baseGray_.clear();
-        grayPixels_.clear();
-        width_ = height_ = 0;
-        photoWidth_ = photoHeight_ = 0;
+        // Without its photograph (none stored, gone, or unreadable: the message says which)
+        // the session loads with its settings and no images.
+        DropPixels();
+        imagePath_.clear();
         resampleWidth_ = resampleHeight_ = 0;
+        result.ok = true;
     }
     view_ = ViewOf(content.layout);
     saved_ = SavedStateNow();
-    return SessionResult::Success();
+    return result;
 }
 
 SessionResult Session::ImportParameters(const std::string& path) {
@@ -158,16 +155,77 @@ void Session::CloneFrom(const Session& source) {
     imagePath_ = source.imagePath_;
     ReleaseImages();
     if (!imagePath_.empty()) {
-        width_ = source.width_;
-        height_ = source.height_;
+        TakePixels(source.originalPixels_, source.width_, source.height_);
         photoWidth_ = source.photoWidth_;
         photoHeight_ = source.photoHeight_;
-        originalPixels_ = source.originalPixels_;
         const double dpi = working_.params.imageDpiX;
         facts_ = ImageFacts{imagePath_, width_, height_, dpi, dpi, 24};
         RebuildBaseGray(working_.params.polarity);
         RegeneratePreviews();
     }
+}
+
+namespace {
+
+SessionChoices ChoicesOf(const AppSettings& s) {
+    return {s.material, s.machineName, s.model, s.params};
+}
+
+void SetChoices(AppSettings& s, const SessionChoices& c) {
+    s.material = c.material;
+    s.machineName = c.machineName;
+    s.model = c.model;
+    s.params = c.params;
+}
+
+/// Whether an engraved file made under `a` also belongs to `b` (as Modified compares).
+bool SameEngraving(const SessionChoices& a, const SessionChoices& b) {
+    return a.machineName == b.machineName && a.model.name == b.model.name &&
+           a.material.type == b.material.type && a.material.name == b.material.name &&
+           SameProcessing(a.params, b.params);
+}
+
+}  // namespace
+
+SessionMoment Session::Moment() const {
+    SessionMoment m;
+    m.working = ChoicesOf(working_);
+    m.committed = ChoicesOf(committed_);
+    m.comments = comments_;
+    m.imagePath = imagePath_;
+    m.facts = facts_;
+    m.imageVersion = imageVersion_;
+    m.width = width_;
+    m.height = height_;
+    m.photoWidth = photoWidth_;
+    m.photoHeight = photoHeight_;
+    return m;
+}
+
+void Session::ReturnTo(const SessionMoment& moment, std::vector<std::uint8_t>* pixels) {
+    const bool otherImage = moment.imageVersion != imageVersion_;
+    if (otherImage || !SameEngraving(ChoicesOf(committed_), moment.committed))
+        DiscardEngravedFile();
+    const int polarity = working_.params.polarity;
+    SetChoices(working_, moment.working);
+    SetChoices(committed_, moment.committed);
+    comments_ = moment.comments;
+    imagePath_ = moment.imagePath;
+    if (otherImage) {
+        ReleaseImages();
+        DropPixels();
+        if (moment.imageVersion != 0 && pixels) {
+            originalPixels_ = std::move(*pixels);
+            width_ = moment.width;
+            height_ = moment.height;
+            imageVersion_ = moment.imageVersion;
+        }
+    }
+    photoWidth_ = moment.photoWidth;
+    photoHeight_ = moment.photoHeight;
+    facts_ = moment.facts;
+    if (otherImage || polarity != working_.params.polarity)
+        RebuildBaseGray(working_.params.polarity);
 }
 
 }  // namespace halvorn

@@ -34,6 +34,9 @@ struct SessionChanges {
     bool page = false;
     /// The quality readout of the images came (it is worked out after Final Process).
     bool readout = false;
+    /// The job estimate of the G-code (the information panel and the report show it): a final
+    /// process, another machine, or the machine's G-code settings changed.
+    bool estimate = false;
 
     bool operator==(const SessionChanges&) const = default;
 };
@@ -47,7 +50,7 @@ enum class WaitKind {
 /// What a session's controller tells the view that shows the session. Every call comes while
 /// an operation of the controller runs, in this order: the work begins and ends, an opened
 /// photograph is reported, the messages are told (SessionPrompts::Tell), and last the changes
-/// are reported (or the close requested).
+/// are reported (or the close requested, or a photograph reported gone).
 class SessionObserver {
   public:
     virtual ~SessionObserver() = default;
@@ -58,9 +61,11 @@ class SessionObserver {
     virtual void WorkEnds(WaitKind kind) = 0;
     /// The operation changed the session.
     virtual void SessionChanged(const SessionChanges& changes) = 0;
-    /// A photograph was opened from `path` (absolute), whether or not it could be decoded:
-    /// for the recent files.
+    /// A photograph was opened from `path` (absolute): for the recent files.
     virtual void ImageOpened(const std::string& path) = 0;
+    /// A photograph asked for at `path` (absolute) is not there: the recent files drop it.
+    /// Reported after the message that says so; nothing in the session changed.
+    virtual void PhotographGone(const std::string& path) = 0;
     /// The session cannot go on and its window must close (a failed session load, an image
     /// too large to hold). Nothing else is reported for that operation.
     virtual void CloseRequested() = 0;

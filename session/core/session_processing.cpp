@@ -132,10 +132,11 @@ void Session::DisableResolutionWarning() {
     committed_.showDpiMismatch = false;
 }
 
-void Session::ApplyPreferences(bool showDpiMismatch, bool neverMirror) {
+void Session::ApplyPreferences(bool showDpiMismatch, bool neverMirror, const std::string& units) {
     for (AppSettings* s : {&working_, &committed_}) {
         s->showDpiMismatch = showDpiMismatch;
         s->neverMirror = neverMirror;
+        s->units = units;
     }
 }
 
@@ -156,15 +157,20 @@ SessionResult Session::FinalProcess() {
             SimulateEngravedFile();
     }
     Commit();
+    // The estimate of the new engraved file is made with the run, not when it is first shown.
+    gcodeEstimate_.reset();
+    (void)JobEstimate();
     return SessionResult::Success();
 }
 
-SessionResult Session::CheckCanSaveImages() const {
+bool Session::EngravedFileCurrent() const {
     std::error_code ec;
-    if (Modified() || !std::filesystem::is_regular_file(TempFilePath(), ec) ||
-        !HasImageOf(ImageKind::Simulated)) {
+    return !Modified() && std::filesystem::is_regular_file(TempFilePath(), ec);
+}
+
+SessionResult Session::CheckCanSaveImages() const {
+    if (!EngravedFileCurrent() || !HasImageOf(ImageKind::Simulated))
         return SessionResult::Warning(texts::kSaveRefused, texts::kProcessingRequired);
-    }
     return SessionResult::Success();
 }
 

@@ -6,6 +6,8 @@
 #include <string>
 
 #include "engine/imaging/imaging_types.h"
+#include "gcode/gcode_settings.h"
+#include "session/core/gcode_settings_logic.h"
 #include "session/core/image_kind.h"
 #include "session/core/resize_calculator.h"
 #include "session/core/save_naming.h"
@@ -29,14 +31,28 @@ struct ResolutionAnswer {
     bool resize = false;
 };
 
+/// What the first step of "Export G-code..." shows: the session's machine model with its
+/// G-code settings, and the flip the export proposes.
+struct GcodeExportRequest {
+    std::string make;
+    std::string model;
+    GcodeSettings settings;  ///< as stored for the model (its defaults when none are)
+    GcodeSettings defaults;  ///< the model's defaults, for "Reset to Default"
+    /// Flip horizontally starts ticked as in "Save Images...": the record asks for mirroring
+    /// and "never mirror" is off.
+    bool flipHorizontal = false;
+};
+
 /// The answer to closing a session with unsaved work.
 enum class CloseAnswer { Save, Discard, Cancel };
 
 /// Pixels someone else owns, with what keeps them alive: `view` stays valid while `owner`
-/// lives. An invalid view means there are none.
+/// lives. An invalid view means there are none; `tooLarge` says there is an image, but one
+/// too large to hold (PixelBufferTooLarge, or its memory could not be had).
 struct HeldPixels {
     PixelView view;
     std::shared_ptr<const void> owner;
+    bool tooLarge = false;
 };
 
 struct CalibrationResult;
@@ -72,6 +88,13 @@ class SessionPrompts {
     /// lengths shown in `unit`. OK without a change still returns the (unchanged) sizes.
     virtual std::optional<ResizeSizes> ResizeSizesFor(std::uint32_t width, std::uint32_t height,
                                                       double dpi, SizeUnit unit) = 0;
+    /// "Export G-code...", first step: the machine's G-code settings and the flips, as the
+    /// user leaves them.
+    virtual std::optional<GcodeDialogValues> GcodeExportOptions(
+        const GcodeExportRequest& request) = 0;
+    /// "Export G-code...", second step: the G-code file, as `proposal` suggests it; asks before
+    /// overwriting.
+    virtual std::optional<std::string> GcodeSavePath(const SaveProposal& proposal) = 0;
     /// "Resize for Engraving...": the resize dialog for the working image (`start`'s original
     /// size and resolution), opening at `start`'s new size and resolution for the user to type
     /// the width or the height to engrave at in `unit`, the aspect ratio kept. The sizes on OK,
@@ -110,7 +133,8 @@ class SessionClipboard {
     virtual ~SessionClipboard() = default;
 
     /// The image on the clipboard: a bitmap, else the first local file copied in a file
-    /// manager that decodes as an image. An invalid view when there is none.
+    /// manager that decodes as an image. An invalid view when there is none, with `tooLarge`
+    /// when the one there is too large to hold.
     virtual HeldPixels Image() = 0;
     /// Puts the session's `kind` image (`pixels`, as the session shows it) on the clipboard,
     /// opaque.

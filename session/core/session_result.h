@@ -55,6 +55,10 @@ inline constexpr int kParameterReadFailed = 40765;
 inline constexpr int kParameterWriteFailed = 40772;
 inline constexpr int kSessionTitle = 40769;
 inline constexpr int kFinalProcessFailed = 40786;
+/// A photograph that cannot be opened, with its path: what is there cannot be read as an
+/// image, or there is nothing there.
+inline constexpr int kCannotReadImage = 41210;
+inline constexpr int kNoSuchFile = 41211;
 /// The caption of a failed image save has no number.
 inline constexpr const char* kSaveErrorCaption = "Save Error";
 }  // namespace texts

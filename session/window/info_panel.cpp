@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QLineEdit>
 
+#include "gcode/gcode_texts.h"
 #include "session/window/ui_text.h"
 
 namespace halvorn {
@@ -104,6 +105,15 @@ InfoPanel::InfoPanel(QWidget* parent) : QWidget(parent) {
         readout_[static_cast<std::size_t>(i)] = ReadOnlyField(this, 190);
         grid->addWidget(readout_[static_cast<std::size_t>(i)], 2 + i, 9);
     }
+    // The G-code job of the last final process, under the machine it is for.
+    label(gcode_texts::kJobTime, 7, 4);
+    jobTime_ = ReadOnlyField(this, 80);
+    jobTime_->setObjectName(QStringLiteral("jobTime"));
+    grid->addWidget(jobTime_, 7, 5, 1, 2);
+    label(gcode_texts::kJobExtent, 8, 4);
+    jobExtent_ = ReadOnlyField(this, 260);
+    jobExtent_->setObjectName(QStringLiteral("jobExtent"));
+    grid->addWidget(jobExtent_, 8, 5, 1, 3);
     grid->setColumnStretch(7, 1);
 
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -135,6 +145,17 @@ void InfoPanel::FillReadoutFields(const std::optional<QualityReadout>& readout, 
     Show();
 }
 
+void InfoPanel::FillJobFields(const std::optional<GcodeResult>& estimate,
+                              const AppSettings& settings) {
+    halvorn::FillJobFields(fields_, estimate, settings, Text);
+    Show();
+}
+
+void InfoPanel::ClearImageFields(const AppSettings& settings) {
+    fields_ = InfoPanelFields{};
+    FillMachineFields(settings);
+}
+
 void InfoPanel::Show() {
     const auto set = [](QLineEdit* edit, const std::string& text) {
         edit->setText(QString::fromStdString(text));
@@ -155,6 +176,8 @@ void InfoPanel::Show() {
     set(engraving_, fields_.engraving);
     for (std::size_t i = 0; i < readout_.size(); ++i)
         set(readout_[i], fields_.readout[i]);
+    set(jobTime_, fields_.jobTime);
+    set(jobExtent_, fields_.jobExtent);
     lengthUnit_->setText(QString::fromStdString(fields_.lengthUnit));
     speedUnit_->setText(QString::fromStdString(fields_.speedUnit));
 }

@@ -25,6 +25,10 @@ class InfoPanel : public QWidget {
     void FillEngravingField(const EngravingAdvice& advice, const AppSettings& settings);
     /// The quality readout after Final Process (or that it is being made).
     void FillReadoutFields(const std::optional<QualityReadout>& readout, bool pending);
+    /// The job time and extent of the session's G-code estimate; empty without one.
+    void FillJobFields(const std::optional<GcodeResult>& estimate, const AppSettings& settings);
+    /// No image: the image fields empty, the machine fields filled.
+    void ClearImageFields(const AppSettings& settings);
     /// Reloads the labels (a language change).
     void ReloadLabels();
 
@@ -56,6 +60,8 @@ class InfoPanel : public QWidget {
     QLineEdit* engraving_ = nullptr;
     QLabel* readoutGroup_ = nullptr;
     std::array<QLineEdit*, 4> readout_{};
+    QLineEdit* jobTime_ = nullptr;
+    QLineEdit* jobExtent_ = nullptr;
     QLabel* lengthUnit_ = nullptr;
     QLabel* speedUnit_ = nullptr;
 };

@@ -2,14 +2,13 @@
 
 #include "session/core/engraving_advice_text.h"
 #include "session/core/session_readout.h"
+#include "session/core/gcode_estimate_text.h"
 #include "session/window/text_format.h"
 
 namespace halvorn {
 
 namespace {
 
-constexpr int kInchLabel = 40522;
-constexpr int kInchPerSecondLabel = 40523;
 constexpr int kUnknownSize = 40524;
 constexpr int kPixelSize = 40526;
 constexpr int kMegabytes = 40527;
@@ -17,14 +16,6 @@ constexpr int kKilobytes = 40528;
 constexpr int kEngraving = 41424;
 
 }  // namespace
-
-LengthUnit UnitFor(const std::string& units, const std::function<std::string(int)>& text) {
-    if (units == "mm")
-        return {25.4, "mm", "mm/s"};
-    if (units == "cm")
-        return {2.54, "cm", "cm/s"};
-    return {1.0, text(kInchLabel), text(kInchPerSecondLabel)};
-}
 
 void FillMachineFields(InfoPanelFields& fields, const AppSettings& settings,
                        const std::function<std::string(int)>& text) {
@@ -85,6 +76,15 @@ void FillReadoutFields(InfoPanelFields& fields, const std::optional<QualityReado
     } else if (pending) {
         fields.readout.fill(ReadoutPendingText());
     }
+}
+
+void FillJobFields(InfoPanelFields& fields, const std::optional<GcodeResult>& estimate,
+                   const AppSettings& settings, const std::function<std::string(int)>& text) {
+    JobEstimateTexts texts;
+    if (estimate)
+        texts = MakeJobEstimateTexts(*estimate, SizeUnitFromText(settings.units), text);
+    fields.jobTime = texts.time;
+    fields.jobExtent = texts.extent;
 }
 
 }  // namespace halvorn

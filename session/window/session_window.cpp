@@ -9,7 +9,10 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QTimer>
+#include <QUndoStack>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 #include "session/window/advice_bar.h"
 #include "session/window/dialogs/session_dialogs.h"
@@ -43,8 +46,7 @@ SessionWindow::SessionWindow(const AppSettings& settings, std::string appFolder,
     : QWidget(parent),
       session_(std::make_unique<Session>(settings, std::move(appFolder))),
       number_(number) {
-    setWindowTitle(QStringLiteral("HV ") + UiText(40411) + QLatin1Char(' ') +
-                   QString::number(number));
+    setWindowTitle(UntitledTitle(number));
     SessionViewState& view = session_->View();
     view.splitWindow = settings.showSplit;
     view.interactiveMode = settings.showInteractive;
@@ -67,12 +69,19 @@ SessionWindow::SessionWindow(const AppSettings& settings, std::string appFolder,
     BuildParameterPanel();
     ApplyLowerPanel();
     FollowAdvice();
+    // The history starts with the window as built (the panel's first update is no step).
+    BuildHistory();
 }
 
-SessionWindow::~SessionWindow() = default;
+SessionWindow::~SessionWindow() {
+    // The steps go before the session and its controller they refer to.
+    undoStack_->disconnect(this);
+    controller_->SetSteps(nullptr);
+    delete undoStack_;
+}
 
 void SessionWindow::BuildParameterPanel() {
-    auto* panel = new ParameterPanel(lowerArea_);
+    auto* panel = new ParameterPanel(lowerArea_->Holder());
     parameterPanel_ = panel;
     connect(panel, &ParameterPanel::parameterUpdate, this, &SessionWindow::ApplyParameterUpdate);
     connect(this, &SessionWindow::histogramChanged, panel, &ParameterPanel::ShowHistogram);
@@ -101,7 +110,7 @@ void SessionWindow::BuildControls() {
     layout->addWidget(canvas_, 1);
 
     lowerArea_ = new LowerPanelArea(this);
-    infoPanel_ = new InfoPanel(lowerArea_);
+    infoPanel_ = new InfoPanel(lowerArea_->Holder());
     layout->addWidget(lowerArea_);
 
     statusBar_ = new SessionStatusBar(this);
@@ -148,6 +157,14 @@ void SessionWindow::RefreshStatusTexts() {
     statusBar_->SetPartText(2, QString::fromStdString(text).left(255));
 }
 
+QString SessionWindow::UntitledTitle(int number) {
+    return QStringLiteral("HV ") + UiText(40411) + QLatin1Char(' ') + QString::number(number);
+}
+
+int SessionWindow::NaturalWidth() const {
+    return std::max(parameterPanel_->sizeHint().width(), infoPanel_->sizeHint().width());
+}
+
 SessionState SessionWindow::State() const {
     const SessionViewState& view = session_->View();
     SessionState state;
@@ -158,6 +175,7 @@ SessionState SessionWindow::State() const {
     state.hasImage = session_->HasImage();
     state.lowerPanelVisible = view.lowerPanelVisible;
     state.interactiveMode = view.interactiveMode;
+    FillHistoryState(state);
     return state;
 }
 
@@ -188,6 +206,18 @@ void SessionWindow::RunCommand(CommandId command) {
         case CommandId::ZoomToFit:
             ZoomToFit();
             break;
+        case CommandId::Undo:
+            Undo();
+            break;
+        case CommandId::Redo:
+            Redo();
+            break;
+        case CommandId::ZoomIn:
+        case CommandId::ZoomOut:
+            canvas_->Geometry().ZoomStep(command == CommandId::ZoomIn);
+            RefreshZoomEdits();
+            canvas_->update();
+            break;
         case CommandId::FinalProcess:
             controller_->FinalProcess();
             break;
@@ -217,6 +247,9 @@ void SessionWindow::RunCommand(CommandId command) {
             break;
         case CommandId::SaveImages:
             controller_->SaveImages();
+            break;
+        case CommandId::ExportGcode:
+            controller_->ExportGcode();
             break;
         case CommandId::SaveSession:
         case CommandId::SaveSessionAs:
@@ -309,13 +342,11 @@ void SessionWindow::WorkEnds(WaitKind kind) {
 void SessionWindow::SessionChanged(const SessionChanges& changes) {
     if (changes.layout)
         savedLowerPanelVisible_ = session_->View().lowerPanelVisible;
-    if (changes.title)
-        setWindowTitle(QString::fromStdString(controller_->Title()));
     FollowBars(changes);
     FollowInfoPanel(changes);
     if (changes.images)
         FollowSession(changes.original);
-    else if (changes.page)
+    else if (changes.page || changes.estimate)
         RefreshReportPage();
     if (changes.histogram)
         HandOverHistogram();
@@ -331,6 +362,7 @@ void SessionWindow::SessionChanged(const SessionChanges& changes) {
         ZoomToFit();
     FollowAdvice();
     FollowReadout(changes);
+    ShowTitle();
 }
 
 void SessionWindow::FollowBars(const SessionChanges& changes) {
@@ -349,14 +381,18 @@ void SessionWindow::FollowBars(const SessionChanges& changes) {
 void SessionWindow::FollowInfoPanel(const SessionChanges& changes) {
     if (changes.choice)
         infoPanel_->FillMachineFields(session_->WorkingSettings());
-    if (changes.layout)
+    if (changes.layout || changes.facts)
         RefillInfoPanel();
-    else if (changes.facts && session_->HasImage())
-        infoPanel_->FillImageFields(session_->Facts(), session_->WorkingSettings());
+    // Any change may make the engraved file current or outdated.
+    infoPanel_->FillJobFields(session_->JobEstimate(), session_->WorkingSettings());
 }
 
 void SessionWindow::ImageOpened(const std::string& path) {
     emit recentFileAdded(QString::fromStdString(path));
+}
+
+void SessionWindow::PhotographGone(const std::string& path) {
+    emit recentFileGone(QString::fromStdString(path));
 }
 
 void SessionWindow::CloseRequested() {
@@ -378,7 +414,7 @@ void SessionWindow::RefillInfoPanel() {
     if (session_->HasImage())
         infoPanel_->FillImageFields(session_->Facts(), session_->WorkingSettings());
     else
-        infoPanel_->FillMachineFields(session_->WorkingSettings());
+        infoPanel_->ClearImageFields(session_->WorkingSettings());
 }
 
 void SessionWindow::HandOverHistogram() {
@@ -405,19 +441,29 @@ void SessionWindow::closeEvent(QCloseEvent* event) {
 }
 
 void SessionWindow::ApplySettingsChange(const AppSettings& frameSettings) {
-    session_->ApplyPreferences(frameSettings.showDpiMismatch, frameSettings.neverMirror);
+    session_->ApplyPreferences(frameSettings.showDpiMismatch, frameSettings.neverMirror,
+                               frameSettings.units);
+    // Lengths follow the units at once, on the information panel and the report page.
+    RefillInfoPanel();
+    RefreshReportPage();
+    canvas_->update();
 }
 
 void SessionWindow::RetranslateUi() {
-    if (!session_->SessionPath().empty())
-        setWindowTitle(QString::fromStdString(controller_->Title()));
+    controller_->SetUntitledName(UntitledTitle(number_).toStdString());
+    ShowTitle();
+    ReportState();
     infoPanel_->ReloadLabels();
     parameterPanel_->RetranslateUi();
     RefillInfoPanel();
+    infoPanel_->FillJobFields(session_->JobEstimate(), session_->WorkingSettings());
     adviceBar_->RetranslateUi();
     FollowAdvice();
     FollowReadout({});
     SetTexts();
+    // Texts of another length: the panel and the bar's controls take the room they need now.
+    lowerArea_->Refit();
+    PlaceChildControls();
     RefreshReportPage();
     canvas_->update();
 }

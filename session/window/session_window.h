@@ -17,6 +17,7 @@
 
 class QLineEdit;
 class QPushButton;
+class QUndoStack;
 
 namespace halvorn {
 
@@ -32,7 +33,7 @@ class SessionStatusBar;
 /// it with the user's commands, answers its questions with dialogs (SessionDialogs) and follows
 /// what it reports (SessionObserver). The frame creates the window, forwards the session
 /// commands to the active one with RunCommand and listens to its signals.
-class SessionWindow : public QWidget, private SessionObserver {
+class SessionWindow : public QWidget, private SessionObserver, private SessionSteps {
     Q_OBJECT
 
   public:
@@ -49,6 +50,8 @@ class SessionWindow : public QWidget, private SessionObserver {
 
     /// The state the frame enables and checks its commands from.
     SessionState State() const;
+    /// The width at which the window shows its lower panels whole, in their natural size.
+    int NaturalWidth() const;
 
     /// Carries out a forwarded session command; commands it does not know are ignored.
     void RunCommand(CommandId command);
@@ -64,12 +67,22 @@ class SessionWindow : public QWidget, private SessionObserver {
     /// Before the session closes: a session with unsaved work asks whether to save it (Save
     /// saves as "Save Session" does), discard it or cancel. False: keep the session open.
     bool ConfirmClose();
-    /// The preferences changed: takes over showDpiMismatch and neverMirror.
+    /// The preferences changed: takes over showDpiMismatch, neverMirror and the units, which
+    /// the information panel and the report page show at once.
     void ApplySettingsChange(const AppSettings& frameSettings);
     /// The user-interface language changed: reload every text.
     void RetranslateUi();
     /// The window became the active session.
     void Activated();
+
+    /// "Undo" and "Redo": the step before or after, through the session's history (one step
+    /// per change the user made; see SessionController::SetSteps).
+    void Undo();
+    void Redo();
+    /// Puts the session back to a step's state (the undo stack's commands call it); a state
+    /// that cannot come back clears the history.
+    void RestoreStep(const SessionSnapshot& snapshot);
+    QUndoStack* UndoStack() const { return undoStack_; }
 
     /// A change from the parameter panel: applied to the working parameters, then the previews
     /// are regenerated.
@@ -99,6 +112,8 @@ class SessionWindow : public QWidget, private SessionObserver {
     void stateChanged(const halvorn::SessionState& state);
     /// A photograph was opened from `path`.
     void recentFileAdded(const QString& path);
+    /// A photograph asked for at `path` is not there (after the message that said so).
+    void recentFileGone(const QString& path);
     /// "Clone this Session".
     void cloneRequested(halvorn::SessionWindow* source);
     /// The user switched the resolution warning off.
@@ -128,8 +143,19 @@ class SessionWindow : public QWidget, private SessionObserver {
     void WorkEnds(WaitKind kind) override;
     void SessionChanged(const SessionChanges& changes) override;
     void ImageOpened(const std::string& path) override;
+    void PhotographGone(const std::string& path) override;
     void CloseRequested() override;
     void ResolutionWarningTurnedOff() override;
+    // The steps it leaves (SessionSteps), kept on the undo stack.
+    void StepDone(SessionStep step) override;
+    void StepsForgotten() override;
+
+    void BuildHistory();
+    /// "HV Session 1": the title before there is a session file.
+    static QString UntitledTitle(int number);
+    void FillHistoryState(SessionState& state) const;
+    /// The title, with a mark while closing would lose work.
+    void ShowTitle();
 
     void ReportState();
     void BuildControls();
@@ -190,6 +216,7 @@ class SessionWindow : public QWidget, private SessionObserver {
     std::unique_ptr<SessionPrompts> dialogs_;
     std::unique_ptr<SessionClipboard> clipboard_;
     std::unique_ptr<SessionController> controller_;
+    QUndoStack* undoStack_ = nullptr;
 };
 
 }  // namespace halvorn

@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
@@ -30,7 +31,9 @@
 #include "documents/material_library.h"
 #include "documents/preferences_file.h"
 #include "documents/text_values.h"
+#include "gcode/gcode_settings_file.h"
 #include "session/core/session.h"
+#include "session/window/dialogs/gcode_settings_dialog.h"
 #include "session/window/info_panel.h"
 #include "session/window/session_status_bar.h"
 #include "session/window/session_window.h"
@@ -452,6 +455,44 @@ class LibraryDialogsTest : public QObject {
         again.reject();
         QVERIFY(FindMachineModel(folders_.UserMachineLibrary(), make, false, model, stored));
         QCOMPARE(stored.power, 33.0f);
+    }
+
+    void gcodeSettingsAreStoredOnlyOnOk() {
+        const std::string path = user_->Path() + std::string(kGcodeSettingsFileName);
+        const auto edit = [](const QString& overscan) {
+            WhenModal<GcodeSettingsDialog>([overscan](GcodeSettingsDialog* g) {
+                QVERIFY(!g->FlipHorizontalBox());  // no mirroring outside the export
+                qobject_cast<QLineEdit*>(g->RowWidget("overscan"))->setText(overscan);
+                g->accept();
+            });
+        };
+        for (const bool ok : {false, true}) {
+            MachinePropertiesDialog d(settings_, MachineDialogMode::Selection, folders_);
+            d.show();
+            auto* button = Child<QPushButton>(&d, "gcodeSettings");
+            QVERIFY(button->isEnabled());
+            edit(QStringLiteral("7"));
+            QTest::mouseClick(button, Qt::LeftButton);
+            // Opened again, the dialog starts from what was kept.
+            WhenModal<GcodeSettingsDialog>([](GcodeSettingsDialog* g) {
+                QCOMPARE(qobject_cast<QLineEdit*>(g->RowWidget("overscan"))->text(),
+                         QStringLiteral("7"));
+                g->reject();
+            });
+            QTest::mouseClick(button, Qt::LeftButton);
+            QVERIFY(!QFile::exists(QString::fromStdString(path)));
+            if (!ok) {
+                d.reject();
+                QVERIFY(!QFile::exists(QString::fromStdString(path)));
+                continue;
+            }
+            d.accept();
+            QCOMPARE(d.result(), int(QDialog::Accepted));
+        }
+        const GcodeSettingsRead read =
+            ReadGcodeSettings(path, settings_.machineName, settings_.model.name, {});
+        QCOMPARE(read.status, GcodeSettingsRead::Status::Stored);
+        QCOMPARE(read.settings.overscanMm, 7.0);
     }
 
     void preferencesOkWritesAndEverySessionFollows() {

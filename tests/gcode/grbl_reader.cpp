@@ -12,6 +12,8 @@ namespace {
 
 constexpr std::size_t kLongestLine = 70;
 constexpr int kMostDecimals = 3;
+/// The most a coordinate written with kMostDecimals lies from its exact value, mm.
+constexpr double kCoordinateRounding = 0.0005 + 1e-9;
 
 struct Word {
     char letter = 0;
@@ -282,9 +284,12 @@ class Reader {
         lastY_ = y;
         lastS_ = s;
         ++out_.burnMoves;
+        // Coordinates have three decimals: a line of a pitch such as 25.4 / 300 mm lies within
+        // half a thousandth of a millimetre of its exact place.
         const double line = (y - grid_.originY) / grid_.pitchY;
         const double nearest = std::round(line);
-        if (std::abs(line - nearest) > 1e-3 || nearest < 0 || nearest >= grid_.height) {
+        if (std::abs(line - nearest) * grid_.pitchY > kCoordinateRounding || nearest < 0 ||
+            nearest >= grid_.height) {
             Fault("a burn off every pixel line");
             return;
         }

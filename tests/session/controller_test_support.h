@@ -32,6 +32,8 @@ class ScriptedPrompts final : public SessionPrompts {
     std::deque<ResolutionAnswer> resolutions;
     std::deque<std::optional<std::string>> comments;
     std::deque<CloseAnswer> closing;
+    std::deque<std::optional<GcodeDialogValues>> gcodeOptions;
+    GcodeExportRequest gcodeRequest;
 
     std::vector<std::string> asked;  ///< "question(argument)" in order
     std::vector<SessionMessage> told;
@@ -61,6 +63,16 @@ class ScriptedPrompts final : public SessionPrompts {
     }
     std::optional<std::string> ParametersExportPath(const std::string& folder) override {
         return Path("export(" + folder + ")");
+    }
+    std::optional<GcodeDialogValues> GcodeExportOptions(const GcodeExportRequest& r) override {
+        gcodeRequest = r;
+        asked.push_back("gcode options(" + r.make + ", " + r.model +
+                        (r.flipHorizontal ? ", mirror)" : ")"));
+        return Next(gcodeOptions, std::optional<GcodeDialogValues>());
+    }
+    std::optional<std::string> GcodeSavePath(const SaveProposal& p) override {
+        proposal = p;
+        return Path("save gcode(" + p.fileName + ")");
     }
     std::optional<ResizeSizes> ResizeSizesFor(std::uint32_t width, std::uint32_t height, double dpi,
                                               SizeUnit unit) override {
@@ -148,10 +160,13 @@ class ScriptedPrompts final : public SessionPrompts {
 class BufferClipboard final : public SessionClipboard {
   public:
     std::optional<PixelBuffer> held;
+    bool tooLarge = false;  ///< holds an image too large to hold instead
     std::optional<ImageKind> putKind;
     PixelBuffer put;
 
     HeldPixels Image() override {
+        if (tooLarge)
+            return {{}, nullptr, true};
         if (!held)
             return {};
         return {held->View(), nullptr};
@@ -179,6 +194,7 @@ class RecordingObserver final : public SessionObserver {
   public:
     std::vector<SessionChanges> changes;
     std::vector<std::string> opened;
+    std::vector<std::string> gone;
     int closeRequests = 0;
     int warningsOff = 0;
     int begun = 0;
@@ -205,10 +221,42 @@ class RecordingObserver final : public SessionObserver {
             onChange(c);
     }
     void ImageOpened(const std::string& path) override { opened.push_back(path); }
+    void PhotographGone(const std::string& path) override { gone.push_back(path); }
     void CloseRequested() override { ++closeRequests; }
     void ResolutionWarningTurnedOff() override { ++warningsOff; }
 
     SessionChanges Last() const { return changes.empty() ? SessionChanges{} : changes.back(); }
+};
+
+/// The steps as an undo stack keeps them: a step done drops the steps undone after it.
+class RecordingSteps final : public SessionSteps {
+  public:
+    std::vector<SessionStep> steps;
+    std::size_t index = 0;  ///< steps[0, index) are done
+    int forgotten = 0;
+
+    void StepDone(SessionStep step) override {
+        steps.resize(index);
+        steps.push_back(std::move(step));
+        index = steps.size();
+    }
+    void StepsForgotten() override {
+        steps.clear();
+        index = 0;
+        ++forgotten;
+    }
+    bool Undo(SessionController& controller) {
+        return index > 0 && controller.Restore(steps[--index].before);
+    }
+    bool Redo(SessionController& controller) {
+        return index < steps.size() && controller.Restore(steps[index++].after);
+    }
+    std::vector<int> Names() const {
+        std::vector<int> names;
+        for (const SessionStep& step : steps)
+            names.push_back(step.name);
+        return names;
+    }
 };
 
 class SessionControllerTest : public ::testing::Test {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "session/core/session_text.h"
 #include "session/window/text_format.h"
 
 namespace halvorn {
@@ -130,6 +131,48 @@ TEST(InfoPanelFieldsTest, TheEngravingsSizeAndLinesPerPixel) {
         f.engraving = "stale";
         FillEngravingField(f, EngravingAdvice(AdviceInputFor(s, c.width, c.height)), s, English);
         EXPECT_EQ(f.engraving, c.engraving);
+    }
+}
+
+/// An estimate that burns `burnW` x `burnH` mm and moves the head over `headW` x `headH`.
+GcodeResult Estimate(double seconds, double burnW, double burnH, double headW, double headH) {
+    GcodeResult r;
+    r.estimate.seconds = seconds;
+    r.estimate.head = {false, -2.5, headW - 2.5, 0, headH};
+    if (burnW > 0)
+        r.estimate.burn = {false, 0, burnW, 0, burnH};
+    return r;
+}
+
+TEST(InfoPanelFieldsTest, JobFieldsInEachUnit) {
+    GcodeResult refused;
+    refused.error = GcodeError::Resolution;
+    struct Case {
+        const char* name;
+        std::optional<GcodeResult> estimate;
+        std::string units;
+        std::string time, extent;
+    };
+    const Case cases[] = {
+        {"noEstimate", std::nullopt, "mm", "", ""},
+        {"millimetres", Estimate(187.4, 101.6, 76.2, 106.6, 76.2), "mm", "3 min 07 s",
+         "101.6 x 76.2 mm (head 106.6 x 76.2 mm)"},
+        {"centimetres", Estimate(59.5, 101.6, 76.2, 106.6, 76.2), "cm", "1 min 00 s",
+         "10.16 x 7.62 cm (head 10.66 x 7.62 cm)"},
+        {"inches", Estimate(3725, 101.6, 76.2, 106.68, 76.2), "inches", "1 h 02 min",
+         "4.00 x 3.00 in (head 4.20 x 3.00 in)"},
+        {"nothingBurned", Estimate(0.4, 0, 0, 0, 0), "mm", "0 s", "nothing is burned"},
+        {"refused", refused, "mm", SessionText(41534), ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AppSettings s;
+        s.units = c.units;
+        InfoPanelFields f;
+        f.jobTime = f.jobExtent = "before";
+        FillJobFields(f, c.estimate, s, SessionText);
+        EXPECT_EQ(f.jobTime, c.time);
+        EXPECT_EQ(f.jobExtent, c.extent);
     }
 }
 

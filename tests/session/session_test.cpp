@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 
 #include "documents/base64.h"
@@ -424,21 +425,78 @@ TEST_F(SessionTest, MissingPhotoAndDamagedFiles) {
     }
     std::filesystem::remove(photo);
     Session loaded(settings, App());
-    ASSERT_TRUE(loaded.LoadSession(dir.File("s.hvs"), "", "").ok);
+    const SessionResult load = loaded.LoadSession(dir.File("s.hvs"), "", "");
+    ASSERT_TRUE(load.ok);
+    EXPECT_EQ(load.message.text, texts::kNoSuchFile);
+    EXPECT_EQ(load.message.detail, photo);
     EXPECT_FALSE(loaded.HasImage());
     EXPECT_TRUE(loaded.ImagePath().empty());
+    EXPECT_FALSE(loaded.HasUnsavedChanges());
 
     testing::WriteAll(dir.File("old.hvs"), {'H', 'V', '3', '.', '0', '0', ' ', ' ', ' ', 0});
     const SessionResult old = loaded.LoadSession(dir.File("old.hvs"), "", "");
     EXPECT_EQ(old.message.text, 40771);
     EXPECT_TRUE(old.closeSession);
+}
 
+TEST_F(SessionTest, APhotographThatCannotBeOpenedLeavesTheSessionAsItWas) {
+    const std::string text = dir.File("notes.jpg");
+    std::ofstream(text) << "a text file under a photograph's name";
     testing::WriteAll(dir.File("bad.png"), {1, 2, 3, 4});
-    const SessionResult bad = loaded.OpenImage(dir.File("bad.png"), OpenMode::Fresh);
-    EXPECT_FALSE(bad.ok);
-    EXPECT_TRUE(bad.message.Empty());
-    EXPECT_FALSE(loaded.HasImage());
-    EXPECT_EQ(loaded.ImagePath(), dir.File("bad.png"));
+    // A bitmap header that promises 60000 x 60000 pixels in a file of a hundred bytes.
+    std::vector<std::uint8_t> bmp(100, 0);
+    const auto put32 = [&bmp](std::size_t at, std::uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            bmp[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
+    };
+    bmp[0] = 'B';
+    bmp[1] = 'M';
+    put32(2, 100);
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, 60000);
+    put32(22, 60000);
+    bmp[26] = 1;
+    bmp[28] = 24;
+    testing::WriteAll(dir.File("header.bmp"), bmp);
+    const std::string fifo = dir.File("photo.fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    struct Case {
+        const char* name;
+        std::string path;
+        int text;
+    };
+    const Case cases[] = {
+        {"a text file named .jpg", text, texts::kCannotReadImage},
+        {"four bytes named .png", dir.File("bad.png"), texts::kCannotReadImage},
+        {"a damaged bitmap header", dir.File("header.bmp"), texts::kCannotReadImage},
+        {"a FIFO", fifo, texts::kCannotReadImage},
+        {"a device", "/dev/zero", texts::kCannotReadImage},
+        {"a folder", dir.Path().string(), texts::kCannotReadImage},
+        {"nothing there", dir.File("gone.jpg"), texts::kNoSuchFile},
+    };
+    Session s(settings, App());
+    const std::string photo = Photo("kept.png", 12, 8);
+    ASSERT_TRUE(s.OpenImage(photo, OpenMode::Fresh).ok);
+    s.MutableWorkingSettings().params.edgeStrength = 33;
+    s.RegeneratePreviews();
+    const std::vector<std::uint8_t> pixels = s.OriginalPixels();
+    const ParameterBytes working = s.WorkingSettings().params.ToBytes();
+    const ParameterBytes committed = s.CommittedSettings().params.ToBytes();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const SessionResult result = s.OpenImage(c.path, OpenMode::Fresh);
+        EXPECT_FALSE(result.ok);
+        EXPECT_FALSE(result.closeSession);
+        EXPECT_EQ(result.message.text, c.text);
+        EXPECT_EQ(result.message.caption, texts::kError);
+        EXPECT_EQ(result.message.detail, c.path);
+        EXPECT_EQ(s.ImagePath(), photo);
+        EXPECT_EQ(s.OriginalPixels(), pixels);
+        EXPECT_TRUE(s.HasImageOf(ImageKind::Engraved));
+        EXPECT_EQ(s.WorkingSettings().params.ToBytes(), working);
+        EXPECT_EQ(s.CommittedSettings().params.ToBytes(), committed);
+    }
 }
 
 TEST_F(SessionTest, UnsavedChangesAreThoseSinceTheLastSaveOrLoad) {
@@ -456,8 +514,10 @@ TEST_F(SessionTest, UnsavedChangesAreThoseSinceTheLastSaveOrLoad) {
     const Change changes[] = {
         {"comments", [](Session& x) { x.Comments() = "deeper on the left"; }},
         {"parameters", [](Session& x) { x.MutableWorkingSettings().params.edgeExtent += 2; }},
-        {"layout", [](Session& x) { x.View().rightImage = ImageKind::Simulated; }},
+        {"material", [](Session& x) { x.MutableWorkingSettings().material.name = "Slate"; }},
+        {"machine", [](Session& x) { x.MutableWorkingSettings().model.name = "Other"; }},
         {"image size", [](Session& x) { ASSERT_TRUE(x.Resample(6, 4, 150).ok); }},
+        {"image pixels", [](Session& x) { ASSERT_TRUE(x.Resample(12, 8, 150).ok); }},
     };
     for (const Change& change : changes) {
         SCOPED_TRACE(change.what);
@@ -469,6 +529,12 @@ TEST_F(SessionTest, UnsavedChangesAreThoseSinceTheLastSaveOrLoad) {
         ASSERT_TRUE(loaded.SaveSession(dir.File("q.hvs")).ok);
         EXPECT_FALSE(loaded.HasUnsavedChanges());
     }
+    // How the views are laid out is nothing to lose.
+    Session loaded(settings, App());
+    ASSERT_TRUE(loaded.LoadSession(dir.File("p.hvs"), "", "").ok);
+    loaded.View().rightImage = ImageKind::Simulated;
+    loaded.View().splitWindow = !loaded.View().splitWindow;
+    EXPECT_FALSE(loaded.HasUnsavedChanges());
 }
 
 TEST_F(SessionTest, PhotoPathsThatAreNoRegularFilesAreRefused) {
@@ -480,13 +546,18 @@ TEST_F(SessionTest, PhotoPathsThatAreNoRegularFilesAreRefused) {
         SCOPED_TRACE(path);
         ASSERT_TRUE(WriteSessionFile(dir.File("device.hvs"), path, 64, 64, settings, {}));
         Session loaded(settings, App());
-        EXPECT_TRUE(loaded.LoadSession(dir.File("device.hvs"), "", "").ok);
+        const SessionResult load = loaded.LoadSession(dir.File("device.hvs"), "", "");
+        EXPECT_TRUE(load.ok);
+        EXPECT_EQ(load.message.text, texts::kCannotReadImage);
+        EXPECT_EQ(load.message.detail, path);
         EXPECT_FALSE(loaded.HasImage());
+        EXPECT_TRUE(loaded.ImagePath().empty());
 
         Session opened(settings, App());
         const SessionResult result = opened.OpenImage(path, OpenMode::Fresh);
         EXPECT_FALSE(result.ok);
         EXPECT_FALSE(result.closeSession);
+        EXPECT_EQ(result.message.text, texts::kCannotReadImage);
         EXPECT_FALSE(opened.HasImage());
     }
 }
@@ -551,10 +622,11 @@ TEST_F(SessionTest, ResolutionCheck) {
 
 TEST_F(SessionTest, PreferencesReachBothSettingsCopies) {
     Session s(settings, App());
-    s.ApplyPreferences(false, true);
+    s.ApplyPreferences(false, true, "cm");
     for (const AppSettings* copy : {&s.WorkingSettings(), &s.CommittedSettings()}) {
         EXPECT_FALSE(copy->showDpiMismatch);
         EXPECT_TRUE(copy->neverMirror);
+        EXPECT_EQ(copy->units, "cm");
     }
     EXPECT_FALSE(s.Modified());
 }

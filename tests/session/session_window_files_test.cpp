@@ -1,6 +1,7 @@
 // The session window's files on the offscreen platform, with Qt's own file dialogs driven by
 // the test: opening, pasting and copying images, "Save Images...", the resize dialog, session
 // and parameter files, cloning and the prompt before a changed session closes.
+#include <zlib.h>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -24,6 +25,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
+
 #include <functional>
 #include <memory>
 #include <vector>
@@ -33,12 +35,20 @@
 #include "session/window/dialogs/file_dialogs.h"
 #include "session/window/dialogs/resize_dialog.h"
 #include "session/window/dialogs/save_options_dialog.h"
+#include "session/window/parameter_panel.h"
 #include "session/window/session_canvas.h"
 #include "session/window/session_window.h"
 #include "session/window/ui_text.h"
+#include "tests/session/dialog_script.h"
+#include "session/window/window_clipboard.h"
 #include "tests/session/plain_test_material.h"
 
 using namespace halvorn;
+using halvorn::testing::Box;
+using halvorn::testing::DialogScript;
+using halvorn::testing::File;
+using halvorn::testing::SeenBox;
+using halvorn::testing::SeenFileDialog;
 
 namespace {
 
@@ -46,119 +56,48 @@ MaterialRecord TestMaterial() {
     return halvorn::testing::PlainTestMaterial("Wood", "Test board");
 }
 
-/// What a message box said.
-struct SeenBox {
-    QString caption;
-    QString text;
-    QMessageBox::Icon icon = QMessageBox::NoIcon;
-};
-
-/// Answers the modal dialogs that open while it lives, one step each in order. A dialog that
-/// opens after the last step is rejected and counted, and after 10 s without a dialog it gives
-/// up, so that no dialog can hang the test.
-class DialogScript {
-  public:
-    using Step = std::function<void(QWidget*)>;
-    explicit DialogScript(std::vector<Step> steps) : steps_(std::move(steps)) {
-        timer_.setInterval(20);
-        QObject::connect(&timer_, &QTimer::timeout, [this] { Tick(); });
-        timer_.start();
-    }
-    bool AllRan() const { return next_ == steps_.size(); }
-    int Unexpected() const { return unexpected_; }
-
-  private:
-    void Tick() {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (!modal || !modal->isVisible() || (!last_.isNull() && modal == last_.data())) {
-            if (++idle_ > 500)
-                timer_.stop();
-            return;
-        }
-        idle_ = 0;
-        last_ = modal;
-        if (next_ < steps_.size()) {
-            steps_[next_++](modal);
-        } else {
-            ++unexpected_;
-            if (auto* dialog = qobject_cast<QDialog*>(modal))
-                dialog->reject();
-        }
-    }
-
-    std::vector<Step> steps_;
-    std::size_t next_ = 0;
-    int unexpected_ = 0;
-    int idle_ = 0;
-    QPointer<QWidget> last_;
-    QTimer timer_;
-};
-
-/// A step that records a message box and presses its button with `role` (its escape
-/// button when none has that role).
-DialogScript::Step Box(SeenBox* seen, QMessageBox::ButtonRole role = QMessageBox::AcceptRole) {
-    return [seen, role](QWidget* w) {
-        auto* box = qobject_cast<QMessageBox*>(w);
-        if (!box) {
-            static_cast<QDialog*>(w)->reject();
-            return;
-        }
-        if (seen)
-            *seen = {box->windowTitle(), box->text(), box->icon()};
-        for (QAbstractButton* b : box->buttons()) {
-            if (box->buttonRole(b) == role) {
-                b->click();
-                return;
-            }
-        }
-        if (box->escapeButton())
-            box->escapeButton()->click();
-        else
-            box->reject();
+/// A gray PNG of width × height black pixels, written row by row so that even a picture
+/// too large to hold costs a few megabytes.
+QByteArray BlackGrayPng(std::uint32_t width, std::uint32_t height) {
+    QByteArray png("\x89PNG\r\n\x1a\n", 8);
+    const auto chunk = [&png](const char* type, const QByteArray& data) {
+        const auto be32 = [](std::uint32_t v) {
+            const char b[4] = {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+            return QByteArray(b, 4);
+        };
+        const QByteArray body = QByteArray(type, 4) + data;
+        png += be32(std::uint32_t(data.size())) + body +
+               be32(std::uint32_t(
+                   crc32(0, reinterpret_cast<const Bytef*>(body.constData()), uInt(body.size()))));
     };
-}
-
-/// What a file dialog proposed.
-struct SeenFileDialog {
-    QString folder;
-    QString name;
-    QString filter;
-    QStringList filters;
-    QString suffix;
-};
-
-/// A step that answers a file dialog with `name` in `folder` (cancels with an empty name).
-DialogScript::Step File(const QString& folder, const QString& name, SeenFileDialog* seen = nullptr,
-                        std::function<void()> before = {}) {
-    return [=](QWidget* w) {
-        auto* dialog = qobject_cast<QFileDialog*>(w);
-        if (!dialog) {
-            static_cast<QDialog*>(w)->reject();
-            return;
-        }
-        if (seen) {
-            seen->folder = dialog->directory().absolutePath();
-            auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-            seen->name = edit ? edit->text() : QString();
-            seen->filter = dialog->selectedNameFilter();
-            seen->filters = dialog->nameFilters();
-            seen->suffix = dialog->defaultSuffix();
-        }
-        if (name.isEmpty()) {
-            dialog->reject();
-            return;
-        }
-        dialog->setDirectory(folder);
-        if (auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
-            edit->setText(name);
-        if (before) {
-            // Accepted at once, before the dialog can notice what `before` did.
-            before();
-            QMetaObject::invokeMethod(dialog, "accept", Qt::DirectConnection);
-            return;
-        }
-        QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
-    };
+    QByteArray header(13, '\0');
+    for (int i = 0; i < 4; ++i) {
+        header[i] = char(width >> (24 - 8 * i));
+        header[4 + i] = char(height >> (24 - 8 * i));
+    }
+    header[8] = 8;  // 8 bits, gray
+    chunk("IHDR", header);
+    z_stream z{};
+    deflateInit(&z, Z_BEST_SPEED);
+    const std::vector<Bytef> row(width + 1, 0);  // filter 0, then black
+    std::vector<Bytef> out(1 << 16);
+    QByteArray deflated;
+    for (std::uint32_t y = 0; y <= height; ++y) {
+        z.next_in = const_cast<Bytef*>(row.data());
+        z.avail_in = y < height ? uInt(row.size()) : 0;
+        const int flush = y < height ? Z_NO_FLUSH : Z_FINISH;
+        do {
+            z.next_out = out.data();
+            z.avail_out = uInt(out.size());
+            deflate(&z, flush);
+            deflated.append(reinterpret_cast<const char*>(out.data()),
+                            qsizetype(out.size() - z.avail_out));
+        } while (z.avail_out == 0);
+    }
+    deflateEnd(&z);
+    chunk("IDAT", deflated);
+    chunk("IEND", {});
+    return png;
 }
 
 /// A step that picks `kind` and the flips in the save-options dialog and accepts it.
@@ -344,6 +283,39 @@ class SessionWindowFilesTest : public QObject {
         w->RunCommand(CommandId::PasteImage);
         QCOMPARE(s.ImageWidth(), 90);
         QCOMPARE(QString::fromStdString(s.ImagePath()), UiText(texts::kPastedImageName));
+    }
+
+    void clipboardImagesFollowTheSizeRuleOfFiles() {
+        auto w = WindowWithPhoto(60, 40);
+        const std::vector<std::uint8_t> kept = w->GetSession().OriginalPixels();
+        WindowClipboard clipboard(*w->Canvas());
+        // 9000 x 9000 pixels take 324 MB: more than Qt reads on its own, within the rule.
+        auto* large = new QMimeData;
+        large->setData(QStringLiteral("image/png"), BlackGrayPng(9000, 9000));
+        QApplication::clipboard()->setMimeData(large);
+        {
+            const HeldPixels held = clipboard.Image();
+            QVERIFY(held.view.Valid());
+            QVERIFY(!held.tooLarge);
+            QCOMPARE(held.view.width, 9000);
+            QCOMPARE(held.view.height, 9000);
+        }
+        // 23171 x 23171 pixels reach 2 GB: the out-of-memory message, the session unchanged.
+        auto* huge = new QMimeData;
+        huge->setData(QStringLiteral("image/png"), BlackGrayPng(23171, 23171));
+        QApplication::clipboard()->setMimeData(huge);
+        QVERIFY(clipboard.Image().tooLarge);
+        SeenBox box;
+        {
+            DialogScript script({Box(&box)});
+            w->RunCommand(CommandId::PasteImage);
+            QVERIFY(script.AllRan());
+        }
+        QCOMPARE(box.caption, UiText(texts::kError));
+        QCOMPARE(box.text, UiText(texts::kOutOfMemory));
+        QCOMPARE(box.icon, QMessageBox::Critical);
+        QVERIFY(w->GetSession().OriginalPixels() == kept);
+        QApplication::clipboard()->clear();
     }
 
     void copyingAnImageThatDoesNotExistCopiesNothing() {
@@ -598,7 +570,14 @@ class SessionWindowFilesTest : public QObject {
         }
         QVERIFY(QDir(movedFolder).removeRecursively());
         auto lost = NewWindow();
-        lost->OpenSession(QDir(folder).filePath(QStringLiteral("moved.hvs")));
+        SeenBox gone;
+        {
+            DialogScript script({Box(&gone)});
+            lost->OpenSession(QDir(folder).filePath(QStringLiteral("moved.hvs")));
+            QVERIFY(script.AllRan());
+        }
+        QCOMPARE(gone.caption, UiText(40343));
+        QCOMPARE(gone.text, UiText(41211) + photo);
         QVERIFY(!lost->GetSession().HasImage());
         QVERIFY(!lost->State().hasImage);
         const SessionBars& bars = lost->Canvas()->Bars();
@@ -744,7 +723,17 @@ class SessionWindowFilesTest : public QObject {
             QVERIFY(w->close());
             QCOMPARE(script.Unexpected(), 0);
         }
+        // A photograph just opened: nothing to lose either; a change is.
         auto w = WindowWithPhoto();
+        {
+            DialogScript script({});
+            QVERIFY(w->ConfirmClose());
+            QCOMPARE(script.Unexpected(), 0);
+        }
+        QCoreApplication::processEvents();  // the answer only holds for an immediate close
+        ParameterUpdate stronger = w->Panel()->CurrentUpdate();
+        stronger.edgeStrength += 5;
+        w->ApplyParameterUpdate(stronger);
         SeenBox box;
         {
             DialogScript script({Box(&box, QMessageBox::RejectRole)});
@@ -753,7 +742,9 @@ class SessionWindowFilesTest : public QObject {
         }
         QVERIFY(w->isVisible());
         QCOMPARE(box.icon, QMessageBox::Warning);
-        QVERIFY(box.text.contains(w->windowTitle()));
+        // The title marks the work that is not saved; the question names the session.
+        QVERIFY(w->windowTitle().endsWith(QStringLiteral(" *")));
+        QVERIFY(box.text.contains(w->windowTitle().chopped(2)));
         // Save, then cancel its file dialog: still open.
         {
             DialogScript script({Box(nullptr, QMessageBox::AcceptRole), File({}, {})});
@@ -781,6 +772,7 @@ class SessionWindowFilesTest : public QObject {
             QMdiSubWindow* sub = area.addSubWindow(session);
             area.show();
             session->OpenImage(Photo(QStringLiteral("mdi.png"), 40, 30));
+            session->GetSession().Comments() = "to keep";
             QPointer<QMdiSubWindow> alive(sub);
             DialogScript script({Box(nullptr, QMessageBox::RejectRole)});
             QVERIFY(!sub->close());
@@ -793,7 +785,7 @@ class SessionWindowFilesTest : public QObject {
         QVERIFY(loaded->GetSession().HasImage());
         QVERIFY(loaded->ConfirmClose());
         QCoreApplication::processEvents();  // the answer only holds for an immediate close
-        loaded->GetSession().View().syncZoom = !loaded->GetSession().View().syncZoom;
+        loaded->GetSession().Comments() = "changed after the load";
         {
             DialogScript script({Box(nullptr, QMessageBox::DestructiveRole)});
             QVERIFY(loaded->close());

@@ -95,7 +95,10 @@ class FrameSessionsTest : public QObject {
             if (!session->GetSession().SaveSession(path).ok)
                 return nullptr;
         }
+        // The split is saved with the session (the tests read it back); the view's layout alone
+        // is no change worth asking about, the comments are.
         session->RunCommand(CommandId::SplitWindow);
+        session->GetSession().Comments() += "changed";
         return session->GetSession().HasUnsavedChanges() ? session : nullptr;
     }
 

@@ -44,13 +44,8 @@ mkdir -p "$(dirname "$shot")"
 import -window root "$shot"
 echo "screenshot: $shot"
 
+# The session holds a photo just opened and nothing else: the frame closes without asking.
 xdotool windowfocus --sync "$window" key ctrl+q
-# The session holds a photo that was never saved: the frame asks before closing it.
-prompt=$(timeout 20 xdotool search --sync --onlyvisible --name "Unsaved Changes" | head -1) || {
-    echo "no prompt about the unsaved session"; kill "$pid" 2>/dev/null; exit 1; }
-sleep 0.5
-import -window root "${shot%.png}-prompt.png"
-xdotool windowfocus --sync "$prompt" key alt+d
 for _ in $(seq 100); do
     kill -0 "$pid" 2>/dev/null || break
     sleep 0.1

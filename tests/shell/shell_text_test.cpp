@@ -126,6 +126,28 @@ TEST(FrameRectangle, ThreeQuartersByNineTenthsCentred) {
     EXPECT_EQ(odd.top, 30 + 37);
 }
 
+TEST(FrameRectangle, WidensToShowASessionWholeAsFarAsTheScreenAllows) {
+    struct Case {
+        const char* name;
+        ScreenRect work;
+        int needed;
+        int width, left;
+    };
+    const Case cases[] = {
+        {"less than three quarters", {0, 0, 1600, 1000}, 1000, 1200, 200},
+        {"more, and it fits", {0, 0, 1600, 1000}, 1451, 1451, 74},
+        {"wider than the screen", {0, 0, 1280, 800}, 1451, 1280, 0},
+        {"a work area that does not start at 0", {50, 20, 1280, 780}, 1451, 1280, 50},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ScreenRect r = FrameRectangle(c.work, c.needed);
+        EXPECT_EQ(r.width, c.width);
+        EXPECT_EQ(r.left, c.left);
+        EXPECT_EQ(r.height, static_cast<int>(static_cast<float>(c.work.height) * 0.9f));
+    }
+}
+
 TEST(CommandTable, EveryCommandOnceAndSessionCommandsNeedASession) {
     std::set<CommandId> seen;
     const FrameLook noSession = ComputeFrameLook(std::nullopt);

@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QStringList>
 
+#include "gcode/gcode_texts.h"
 #include "session/window/ui_text.h"
 
 namespace halvorn {
@@ -87,6 +88,15 @@ std::optional<QString> AskImageSavePath(QWidget* parent, const SaveProposal& pro
     for (const SaveFilter& f : proposal.filters)
         filters << FilterLine(UiText(f.text), QString::fromStdString(f.patterns));
     return Save(parent, UiText(40228), QString::fromStdString(proposal.folder),
+                QString::fromStdString(proposal.fileName), filters, proposal.filterIndex - 1,
+                QString::fromStdString(proposal.defaultExtension));
+}
+
+std::optional<QString> AskGcodeSavePath(QWidget* parent, const SaveProposal& proposal) {
+    QStringList filters;
+    for (const SaveFilter& f : proposal.filters)
+        filters << FilterLine(UiText(f.text), QString::fromStdString(f.patterns));
+    return Save(parent, UiText(gcode_texts::kExportTitle), QString::fromStdString(proposal.folder),
                 QString::fromStdString(proposal.fileName), filters, proposal.filterIndex - 1,
                 QString::fromStdString(proposal.defaultExtension));
 }

@@ -21,6 +21,9 @@ std::optional<QString> AskImageToOpen(QWidget* parent, const QString& folder);
 /// "Save Images...": the proposal's folder, name, filters, initial filter and default
 /// extension; asks before overwriting.
 std::optional<QString> AskImageSavePath(QWidget* parent, const SaveProposal& proposal);
+/// "Export G-code...": the proposal's folder and name (with its extension), the G-code
+/// filter, the title 41519; asks before overwriting.
+std::optional<QString> AskGcodeSavePath(QWidget* parent, const SaveProposal& proposal);
 /// "Save Session As...": a ".hvs" file, `initialName` in `folder`; asks before overwriting.
 std::optional<QString> AskSessionSavePath(QWidget* parent, const QString& folder,
                                           const QString& initialName);

@@ -8,6 +8,7 @@
 #include "session/window/dialogs/comments_dialog.h"
 #include "session/window/dialogs/dpi_mismatch_dialog.h"
 #include "session/window/dialogs/file_dialogs.h"
+#include "session/window/dialogs/gcode_settings_dialog.h"
 #include "session/window/dialogs/resize_dialog.h"
 #include "session/window/dialogs/save_options_dialog.h"
 #include "session/window/dialogs/test_card_dialog.h"
@@ -42,6 +43,20 @@ std::optional<SaveOptionsChoice> SessionDialogs::SaveOptions(bool mirrorEnabled,
 
 std::optional<std::string> SessionDialogs::ImageSavePath(const SaveProposal& proposal) {
     return Path(AskImageSavePath(parent_, proposal));
+}
+
+std::optional<GcodeDialogValues> SessionDialogs::GcodeExportOptions(
+    const GcodeExportRequest& request) {
+    GcodeSettingsDialog dialog(request.make, request.model,
+                               {request.settings, request.flipHorizontal, false}, request.defaults,
+                               GcodeDialogMode::Export, parent_);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.Values();
+}
+
+std::optional<std::string> SessionDialogs::GcodeSavePath(const SaveProposal& proposal) {
+    return Path(AskGcodeSavePath(parent_, proposal));
 }
 
 std::optional<std::string> SessionDialogs::SessionSavePath(const std::string& folder,

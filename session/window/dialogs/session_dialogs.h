@@ -7,8 +7,8 @@ class QWidget;
 namespace halvorn {
 
 /// The session window's answers to its operations' questions: the file dialogs, the
-/// save-options, resize, resolution-warning and comments dialogs and the message boxes, all
-/// owned by `parent`.
+/// save-options, G-code, resize, resolution-warning and comments dialogs and the message
+/// boxes, all owned by `parent`.
 class SessionDialogs final : public SessionPrompts {
   public:
     explicit SessionDialogs(QWidget* parent) : parent_(parent) {}
@@ -20,6 +20,9 @@ class SessionDialogs final : public SessionPrompts {
                                                const std::string& initialName) override;
     std::optional<std::string> ParametersToImport(const std::string& folder) override;
     std::optional<std::string> ParametersExportPath(const std::string& folder) override;
+    /// The G-code settings dialog in export mode, then the G-code file dialog.
+    std::optional<GcodeDialogValues> GcodeExportOptions(const GcodeExportRequest& request) override;
+    std::optional<std::string> GcodeSavePath(const SaveProposal& proposal) override;
     std::optional<ResizeSizes> ResizeSizesFor(std::uint32_t width, std::uint32_t height, double dpi,
                                               SizeUnit unit) override;
     std::optional<ResizeSizes> EngravingSizesFor(const ResizeSizes& start, SizeUnit unit) override;
