@@ -245,8 +245,8 @@ void Engraver(PageBuilder& page, const ReportValues& v) {
     double y = 903.0;
     if (v.imageWidth > 0 && v.imageHeight > 0) {
         y += kLineStep;
-        page.TextAt(Text(kEngravingSize) +
-                        EngravingSizeText(v.engravingWidthInches, v.engravingHeightInches, v.sizeUnit),
+        page.TextAt(Text(kEngravingSize) + EngravingSizeText(v.engravingWidthInches,
+                                                             v.engravingHeightInches, v.sizeUnit),
                     70, y, lineRight, ReportTextRole::Body);
         if (v.linesPerPixel > 0.0) {
             y += kLineStep;

@@ -1,8 +1,8 @@
 #include "session/window/info_panel_fields.h"
 
 #include "session/core/engraving_advice_text.h"
-#include "session/core/session_readout.h"
 #include "session/core/gcode_estimate_text.h"
+#include "session/core/session_readout.h"
 #include "session/window/text_format.h"
 
 namespace halvorn {

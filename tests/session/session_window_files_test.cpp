@@ -39,8 +39,8 @@
 #include "session/window/session_canvas.h"
 #include "session/window/session_window.h"
 #include "session/window/ui_text.h"
-#include "tests/session/dialog_script.h"
 #include "session/window/window_clipboard.h"
+#include "tests/session/dialog_script.h"
 #include "tests/session/plain_test_material.h"
 
 using namespace halvorn;
@@ -509,6 +509,9 @@ class SessionWindowFilesTest : public QObject {
         w->GetSession().View().rightImage = ImageKind::Simulated;
         const QString base =
             QFileInfo(QString::fromStdString(w->GetSession().ImagePath())).completeBaseName();
+        // The readout of Final Process arrives from the worker and shows the title again.
+        QTRY_VERIFY(!w->Controller().ReadoutPending());
+        QCoreApplication::processEvents();
         const QString title = w->windowTitle();
         // Cancelled "Save Session" (never saved: it asks for the name): nothing changes.
         SeenFileDialog seen;
