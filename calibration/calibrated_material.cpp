@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "calibration/calibration_record.h"
+#include "calibration/calibration_text.h"
 #include "calibration/surface_from_card.h"
 #include "documents/atomic_file.h"
 #include "documents/material_library.h"
@@ -34,34 +35,73 @@ MaterialRecord CalibratedMaterial(const BaseMaterial& base, const CalibrationOut
     return m;
 }
 
+MaterialNameCheck CheckMaterialName(const MaterialDestination& to, const std::string& name,
+                                    const std::string& type) {
+    MaterialNameCheck check;
+    for (const MaterialRecord& m : ListMaterials(to.shippedLibrary, MaterialFilter::All)) {
+        if (m.name == name) {
+            check.refusal = UserMaterialSave::ShippedName;
+            return check;
+        }
+    }
+    for (const MaterialRecord& m : ListMaterials(to.userLibrary, MaterialFilter::All)) {
+        if (m.name != name)
+            continue;
+        if (m.isDefault) {
+            check.refusal = UserMaterialSave::ShippedName;
+            return check;
+        }
+        if (m.type != type) {
+            check.refusal = UserMaterialSave::OtherType;
+            check.otherType = m.type;
+            return check;
+        }
+        check.exists = true;
+    }
+    return check;
+}
+
+std::string MaterialSaveFailureText(const MaterialSaved& saved, const std::string& name) {
+    if (saved.exists)
+        return CalibrationText(texts::kOwnMaterialExists, {name});
+    if (saved.pictureFailed)
+        return CalibrationText(texts::kSurfaceNotWritten);
+    return MaterialRefusalText(saved.how, name, saved.otherType);
+}
+
+std::string MaterialRefusalText(UserMaterialSave how, const std::string& name,
+                                const std::string& otherType) {
+    switch (how) {
+        case UserMaterialSave::ShippedName:
+            return CalibrationText(texts::kShippedMaterialName, {name});
+        case UserMaterialSave::OtherType:
+            return CalibrationText(texts::kMaterialOfOtherType, {name, otherType});
+        case UserMaterialSave::Unreadable:
+            return CalibrationText(texts::kLibraryUnreadable);
+        case UserMaterialSave::WriteFailed:
+            return CalibrationText(texts::kLibraryNotWritten);
+        case UserMaterialSave::Added:
+        case UserMaterialSave::Replaced:
+            break;
+    }
+    return {};
+}
+
 MaterialSaved SaveCalibratedMaterial(const MaterialDestination& to, const BaseMaterial& base,
                                      const CalibrationOutcome& outcome, const CardLayout& layout,
                                      const std::string& name, const std::string& type) {
     MaterialSaved saved;
     saved.material = CalibratedMaterial(base, outcome, name, type, SurfacePictureName(name));
     // The name first, so that a refusal writes nothing.
-    const std::vector<MaterialRecord> all = ListMaterials(to.userLibrary, MaterialFilter::All);
-    for (const MaterialRecord& m : ListMaterials(to.shippedLibrary, MaterialFilter::All)) {
-        if (m.name == name) {
-            saved.how = UserMaterialSave::ShippedName;
-            return saved;
-        }
+    const MaterialNameCheck check = CheckMaterialName(to, name, saved.material.type);
+    if (check.refusal != UserMaterialSave::Added) {
+        saved.how = check.refusal;
+        saved.otherType = check.otherType;
+        return saved;
     }
-    for (const MaterialRecord& m : all) {
-        if (m.name != name)
-            continue;
-        if (m.isDefault) {
-            saved.how = UserMaterialSave::ShippedName;
-            return saved;
-        }
-        if (m.type != saved.material.type) {
-            saved.how = UserMaterialSave::OtherType;
-            return saved;
-        }
-        if (!to.replace) {
-            saved.exists = true;
-            return saved;
-        }
+    if (check.exists && !to.replace) {
+        saved.exists = true;
+        return saved;
     }
     if (outcome.surface) {
         SurfaceTexture texture;

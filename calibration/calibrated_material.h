@@ -29,7 +29,8 @@ struct MaterialDestination {
 
 struct MaterialSaved {
     UserMaterialSave how = UserMaterialSave::Added;
-    bool exists = false;  ///< refused: the user's own material of that name exists (no replace)
+    bool exists = false;    ///< refused: the user's own material of that name exists (no replace)
+    std::string otherType;  ///< OtherType: the type of the user's material of that name
     bool pictureFailed = false;
     std::string picturePath;  ///< written, when there is a picture
     std::string recordPath;   ///< the calibration record, empty when it could not be written
@@ -40,6 +41,18 @@ struct MaterialSaved {
     }
 };
 
+/// What a name for a new material of `type` meets in the libraries of `to`.
+struct MaterialNameCheck {
+    /// ShippedName (a material that comes with the program, in the application's library or
+    /// as a default entry of the user's) or OtherType (the user's own of that name has another
+    /// type): the name cannot be taken. Added: it can.
+    UserMaterialSave refusal = UserMaterialSave::Added;
+    std::string otherType;  ///< OtherType: that other type
+    bool exists = false;    ///< the user's own material of that name and type is there
+};
+MaterialNameCheck CheckMaterialName(const MaterialDestination& to, const std::string& name,
+                                    const std::string& type);
+
 /// Saves the calibrated material: the name is checked first (never a shipped material; the
 /// user's own only with `replace`), then the surface picture is written (atomically) into
 /// dataFolder + materialFolder, the material into the user library (atomically, through
@@ -47,5 +60,11 @@ struct MaterialSaved {
 MaterialSaved SaveCalibratedMaterial(const MaterialDestination& to, const BaseMaterial& base,
                                      const CalibrationOutcome& outcome, const CardLayout& layout,
                                      const std::string& name, const std::string& type);
+
+/// What went wrong with a save, as a user is told (texts 41610-41620); empty when it worked.
+std::string MaterialSaveFailureText(const MaterialSaved& saved, const std::string& name);
+/// The text of a refused or failed save of the library; empty for Added and Replaced.
+std::string MaterialRefusalText(UserMaterialSave how, const std::string& name,
+                                const std::string& otherType);
 
 }  // namespace halvorn

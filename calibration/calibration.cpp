@@ -229,7 +229,8 @@ SurfacePicture PictureOf(const SurfaceTexture& texture) {
 
 }  // namespace
 
-std::optional<CalibrationOutcome> Calibration::Run() {
+std::optional<CalibrationOutcome> Calibration::Run(std::stop_token stop,
+                                                   const std::function<void(int)>& progress) {
     if (observations_.empty() || !simulator_)
         return std::nullopt;
     FitProblem problem;
@@ -238,9 +239,15 @@ std::optional<CalibrationOutcome> Calibration::Run() {
     problem.start = start_;
     problem.powers = powers_;
     problem.observations = observations_;
+    problem.stop = stop;
+    // The fit is most of the work; the tone's fine wedge the last tenth.
+    if (progress)
+        problem.progress = [&progress](int percent) { progress(percent * 9 / 10); };
     CalibrationOutcome outcome;
     outcome.powers = powers_;
     outcome.fit = FitMaterial(problem);
+    if (outcome.fit.stopped)
+        return std::nullopt;
     outcome.measured = MeasuredWedges(layout_, powers_, observations_);
 
     // The tone, from a fine wedge simulated with the fitted material at the first power (the
@@ -250,6 +257,8 @@ std::optional<CalibrationOutcome> Calibration::Run() {
     if (response.greys.empty())
         response = outcome.measured.front().wedge;
     outcome.tone = ProposeTone(response);
+    if (progress)
+        progress(100);
     outcome.params = NewMaterialRecord(base_.settings.params, fitted, outcome.tone);
     if (surfaceFromCard_) {
         outcome.surface = PictureOf(texture_);

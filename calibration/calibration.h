@@ -1,7 +1,9 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -91,8 +93,10 @@ class Calibration {
     /// The distinct powers measured so far.
     const std::vector<PowerRow>& Powers() const { return powers_; }
 
-    /// Fits the material to every photo added; nothing when none was measured.
-    std::optional<CalibrationOutcome> Run();
+    /// Fits the material to every photo added; nothing when none was measured or when `stop`
+    /// was set before the fit was done. `progress` receives 0..100 on this thread.
+    std::optional<CalibrationOutcome> Run(std::stop_token stop = {},
+                                          const std::function<void(int percent)>& progress = {});
 
   private:
     void EnsureSimulator();

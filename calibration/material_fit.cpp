@@ -204,12 +204,26 @@ void Clamp(std::vector<double>& theta, const Start& s) {
 }
 
 /// The coarse search: the growth and every power's factor over a few multiples of the guess.
-void CoarseSearch(Objective& objective, Start& s, std::size_t powers) {
+/// Tells the problem's listener how far the fit has come.
+void Progress(const FitProblem& problem, int percent) {
+    if (problem.progress)
+        problem.progress(percent);
+}
+
+/// Share of the progress the coarse search takes; the refinement has the rest.
+constexpr int kCoarsePercent = 60;
+constexpr int kRefineIterations = 40;
+
+/// False when the fit was asked to stop.
+bool CoarseSearch(const FitProblem& problem, Objective& objective, Start& s, std::size_t powers) {
     std::vector<double> best = s.theta;
     double bestCost = Objective::Cost(objective.Residuals(best));
     const double growths[] = {0.6, 0.8, 1.0, 1.25, 1.6};
     const double factors[] = {0.125, 0.25, 0.5, 1.0, 2.0, 4.0, 8.0};
+    int done = 0;
     for (const double g : growths) {
+        if (problem.stop.stop_requested())
+            return false;
         std::vector<double> theta = s.theta;
         theta.back() = s.theta.back() + std::log(g);
         // The powers one at a time: each one's patches depend on its own factor alone.
@@ -232,16 +246,22 @@ void CoarseSearch(Objective& objective, Start& s, std::size_t powers) {
             bestCost = cost;
             best = theta;
         }
+        Progress(problem, ++done * kCoarsePercent / static_cast<int>(std::size(growths)));
     }
     s.theta = best;
+    return true;
 }
 
-void Refine(Objective& objective, Start& s) {
+/// False when the fit was asked to stop.
+bool Refine(const FitProblem& problem, Objective& objective, Start& s) {
     const std::size_t n = s.theta.size();
     std::vector<double> r = objective.Residuals(s.theta);
     double cost = Objective::Cost(r);
     double lambda = 1e-2;
-    for (int iteration = 0; iteration < 40 && lambda < 1e7; ++iteration) {
+    for (int iteration = 0; iteration < kRefineIterations && lambda < 1e7; ++iteration) {
+        if (problem.stop.stop_requested())
+            return false;
+        Progress(problem, kCoarsePercent + iteration * (100 - kCoarsePercent) / kRefineIterations);
         cv::Mat jac(static_cast<int>(r.size()), static_cast<int>(n), CV_64F);
         for (std::size_t i = 0; i < n; ++i) {
             std::vector<double> t = s.theta;
@@ -281,6 +301,7 @@ void Refine(Objective& objective, Start& s) {
         if (!improved)
             break;
     }
+    return true;
 }
 
 void Summarise(FitReport& report) {
@@ -306,8 +327,11 @@ FitReport FitMaterial(const FitProblem& problem) {
         return report;
     Objective objective(problem);
     Start start = FirstGuess(problem);
-    CoarseSearch(objective, start, problem.powers.size());
-    Refine(objective, start);
+    if (!CoarseSearch(problem, objective, start, problem.powers.size()) ||
+        !Refine(problem, objective, start)) {
+        report.stopped = true;
+        return report;
+    }
     report.values = objective.Values(start.theta);
     report.params = WithFittedValues(problem.start, report.values, problem.powers);
     report.evaluations = objective.Evaluations();

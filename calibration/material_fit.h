@@ -2,6 +2,8 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <stop_token>
 #include <vector>
 
 #include "calibration/card_layout.h"
@@ -28,6 +30,10 @@ struct FitProblem {
     ProcessParameters start;
     std::vector<PowerRow> powers;
     std::vector<Observation> observations;
+    /// Asked to stop: the fit ends at its next step without a result (FitReport::stopped).
+    std::stop_token stop;
+    /// Receives how far the fit has come, 0..100, on the fit's thread; may be empty.
+    std::function<void(int percent)> progress;
 };
 
 /// The values the fit finds.
@@ -67,7 +73,8 @@ struct FitReport {
     double largestBefore = 0.0;
     double meanAfter = 0.0;
     double largestAfter = 0.0;
-    int evaluations = 0;  ///< simulations of the card the fit ran
+    int evaluations = 0;   ///< simulations of the card the fit ran
+    bool stopped = false;  ///< asked to stop before it was done: nothing else is set
 };
 
 /// Finds the mark colour, the response factor at each power and the spot growth whose

@@ -36,27 +36,6 @@ bool ChooseBase(const CalibrateOptions& o, const CardLayout& layout, const Start
     return true;
 }
 
-std::string SaveFailureText(const MaterialSaved& saved, const std::string& name) {
-    if (saved.exists)
-        return CalibrationText(texts::kOwnMaterialExists, {name});
-    if (saved.pictureFailed)
-        return CalibrationText(texts::kSurfaceNotWritten);
-    switch (saved.how) {
-        case UserMaterialSave::ShippedName:
-            return CalibrationText(texts::kShippedMaterialName, {name});
-        case UserMaterialSave::OtherType:
-            return CalibrationText(texts::kMaterialOfOtherType, {name, saved.material.type});
-        case UserMaterialSave::Unreadable:
-            return CalibrationText(texts::kLibraryUnreadable);
-        case UserMaterialSave::WriteFailed:
-            return CalibrationText(texts::kLibraryNotWritten);
-        case UserMaterialSave::Added:
-        case UserMaterialSave::Replaced:
-            break;
-    }
-    return {};
-}
-
 /// Every photo read, found and measured; each that fails is reported. False when one failed.
 bool AddPhotos(const CalibrateOptions& o, Calibration& calibration, CalibrationReport& report,
                Console& console) {
@@ -97,7 +76,7 @@ bool Save(const CalibrateOptions& o, const StartedProgram& program, const AppSet
     report.library = to.userLibrary;
     if (report.saved->Ok())
         return true;
-    console.Error(c.name, SaveFailureText(*report.saved, c.name));
+    console.Error(c.name, MaterialSaveFailureText(*report.saved, c.name));
     return false;
 }
 

@@ -12,6 +12,7 @@
 #include "engine/parallel.h"
 #include "session/core/session_result.h"
 #include "session/core/session_text.h"
+#include "session/core/test_card.h"
 
 namespace halvorn::cli {
 
@@ -58,25 +59,16 @@ bool Writable(const std::string& path, bool force, Console& console) {
 /// fills --size); false, reported, when the size is too small.
 bool Request(const CardOptions& o, const AppSettings& settings, const StartedProgram& program,
              CardRequest& request, Console& console) {
-    request.settings = ProgramPipelineSettings(settings, program.folders.applicationFolder);
-    request.materialType = settings.material.type;
-    request.materialName = settings.material.name;
-    request.machineMake = settings.machineName;
-    request.machineModel = settings.model.name;
-    request.powers = o.powers;
-    if (!o.size)
-        return true;
-    const int rows = std::max<int>(1, static_cast<int>(o.powers.size()));
+    TestCardOptions options;
+    options.size = o.size;
+    options.powers = o.powers;
     CardSizeMm least;
-    const auto geometry = GeometryForSize(*o.size, rows, request.geometry.steps, &least);
-    if (!geometry) {
-        console.Error("--size",
-                      CalibrationText(texts::kCardDoesNotFit,
-                                      {o.sizeText, Millimetres(least.width, least.height)}));
-        return false;
-    }
-    request.geometry = *geometry;
-    return true;
+    if (CardRequestFor(ProgramPipelineSettings(settings, program.folders.applicationFolder),
+                       settings, options, request, &least))
+        return true;
+    console.Error("--size", CalibrationText(texts::kCardDoesNotFit,
+                                            {o.sizeText, Millimetres(least.width, least.height)}));
+    return false;
 }
 
 /// The card as burned into the current material, written to --simulated.

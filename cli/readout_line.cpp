@@ -2,22 +2,9 @@
 
 #include <cstdio>
 
-#include "calibration/calibration_record.h"
+#include "session/core/session_readout.h"
 
 namespace halvorn::cli {
-
-std::optional<QualityReadout> SessionReadout(const Session& session) {
-    if (!session.HasImageOf(ImageKind::Simulated) || !session.HasImageOf(ImageKind::Grayscale))
-        return std::nullopt;
-    const PixelView simulated = session.ImageView(ImageKind::Simulated);
-    const auto& gray = session.GrayPixels();
-    const std::size_t stride = static_cast<std::size_t>(simulated.stride);
-    const MaterialRecord& material = session.WorkingSettings().material;
-    return ReadoutFor(
-        session.ProcessingSettings(), material.type, material.name, gray,
-        std::span(simulated.data, stride * static_cast<std::size_t>(simulated.height)), stride,
-        simulated.width, simulated.height);
-}
 
 std::string ReadoutText(const QualityReadout& r, const std::string& subject) {
     char text[200];

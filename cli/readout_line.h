@@ -6,12 +6,9 @@
 #include "cli/json_writer.h"
 #include "engine/quality_readout.h"
 #include "session/core/session.h"
+#include "session/core/session_readout.h"
 
 namespace halvorn::cli {
-
-/// The quality readout of a processed session (ReadoutFor with its material); nothing when the
-/// session has no simulated image.
-std::optional<QualityReadout> SessionReadout(const Session& session);
 
 /// "SUBJECT: seen from 30 cm: tone error mean 2.3, largest 9.1 ΔL*; structural similarity
 /// 0.934; 12 of 16 tones told apart (simulated card)".

@@ -106,12 +106,8 @@ void WarnAboutMaterialPicture(const AppSettings& settings, const std::string& ap
         m.imageType != 0 || m.image.empty()) {
         return;
     }
-    // A picture made from a photographed test card lives in the user's data folder.
     std::error_code error;
-    const std::string own = settings.dataFolder + settings.materialFolder + m.image;
-    const std::string path = std::filesystem::is_regular_file(own, error)
-                                 ? own
-                                 : MaterialFolderPath(applicationFolder, settings) + m.image;
+    const std::string path = MaterialPicturePath(applicationFolder, settings, m.image);
     if (!std::filesystem::is_regular_file(path, error)) {
         console.Warning(path,
                         "the material picture is missing; the simulation uses a neutral "
@@ -198,6 +194,8 @@ bool FinishAndWrite(Session& session, const OutputPlan& plan, const CliOptions& 
     if (options.readout && session.HasImageOf(ImageKind::Simulated)) {
         console.Progress().Clear();
         if (const std::optional<QualityReadout> readout = SessionReadout(session)) {
+            // Kept with the images it describes, so that the report page shows it too.
+            session.SetReadout(session.PreviewSerial(), *readout);
             console.Info(ReadoutText(*readout, subject));
             if (state.report) {
                 state.report->AddSection(

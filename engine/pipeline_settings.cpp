@@ -4,14 +4,19 @@
 
 namespace halvorn {
 
-std::string PipelineSettings::MaterialPicturePath() const {
-    if (!materialPicture.empty() && !dataFolder.empty()) {
-        const std::string own = dataFolder + materialFolder + materialPicture;
+std::string FindMaterialPicture(const std::string& appFolder, const std::string& dataFolder,
+                                const std::string& materialFolder, const std::string& picture) {
+    if (!picture.empty() && !dataFolder.empty()) {
+        const std::string own = dataFolder + materialFolder + picture;
         std::error_code error;
         if (std::filesystem::is_regular_file(own, error))
             return own;
     }
-    return appFolder + materialFolder + materialPicture;
+    return appFolder + materialFolder + picture;
+}
+
+std::string PipelineSettings::MaterialPicturePath() const {
+    return FindMaterialPicture(appFolder, dataFolder, materialFolder, materialPicture);
 }
 
 }  // namespace halvorn

@@ -58,6 +58,12 @@ void WriteHeader(const GcodeJob& job, const RasterPlan& plan, ProgramBuilder& pr
                          (dynamic ? " (M4 dynamic)" : " (M3 constant)") + ", speed " +
                          Decimal(std::clamp(job.speedPercent, 0.0, 100.0)) + "% = F" +
                          MilliText(plan.feed));
+    for (const RasterPlan::Area& area : plan.areas) {
+        Comment(program, "Pixels " + std::to_string(area.x0) + "-" + std::to_string(area.x1 - 1) +
+                             ", rows " + std::to_string(area.y0) + "-" +
+                             std::to_string(area.y1 - 1) + ": power " + Decimal(area.powerPercent) +
+                             "% = S" + MilliText(area.fullS));
+    }
     if (job.image.bitsPerPixel == 8)
         Comment(program, "Grey power, no burn below S" + Decimal(s.minS));
     Comment(program, "Origin " + OriginName(s.origin) + ", " +

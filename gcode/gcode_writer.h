@@ -27,11 +27,11 @@ namespace halvorn {
  * across the overscan after the last burn. Bidirectional scans run every other burned line
  * right to left, shifted by the scan offset.
  *
- * Power. S for full power is powerPercent / 100 x maxS; a black pixel of the 1-bit image is
- * burned with it. A pixel of the 8-bit image gets that S x (255 - value) / 255, and none when
- * this is below minS. S is written in steps of at most maxS / 1000 (whole numbers for
- * maxS >= 1000), F = speedPercent / 100 x the machine's maximum speed, neither above the
- * machine's values.
+ * Power. S for full power is powerPercent / 100 x maxS (inside a power area, that area's
+ * powerPercent); a black pixel of the 1-bit image is burned with it. A pixel of the 8-bit image
+ * gets that S x (255 - value) / 255, and none when this is below minS. S is written in steps of at
+ * most maxS / 1000 (whole numbers for maxS >= 1000), F = speedPercent / 100 x the machine's maximum
+ * speed, neither above the machine's values.
  *
  * Text. Only G0 G1 G21 G90 M3 M4 M5 M8 M9 S F X Y and ";" comments, numbers with at most three
  * decimals (trailing zeros dropped), modal words only when they change, lines of at most 70
@@ -71,6 +71,21 @@ struct GcodeEstimate {
     double BytesPerMegapixel() const { return megapixels > 0.0 ? bytes / megapixels : 0.0; }
 };
 
+/// A rectangle of the image burned at a power of its own (the rows of a test card): pixels
+/// [x, x + width) of rows [y, y + height) of the image as the view holds it, row 0 its top row
+/// before the flips (the area goes with its pixels when the image is flipped). Its power takes
+/// the place of the job's for the pixels inside it, by the same rules; the parts outside the
+/// image are ignored.
+struct GcodePowerArea {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    double powerPercent = 0.0;  ///< 0..100 (clamped)
+
+    bool operator==(const GcodePowerArea&) const = default;
+};
+
 /// Everything one program is made from.
 struct GcodeJob {
     EngravingView image;
@@ -80,6 +95,9 @@ struct GcodeJob {
     double speedPercent = 0.0;     ///< 0..100 (clamped); 0 gives no program
     double maxFeedMmPerMin = 0.0;  ///< the machine's maximum speed
     GcodeSettings settings;
+    /// Areas burned at powers of their own; where areas overlap, the last one listed counts.
+    /// Each is named in the file's opening comments.
+    std::vector<GcodePowerArea> powerAreas;
     /// Comment lines on what made the file (program, photo, material, machine, date), each cut
     /// to the line length.
     std::vector<std::string> notes;

@@ -27,29 +27,60 @@ GcodeResult Failure(GcodeError error, std::string detail = {}) {
     return result;
 }
 
-/// S per power level. S is written with the fewest decimals that give at least 1000 steps up
-/// to maxS, so whole numbers for the usual $30 of 1000.
-void PlanPower(const GcodeJob& job, RasterPlan& plan) {
-    const GcodeSettings& s = job.settings;
+/// How S is written: the fewest decimals that give at least 1000 steps up to maxS, so whole
+/// numbers for the usual $30 of 1000.
+struct SSteps {
+    double scale = 1.0;  ///< S x scale is a whole number of steps
+    Milli unit = 1000;   ///< thousandths of S per step
+};
+
+SSteps StepsFor(double maxS) {
+    SSteps steps;
     int decimals = 0;
-    double scale = 1.0;
-    while (decimals < 3 && s.maxS * scale < 1000.0) {
+    while (decimals < 3 && maxS * steps.scale < 1000.0) {
         ++decimals;
-        scale *= 10.0;
+        steps.scale *= 10.0;
     }
-    const Milli unit = decimals == 0 ? 1000 : decimals == 1 ? 100 : decimals == 2 ? 10 : 1;
-    plan.maxS = static_cast<Milli>(std::floor(s.maxS * scale + 1e-9)) * unit;
-    const double full = Clamp(job.powerPercent, 0.0, 100.0) / 100.0 * s.maxS;
+    steps.unit = decimals == 0 ? 1000 : decimals == 1 ? 100 : decimals == 2 ? 10 : 1;
+    return steps;
+}
+
+/// S per power level at `powerPercent`, and S of full power.
+Milli PlanLevels(const GcodeJob& job, const SSteps& steps, Milli maxS, double powerPercent,
+                 std::array<Number, 256>& power) {
+    const GcodeSettings& s = job.settings;
+    const double full = Clamp(powerPercent, 0.0, 100.0) / 100.0 * s.maxS;
     const bool grey = job.image.bitsPerPixel == 8;
     const Milli minimum = grey ? ToMilli(s.minS) : 0;
-    plan.power[0] = Number::Of(0);
+    power[0] = Number::Of(0);
     for (int level = 1; level < 256; ++level) {
         const double wanted = grey ? full * level / 255.0 : full;
-        Milli value = static_cast<Milli>(std::llround(wanted * scale)) * unit;
-        value = std::min(value, plan.maxS);
-        plan.power[static_cast<std::size_t>(level)] = Number::Of(value < minimum ? 0 : value);
+        Milli value = static_cast<Milli>(std::llround(wanted * steps.scale)) * steps.unit;
+        value = std::min(value, maxS);
+        power[static_cast<std::size_t>(level)] = Number::Of(value < minimum ? 0 : value);
     }
-    plan.fullS = std::min(static_cast<Milli>(std::llround(full * scale)) * unit, plan.maxS);
+    return std::min(static_cast<Milli>(std::llround(full * steps.scale)) * steps.unit, maxS);
+}
+
+void PlanPower(const GcodeJob& job, RasterPlan& plan) {
+    const SSteps steps = StepsFor(job.settings.maxS);
+    plan.maxS = static_cast<Milli>(std::floor(job.settings.maxS * steps.scale + 1e-9)) * steps.unit;
+    plan.fullS = PlanLevels(job, steps, plan.maxS, job.powerPercent, plan.power);
+    plan.areas.clear();
+    for (const GcodePowerArea& a : job.powerAreas) {
+        RasterPlan::Area area;
+        area.x0 = static_cast<int>(std::clamp<long long>(a.x, 0, job.image.width));
+        area.y0 = static_cast<int>(std::clamp<long long>(a.y, 0, job.image.height));
+        area.x1 = static_cast<int>(
+            std::clamp<long long>(static_cast<long long>(a.x) + a.width, 0, job.image.width));
+        area.y1 = static_cast<int>(
+            std::clamp<long long>(static_cast<long long>(a.y) + a.height, 0, job.image.height));
+        if (area.x1 <= area.x0 || area.y1 <= area.y0)
+            continue;
+        area.fullS = PlanLevels(job, steps, plan.maxS, a.powerPercent, area.power);
+        area.powerPercent = Clamp(a.powerPercent, 0.0, 100.0);
+        plan.areas.push_back(std::move(area));
+    }
 }
 
 void PlanGeometry(const GcodeJob& job, RasterPlan& plan) {
@@ -107,7 +138,9 @@ class RowRuns {
         const int source = image_.flipVertical ? image_.height - 1 - y : y;
         const std::uint8_t* row = image_.top + static_cast<std::ptrdiff_t>(source) * image_.stride;
         runs_.clear();
-        if (image_.bitsPerPixel == 1)
+        if (AreasOn(source))
+            AreaRuns(row);
+        else if (image_.bitsPerPixel == 1)
             BitRuns(row);
         else
             LevelRuns(row);
@@ -181,8 +214,49 @@ class RowRuns {
         }
     }
 
+    /// Whether a power area holds pixels of stored row `source`; they are then listed in
+    /// `areas_`.
+    bool AreasOn(int source) {
+        areas_.clear();
+        for (const RasterPlan::Area& a : plan_.areas) {
+            if (source >= a.y0 && source < a.y1)
+                areas_.push_back(&a);
+        }
+        return !areas_.empty();
+    }
+
+    /// The runs of equal S of a row that crosses power areas, pixel by pixel: each pixel's
+    /// level (255 for black in a 1-bit row) takes its S from the last area it lies in, else
+    /// from the job's power.
+    void AreaRuns(const std::uint8_t* row) {
+        const int width = image_.width;
+        const auto sOf = [&](int x) -> const Number* {
+            const int level = image_.bitsPerPixel == 1 ? ((row[x / 8] >> (7 - x % 8)) & 1 ? 0 : 255)
+                                                       : 255 - row[x];
+            const std::array<Number, 256>* power = &plan_.power;
+            for (const RasterPlan::Area* a : areas_) {
+                if (x >= a->x0 && x < a->x1)
+                    power = &a->power;
+            }
+            return &(*power)[static_cast<std::size_t>(level)];
+        };
+        int x = 0;
+        while (x < width) {
+            const Number* s = sOf(x);
+            if (s->value == 0) {
+                ++x;
+                continue;
+            }
+            const int start = x;
+            while (x < width && sOf(x)->value == s->value)
+                ++x;
+            runs_.push_back(Run{start, x, s});
+        }
+    }
+
     const EngravingView& image_;
     const RasterPlan& plan_;
+    std::vector<const RasterPlan::Area*> areas_;
     std::vector<std::uint8_t> bytes_;  ///< one 1-bit row, padded with white to whole words
     std::vector<std::uint64_t> black_;
     std::vector<Run> runs_;

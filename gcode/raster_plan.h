@@ -26,8 +26,20 @@ struct RasterPlan {
     /// S (thousandths) per power level; level 0 is 0. The 1-bit image uses 0 and 255.
     std::array<Number, 256> power{};
     Milli fullS = 0;  ///< S of full power for this job
-    Milli maxS = 0;   ///< the machine's largest S as S is written
-    Milli feed = 0;  ///< F, thousandths of mm/min
+    /// A power area clipped to the image (rows and columns of the view as it holds them) with
+    /// its S per power level and of full power.
+    struct Area {
+        int x0 = 0;
+        int x1 = 0;
+        int y0 = 0;
+        int y1 = 0;
+        std::array<Number, 256> power{};
+        Milli fullS = 0;
+        double powerPercent = 0.0;  ///< clamped to 0..100
+    };
+    std::vector<Area> areas;  ///< the job's power areas that hold pixels, in the job's order
+    Milli maxS = 0;           ///< the machine's largest S as S is written
+    Milli feed = 0;           ///< F, thousandths of mm/min
 
     /// Y of image row y (0 = top).
     Milli LineY(int y) const;

@@ -52,6 +52,9 @@ constexpr std::array kTable = {
     // Closing one session and the guide to the workflow.
     CommandInfo{C::CloseSession, O::Frame, 41110, 0, {}, {}, K::Close},
     CommandInfo{C::GettingStarted, O::Frame, 41111, 0, {}, {}, K::None},
+    // Test cards and the calibration of materials.
+    CommandInfo{C::MakeTestCard, O::Session, 41622, 0, {}, {}, K::None},
+    CommandInfo{C::CalibrateMaterial, O::Session, 41623, 0, {}, {}, K::None},
     // The active session's view zoom and history.
     CommandInfo{C::ZoomIn, O::Session, 41212, 0, {}, {}, K::ZoomIn},
     CommandInfo{C::ZoomOut, O::Session, 41213, 0, {}, {}, K::ZoomOut},
@@ -105,6 +108,9 @@ std::vector<MenuLayout> MenuBarLayoutFor(bool backgroundRemoval) {
          40411,
          {{C::SelectMaterial},
           {C::SelectMachine},
+          {C::None},
+          {C::MakeTestCard},
+          {C::CalibrateMaterial},
           {C::None},
           {C::RemoveBackground},
           {C::ResizeImage},
@@ -192,6 +198,11 @@ FrameLook ComputeFrameLook(const std::optional<SessionState>& active) {
                 look.enabled = present && !info;
                 break;
             case C::PasteImage:
+                look.enabled = present && !info;
+                break;
+            // With the session's settings, with or without an image.
+            case C::MakeTestCard:
+            case C::CalibrateMaterial:
                 look.enabled = present && !info;
                 break;
             // Bound to a session.

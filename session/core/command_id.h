@@ -58,6 +58,12 @@ enum class CommandId : int {
     CloseSession = 41100,
     /// Help menu: the guide to the workflow, in the system's browser.
     GettingStarted = 41101,
+    // Test cards and the calibration of materials (Session menu)
+    /// A test card engraved with the session's settings, saved with its layout file (and its
+    /// G-code).
+    MakeTestCard = 41696,
+    /// A user material fitted to photographs of a burned test card.
+    CalibrateMaterial = 41697,
     // The active view's zoom and the session's history
     ZoomIn = 41200,
     ZoomOut = 41201,

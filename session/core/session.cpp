@@ -146,7 +146,21 @@ void Session::Report(int percent) const {
         progress_(percent);
 }
 
+void Session::SetReadout(std::uint64_t serial, const QualityReadout& readout) {
+    if (serial != previewSerial_)
+        return;
+    readoutSerial_ = serial;
+    readout_ = readout;
+}
+
+std::optional<QualityReadout> Session::Readout() const {
+    if (!readout_ || readoutSerial_ != previewSerial_)
+        return std::nullopt;
+    return readout_;
+}
+
 void Session::ReleaseImages() {
+    ++previewSerial_;
     flattened_.clear();
     grayscaleReady_ = false;
     previews_ = MemoryPipelineOutput{};

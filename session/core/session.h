@@ -11,6 +11,7 @@
 #include "engine/imaging/imaging_types.h"
 #include "engine/memory_pipeline.h"
 #include "engine/pipeline_settings.h"
+#include "engine/quality_readout.h"
 #include "gcode/gcode_settings.h"
 #include "gcode/gcode_writer.h"
 #include "session/core/image_kind.h"
@@ -241,6 +242,16 @@ class Session {
     /// 40785, nothing committed, no engraved file and no previews (the photograph stays).
     SessionResult FinalProcess();
 
+    // --- Quality readout -------------------------------------------------------------------
+    /// Counts every change of the grayscale and the previews (a regeneration, a final process,
+    /// a new or released image): a readout belongs to the images of one count.
+    std::uint64_t PreviewSerial() const { return previewSerial_; }
+    /// Keeps the quality readout made of the images of `serial`, when they are still the
+    /// session's.
+    void SetReadout(std::uint64_t serial, const QualityReadout& readout);
+    /// The readout of the images as they are now, when one was made of them.
+    std::optional<QualityReadout> Readout() const;
+
     // --- Background removal -----------------------------------------------------------------
     /// "Remove Simple Background": makes the background of the working image transparent
     /// with the model and runtime at these paths, then rebuilds the base gray, the histogram
@@ -422,6 +433,9 @@ class Session {
     ImageFacts facts_;
     /// The state as last saved or loaded; nothing before either.
     std::optional<SessionSavedState> saved_;
+    std::uint64_t previewSerial_ = 0;
+    std::uint64_t readoutSerial_ = 0;
+    std::optional<QualityReadout> readout_;
 
     /// What a job estimate depends on besides the engraved file.
     struct GcodeEstimateKey {

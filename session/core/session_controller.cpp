@@ -28,11 +28,16 @@ std::string ExistingFolderOf(const std::string& file) {
 
 SessionController::SessionController(Session& session, SessionPrompts& prompts,
                                      SessionClipboard& clipboard, SessionObserver& observer)
-    : session_(session), prompts_(prompts), clipboard_(clipboard), observer_(observer) {
+    : session_(session),
+      prompts_(prompts),
+      clipboard_(clipboard),
+      observer_(observer),
+      sideWork_(std::make_unique<SideWork>()) {
     session_.SetProgressCallback([this](int percent) { observer_.WorkProgress(percent); });
 }
 
 SessionController::~SessionController() {
+    sideWork_.reset();
     session_.SetProgressCallback({});
 }
 
@@ -277,6 +282,7 @@ void SessionController::FinalProcess() {
     Tell(result);
     SessionChanges changes;
     changes.images = changes.estimate = true;
+    changes.readout = result && StartReadout();
     observer_.SessionChanged(changes);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -13,6 +14,7 @@
 #include "session/core/session_history.h"
 #include "session/core/session_observer.h"
 #include "session/core/session_prompts.h"
+#include "session/core/side_work.h"
 
 namespace halvorn {
 
@@ -114,6 +116,25 @@ class SessionController {
     /// "Save Session" does), discard it or cancel. False: keep the session open.
     bool ConfirmClose();
 
+    // --- Test cards, calibration and the quality readout ---------------------------------------
+    /// "Make Test Card...": asks for the card's choices, makes the card with the working
+    /// settings (screen, threshold, machine), asks for its file and writes it with its layout
+    /// file beside it and, when asked, its G-code (every row at its power).
+    void MakeTestCard();
+    /// "Calibrate Material from Photo...": the calibration dialog, then the material saved as
+    /// the user's own (asking before it replaces one of the user's, never over one that comes
+    /// with the program); offers to use it in this session.
+    void CalibrateMaterial();
+    /// What the calibration dialog starts from: the working material, the libraries, the
+    /// document folder.
+    CalibrationStart CalibrationStartNow() const;
+    /// Work beside the operations (the quality readout after Final Process) runs on threads of
+    /// its own from now on, its completions handed back through `post`. Without it the
+    /// readout is made inside Final Process.
+    void RunSideWorkWith(SideWork::Post post);
+    /// A readout of the session's images as they are now is being made.
+    bool ReadoutPending() const;
+
     // --- History ---------------------------------------------------------------------------
     /// From now on every change a person makes is left as one step in `steps` (none: no
     /// history): a panel gesture, a material or machine chosen, a parameter file imported, a
@@ -134,6 +155,9 @@ class SessionController {
 
     /// The session was replaced as a whole: no earlier step applies.
     void ForgetSteps();
+    /// Starts the quality readout of the images a final process made; true when it is there
+    /// already (made inline).
+    bool StartReadout();
     /// Tells the message of `result`, when it has one.
     void Tell(const SessionResult& result);
     /// Puts the views back to the original and the grayscale and reports a new working image.
@@ -154,6 +178,9 @@ class SessionController {
     std::unique_ptr<SessionHistory> history_;
     /// Operations running now, outermost first: only the outermost is a step.
     int depth_ = 0;
+    std::uint64_t readoutPending_ = 0;  ///< the preview serial whose readout is being made
+    /// Last: gone first, so that no completion outlives the controller.
+    std::unique_ptr<SideWork> sideWork_;
 };
 
 }  // namespace halvorn

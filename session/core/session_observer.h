@@ -32,6 +32,8 @@ struct SessionChanges {
     bool fit = false;
     /// Only what the report page shows (the comments).
     bool page = false;
+    /// The quality readout of the images came (it is worked out after Final Process).
+    bool readout = false;
     /// The job estimate of the G-code (the information panel and the report show it): a final
     /// process, another machine, or the machine's G-code settings changed.
     bool estimate = false;

@@ -36,6 +36,7 @@ void Session::RebuildBaseGray(int polarity) {
 }
 
 void Session::RegeneratePreviews(const ParameterUpdate* update) {
+    ++previewSerial_;  // images made from here on are not the ones a readout described
     try {
         RegeneratePreviewsOrThrow(update);
     } catch (const std::bad_alloc&) {
@@ -92,6 +93,7 @@ ResolutionSource Session::GrayResolutionSource() const {
 void Session::FinalProcessMemory() {
     if (!grayscaleReady_ || grayPixels_.empty())
         return;
+    ++previewSerial_;
     PipelineSettings settings = PipelineSettingsFor(working_);
     const AdjustedPictureFile adjusted = PrepareAdjustedMaterialPicture(settings);
     ApplyGeneratedSurfaceAdjustment(settings);
@@ -110,6 +112,7 @@ void Session::FinalProcessMemory() {
 }
 
 void Session::SimulateEngravedFile() {
+    ++previewSerial_;
     previews_ = MemoryPipelineOutput{};
     PipelineSettings settings = PipelineSettingsFor(working_);
     if (!settings.params.simulationEnabled)

@@ -55,6 +55,11 @@ struct HeldPixels {
     bool tooLarge = false;
 };
 
+struct CalibrationResult;
+struct CalibrationStart;
+struct TestCardOptions;
+struct TestCardStart;
+
 /// The questions a session's operations ask the user, and the messages they show. The session
 /// window answers them with its dialogs; tests answer them from a script. Every call returns
 /// once the user has answered; nothing (an empty optional) means the user cancelled. Paths are
@@ -104,6 +109,22 @@ class SessionPrompts {
     virtual CloseAnswer SaveBeforeClosing(const std::string& title) = 0;
     /// Shows what an operation wants the user to be told (never an empty message).
     virtual void Tell(const SessionMessage& message) = 0;
+
+    // --- Test cards and the calibration of materials ----------------------------------------
+    /// "Make Test Card...": the card's size, the powers of its rows and whether to write its
+    /// G-code, the dialog starting from `start`.
+    virtual std::optional<TestCardOptions> TestCardChoices(const TestCardStart& start) = 0;
+    /// The file of the engraved card (BMP, PNG or TIFF), named `name` in `folder` to begin
+    /// with; its layout file and G-code go beside it. Asks before overwriting.
+    virtual std::optional<std::string> TestCardSavePath(const std::string& folder,
+                                                        const std::string& name) = 0;
+    /// "Calibrate Material from Photo...": the calibration dialog, which finds the card in the
+    /// photos and fits the material; what it made, on OK.
+    virtual std::optional<CalibrationResult> CalibrateMaterial(const CalibrationStart& start) = 0;
+    /// A material `name` of the user's own exists: true to replace it.
+    virtual bool ReplaceOwnMaterial(const std::string& name) = 0;
+    /// The new material `name` was saved: true to use it in this session now.
+    virtual bool UseSavedMaterial(const std::string& name) = 0;
 };
 
 /// The clipboard as copy and paste use it.

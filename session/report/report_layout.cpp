@@ -7,6 +7,7 @@
 #include "session/core/gcode_estimate_text.h"
 #include "session/core/session.h"
 #include "session/core/session_advice.h"
+#include "session/core/session_readout.h"
 #include "session/core/session_text.h"
 
 namespace halvorn {
@@ -194,6 +195,23 @@ void Parameters(PageBuilder& page, const ReportValues& v) {
            {Format(kScreenWeight, {p.screenWeight}), Format(kThreshold, {p.thresholdLevel})});
 }
 
+/// How good the engraving will look, in the middle of the engraver block below the machine's
+/// label (whose box runs across the middle): the heading in the label format, then one line
+/// per figure, up to the comments' column. The top of its last line; 0 without a readout.
+double Readout(PageBuilder& page, const ReportValues& v) {
+    if (!v.readout)
+        return 0.0;
+    const double x = kLeft + kColumnWidth + 20;
+    const double right = kLeft + 2 * kColumnWidth;
+    page.TextAt(ReadoutHeading(), x, 859, right, ReportTextRole::Label, ReportColour::LabelRed);
+    double y = 859;
+    for (const ReadoutLine& line : ReadoutLines(*v.readout)) {
+        y += kLineStep;
+        page.TextAt(line.label + " " + line.value, x + 20, y, right, ReportTextRole::Body);
+    }
+    return y;
+}
+
 /// The G-code job's time and extent from `top` down, when there is an estimate. They reach to
 /// the comments: the extent is longer than a column.
 void JobLines(PageBuilder& page, const ReportValues& v, double top) {
@@ -227,8 +245,8 @@ void Engraver(PageBuilder& page, const ReportValues& v) {
     double y = 903.0;
     if (v.imageWidth > 0 && v.imageHeight > 0) {
         y += kLineStep;
-        page.TextAt(Text(kEngravingSize) +
-                        EngravingSizeText(v.engravingWidthInches, v.engravingHeightInches, v.sizeUnit),
+        page.TextAt(Text(kEngravingSize) + EngravingSizeText(v.engravingWidthInches,
+                                                             v.engravingHeightInches, v.sizeUnit),
                     70, y, lineRight, ReportTextRole::Body);
         if (v.linesPerPixel > 0.0) {
             y += kLineStep;
@@ -236,7 +254,11 @@ void Engraver(PageBuilder& page, const ReportValues& v) {
                         ReportTextRole::Body);
         }
     }
-    JobLines(page, v, y + kLineStep);
+    // The job's lines reach into the middle column: below the readout's last line, which may
+    // wrap once.
+    const double readoutLast = Readout(page, v);
+    JobLines(page, v,
+             std::max(y + kLineStep, readoutLast > 0.0 ? readoutLast + 2 * kLineStep : 0.0));
 
     page.TextAt(Text(kComments), rightColumn, 837, kRight, ReportTextRole::Label,
                 ReportColour::LabelRed);
@@ -295,6 +317,7 @@ ReportValues CollectReportValues(const Session& session, std::string dateTime) {
     v.engravingHeightInches = advice.Figures().engravedHeightInches;
     v.linesPerPixel = advice.Figures().linesPerPixel;
     v.sizeUnit = SizeUnitFromText(s.units);
+    v.readout = session.Readout();
     v.split = session.View().splitWindow;
     const ImageKind kinds[2] = {session.View().leftImage, session.View().rightImage};
     for (int slot = 0; slot < 2; ++slot) {

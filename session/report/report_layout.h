@@ -8,6 +8,7 @@
 
 #include "documents/app_settings.h"
 #include "engine/process_parameters.h"
+#include "engine/quality_readout.h"
 #include "gcode/gcode_writer.h"
 #include "session/core/image_kind.h"
 #include "session/core/length_unit.h"
@@ -110,6 +111,8 @@ struct ReportValues {
     double engravingHeightInches = 0.0;
     double linesPerPixel = 0.0;
     SizeUnit sizeUnit = SizeUnit::Inches;
+    /// How good the engraving will look (the readout after Final Process), when there is one.
+    std::optional<QualityReadout> readout;
     bool split = false;
     /// [0] the left view's image; [1] the right view's, shown only when `split`.
     std::array<ReportImageSlot, 2> images;
@@ -121,9 +124,9 @@ ReportValues CollectReportValues(const Session& session, std::string dateTime);
 /// The whole page, in drawing order: in screen mode first the shadow (8, 8, 824, 1064); the
 /// white page with its black frame; the header; the captions and images; the path and size
 /// lines; the parameters in three columns; the engraver block (with an image, its engraving
-/// size and lines per pixel; with a G-code estimate, the job's time and extent) and the
-/// comments. Texts come by
-/// number from the current language (the built-in table when none is loaded).
+/// size and lines per pixel; with a G-code estimate, the job's time and extent), the readout
+/// beside it when there is one, and the comments. Texts come by number from the current
+/// language (the built-in table when none is loaded).
 std::vector<ReportItem> LayoutReportPage(const ReportValues& values, ReportMode mode);
 
 /// An image of w x h fitted into the 340 x 340 square at (x0, y0), centred, keeping its aspect.

@@ -95,6 +95,16 @@ InfoPanel::InfoPanel(QWidget* parent) : QWidget(parent) {
     label(41423, 6, 4);
     engraving_ = ReadOnlyField(this, 260);
     grid->addWidget(engraving_, 6, 5, 1, 3);
+    // How good the engraving will look: the readout after Final Process.
+    readoutGroup_ = new QLabel(this);
+    labels_.push_back({41624, readoutGroup_});
+    readoutGroup_->setFont(bold);
+    grid->addWidget(readoutGroup_, 1, 8, 1, 2);
+    for (int i = 0; i < 4; ++i) {
+        label(41625 + i, 2 + i, 8);
+        readout_[static_cast<std::size_t>(i)] = ReadOnlyField(this, 190);
+        grid->addWidget(readout_[static_cast<std::size_t>(i)], 2 + i, 9);
+    }
     // The G-code job of the last final process, under the machine it is for.
     label(gcode_texts::kJobTime, 7, 4);
     jobTime_ = ReadOnlyField(this, 80);
@@ -130,6 +140,11 @@ void InfoPanel::FillEngravingField(const EngravingAdvice& advice, const AppSetti
     Show();
 }
 
+void InfoPanel::FillReadoutFields(const std::optional<QualityReadout>& readout, bool pending) {
+    halvorn::FillReadoutFields(fields_, readout, pending);
+    Show();
+}
+
 void InfoPanel::FillJobFields(const std::optional<GcodeResult>& estimate,
                               const AppSettings& settings) {
     halvorn::FillJobFields(fields_, estimate, settings, Text);
@@ -159,6 +174,8 @@ void InfoPanel::Show() {
     set(maxSpeed_, fields_.maxSpeed);
     set(machineDpi_, fields_.machineDpi);
     set(engraving_, fields_.engraving);
+    for (std::size_t i = 0; i < readout_.size(); ++i)
+        set(readout_[i], fields_.readout[i]);
     set(jobTime_, fields_.jobTime);
     set(jobExtent_, fields_.jobExtent);
     lengthUnit_->setText(QString::fromStdString(fields_.lengthUnit));

@@ -2,6 +2,7 @@
 
 #include "session/core/engraving_advice_text.h"
 #include "session/core/gcode_estimate_text.h"
+#include "session/core/session_readout.h"
 #include "session/window/text_format.h"
 
 namespace halvorn {
@@ -63,6 +64,18 @@ void FillImageFields(InfoPanelFields& fields, const ImageFacts& facts, const App
     fields.fileSize = bytes >= 1048576.0 ? FormatText(text(kMegabytes), {bytes / 1048576.0})
                                          : FormatText(text(kKilobytes), {bytes / 1024.0});
     FillMachineFields(fields, settings, text);
+}
+
+void FillReadoutFields(InfoPanelFields& fields, const std::optional<QualityReadout>& readout,
+                       bool pending) {
+    fields.readout = {};
+    if (readout) {
+        const std::vector<ReadoutLine> lines = ReadoutLines(*readout);
+        for (std::size_t i = 0; i < fields.readout.size() && i < lines.size(); ++i)
+            fields.readout[i] = lines[i].value;
+    } else if (pending) {
+        fields.readout.fill(ReadoutPendingText());
+    }
 }
 
 void FillJobFields(InfoPanelFields& fields, const std::optional<GcodeResult>& estimate,

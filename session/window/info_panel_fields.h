@@ -1,10 +1,12 @@
 #pragma once
 
+#include <array>
 #include <functional>
 #include <optional>
 #include <string>
 
 #include "documents/app_settings.h"
+#include "engine/quality_readout.h"
 #include "gcode/gcode_writer.h"
 #include "session/core/engraving_advice.h"
 #include "session/core/length_unit.h"
@@ -33,6 +35,9 @@ struct InfoPanelFields {
     /// The physical size of the engraving in the unit and the engraved lines per image pixel
     /// (text 41424); the size alone without a machine resolution, empty without an image.
     std::string engraving;
+    /// The quality readout of the images after Final Process, the values of ReadoutLines in
+    /// order; each "working out..." while it is made, all empty without one.
+    std::array<std::string, 4> readout;
     // The G-code job (empty until a final process with G-code settings).
     std::string jobTime;    ///< "3 min 07 s"
     std::string jobExtent;  ///< burned and travelled extent in the length unit
@@ -44,6 +49,9 @@ void FillMachineFields(InfoPanelFields& fields, const AppSettings& settings,
 /// The engraving field from the advice on the working image.
 void FillEngravingField(InfoPanelFields& fields, const EngravingAdvice& advice,
                         const AppSettings& settings, const std::function<std::string(int)>& text);
+/// The readout fields: from `readout`, else pending or empty.
+void FillReadoutFields(InfoPanelFields& fields, const std::optional<QualityReadout>& readout,
+                       bool pending);
 /// The image fields for `facts`, then the machine fields.
 void FillImageFields(InfoPanelFields& fields, const ImageFacts& facts, const AppSettings& settings,
                      const std::function<std::string(int)>& text);

@@ -19,6 +19,7 @@
 #include "session/window/info_panel.h"
 #include "session/window/lower_panel_area.h"
 #include "session/window/parameter_panel.h"
+#include "session/window/qt_post.h"
 #include "session/window/report_print.h"
 #include "session/window/session_canvas.h"
 #include "session/window/session_status_bar.h"
@@ -59,6 +60,8 @@ SessionWindow::SessionWindow(const AppSettings& settings, std::string appFolder,
     SessionObserver& observer = *this;
     controller_ = std::make_unique<SessionController>(*session_, *dialogs_, *clipboard_, observer);
     controller_->SetUntitledName(windowTitle().toStdString());
+    // The quality readout after Final Process is made beside the operations.
+    controller_->RunSideWorkWith(QtPost(this));
     SetTexts();
     infoPanel_->FillMachineFields(session_->WorkingSettings());
     setAcceptDrops(true);
@@ -267,6 +270,12 @@ void SessionWindow::RunCommand(CommandId command) {
         case CommandId::ResizeForEngraving:
             controller_->ResizeForEngraving();
             break;
+        case CommandId::MakeTestCard:
+            controller_->MakeTestCard();
+            break;
+        case CommandId::CalibrateMaterial:
+            controller_->CalibrateMaterial();
+            break;
         default:
             // The library dialogs are carried out by the parts that own them.
             break;
@@ -352,6 +361,7 @@ void SessionWindow::SessionChanged(const SessionChanges& changes) {
     if (changes.fit)
         ZoomToFit();
     FollowAdvice();
+    FollowReadout(changes);
     ShowTitle();
 }
 
@@ -449,6 +459,7 @@ void SessionWindow::RetranslateUi() {
     infoPanel_->FillJobFields(session_->JobEstimate(), session_->WorkingSettings());
     adviceBar_->RetranslateUi();
     FollowAdvice();
+    FollowReadout({});
     SetTexts();
     // Texts of another length: the panel and the bar's controls take the room they need now.
     lowerArea_->Refit();

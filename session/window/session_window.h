@@ -192,6 +192,8 @@ class SessionWindow : public QWidget, private SessionObserver, private SessionSt
     /// The advice bar and the information panel's engraving field for the session as it is
     /// now (after every operation: the image, the machine or a resolution may have changed).
     void FollowAdvice();
+    /// The information panel's readout, and the report page when the readout came.
+    void FollowReadout(const SessionChanges& changes);
 
     std::unique_ptr<Session> session_;
     int number_ = 0;

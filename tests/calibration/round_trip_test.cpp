@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -280,6 +281,50 @@ TEST(CalibrationSurfaceFromCard, FitsOnThePictureMadeOfTheCard) {
     const double n = static_cast<double>(result->surface->indices.size());
     const Lab pic = LinearRgbToLab(LinearRgb{sum[0] / n, sum[1] / n, sum[2] / n});
     EXPECT_LT(DeltaE(pic, reference), 2.0);
+}
+
+/*
+ * The window runs the fit on a worker thread and offers to cancel it: a fit asked to stop gives
+ * nothing and leaves the photos in place, so that it can be run again; a fit that runs reports
+ * its progress in order up to 100.
+ */
+TEST(CalibrationRun, StopsWhenAskedAndReportsItsProgress) {
+    TempDir dir;
+    const BaseMaterial base = ShippedMaterial("Cherry with light vertical grain", dir);
+    const TestCard card = CardFor(base, kDpi);
+    Calibration calibration(card.layout, base, false);
+    ASSERT_TRUE(calibration.Prepare());
+    const PhotoOutcome added = calibration.AddPhoto(
+        Photograph(Burned(card, base), Shot(10, 5, 0, 0.1, {1, 1, 1}, 3)), std::nullopt);
+    ASSERT_EQ(added.failure, PhotoFailure::None) << PhotoFailureText(added.failure);
+
+    std::stop_source cancelled;
+    cancelled.request_stop();
+    EXPECT_FALSE(calibration.Run(cancelled.get_token()).has_value());
+
+    // Stopped in the middle: at the first report past the coarse search's start.
+    std::stop_source midway;
+    int reportsAfterStop = 0;
+    EXPECT_FALSE(calibration
+                     .Run(midway.get_token(),
+                          [&](int percent) {
+                              if (midway.stop_requested())
+                                  ++reportsAfterStop;
+                              if (percent > 0)
+                                  midway.request_stop();
+                          })
+                     .has_value());
+    EXPECT_LE(reportsAfterStop, 1) << "the fit ends at its next step";
+
+    std::vector<int> reports;
+    const std::optional<CalibrationOutcome> outcome =
+        calibration.Run({}, [&](int percent) { reports.push_back(percent); });
+    ASSERT_TRUE(outcome.has_value());
+    EXPECT_LT(outcome->fit.meanAfter, 2.0);
+    ASSERT_FALSE(reports.empty());
+    EXPECT_TRUE(std::is_sorted(reports.begin(), reports.end()));
+    EXPECT_GE(reports.front(), 0);
+    EXPECT_EQ(reports.back(), 100);
 }
 
 INSTANTIATE_TEST_SUITE_P(Materials, CalibrationRoundTrip, ::testing::ValuesIn(kRoundTrips),

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -182,6 +183,92 @@ INSTANTIATE_TEST_SUITE_P(Settings, GcodeGreyPower,
                                            GreyCase{"S255TenthSteps", 255, 0, 100, 0.1},
                                            GreyCase{"S1ThousandthSteps", 1, 0.2, 62.5, 0.001}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+struct AreaCase {
+    const char* name;
+    bool grey;
+    bool flipHorizontal;
+    bool flipVertical;
+    std::vector<GcodePowerArea> areas;
+};
+
+void PrintTo(const AreaCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class GcodePowerAreas : public ::testing::TestWithParam<AreaCase> {};
+
+/// A card in small: every pixel burned (1 bit) or a ramp of darkness (8 bits), so that each
+/// pixel shows the power it got.
+Picture AreaPicture(bool grey) {
+    if (!grey)
+        return Picture::Bits(std::vector<std::string>(9, std::string(21, '#')));
+    std::vector<std::vector<std::uint8_t>> rows;
+    for (int y = 0; y < 9; ++y) {
+        std::vector<std::uint8_t> row;
+        for (int x = 0; x < 21; ++x)
+            row.push_back(static_cast<std::uint8_t>((x * 11 + y * 29) % 250));
+        rows.push_back(row);
+    }
+    return Picture::Gray(rows);
+}
+
+TEST_P(GcodePowerAreas, EachPixelBurnsAtThePowerOfItsArea) {
+    const AreaCase& c = GetParam();
+    const Picture picture = AreaPicture(c.grey);
+    GcodeJob job = testing::PlainJob(picture.View(c.flipHorizontal, c.flipVertical));
+    job.powerAreas = c.areas;
+    StringSink sink;
+    const GcodeResult result = WriteGcode(job, sink);
+    ASSERT_TRUE(result.Ok()) << result.detail;
+    const testing::ReadProgram read = testing::ReadChecked(sink.text, job);
+    for (int y = 0; y < picture.height; ++y) {
+        for (int x = 0; x < picture.width; ++x) {
+            // The area goes with its pixels: it is found at the stored place of the pixel.
+            const int sx = c.flipHorizontal ? picture.width - 1 - x : x;
+            const int sy = c.flipVertical ? picture.height - 1 - y : y;
+            double power = job.powerPercent;
+            for (const GcodePowerArea& a : c.areas) {
+                if (sx >= a.x && sx < a.x + a.width && sy >= a.y && sy < a.y + a.height)
+                    power = std::clamp(a.powerPercent, 0.0, 100.0);
+            }
+            const double wanted =
+                c.grey ? GreyS(picture.Value(sx, sy), power, 1000, 0, 1) : std::round(power * 10.0);
+            EXPECT_NEAR(read.burned[y * picture.width + x], wanted, 1e-9)
+                << "pixel " << x << ", " << y;
+        }
+    }
+    EXPECT_EQ(result.estimate.bytes, sink.text.size());
+    EXPECT_EQ(EstimateGcode(job).estimate.seconds, result.estimate.seconds);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Areas, GcodePowerAreas,
+    ::testing::Values(
+        AreaCase{"RowsOfACard", false, false, false, {{2, 1, 8, 3, 20.0}, {2, 5, 8, 3, 80.0}}},
+        AreaCase{"SideBySide", false, false, false, {{0, 2, 7, 5, 10.0}, {7, 2, 7, 5, 90.0}}},
+        AreaCase{"GreyPower", true, false, false, {{3, 0, 10, 4, 100.0}, {5, 6, 20, 9, 25.0}}},
+        AreaCase{"FlippedBothWays", false, true, true, {{1, 0, 5, 2, 30.0}, {14, 6, 7, 3, 70.0}}},
+        AreaCase{
+            "OverlapTheLastCounts", false, false, false, {{0, 0, 21, 9, 30.0}, {4, 2, 6, 3, 60.0}}},
+        AreaCase{"OffTheImageAndEmpty",
+                 false,
+                 false,
+                 false,
+                 {{-5, -5, 10, 8, 75.0}, {18, 7, 50, 50, 200.0}, {3, 3, 0, 4, 5.0}}},
+        AreaCase{"PowerZeroBurnsNothing", true, false, false, {{0, 3, 21, 3, 0.0}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(GcodePowerAreas, AreNamedInTheOpeningComments) {
+    const Picture picture = AreaPicture(false);
+    GcodeJob job = testing::PlainJob(picture.View());
+    job.powerAreas = {{2, 1, 8, 3, 20.0}, {0, 0, 0, 0, 99.0}, {2, 5, 8, 3, 80.5}};
+    StringSink sink;
+    ASSERT_TRUE(WriteGcode(job, sink).Ok());
+    EXPECT_EQ(testing::LinesWith(sink.text, "; Pixels"),
+              (std::vector<std::string>{"; Pixels 2-9, rows 1-3: power 20% = S200",
+                                        "; Pixels 2-9, rows 5-7: power 80.5% = S805"}));
+}
 
 TEST(GcodeScanOffset, MovesTheReverseLinesByTheOffsetAndLeavesTheForwardOnes) {
     const Picture picture = Picture::Bits({"..##...#..", "..##...#..", "..##...#..", "..##...#.."});

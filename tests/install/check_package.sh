@@ -9,7 +9,8 @@
 #   quote);
 # - every path the copyright file names is in the package;
 # - every component built into the shipped ONNX Runtime library has its notice in
-#   THIRD-PARTY-NOTICES.txt and the copyright file;
+#   THIRD-PARTY-NOTICES.txt and the copyright file, and so has the library compiled into the
+#   programs (JSON for Modern C++);
 # - with --hardened: the programs carry the distribution's hardening (hardening-check).
 # Prints what it checked; the last line is "N passed, N failed".
 set -uo pipefail
@@ -76,6 +77,22 @@ copyright=$root/usr/share/doc/halvorn/copyright
 while read -r path; do
     check "the copyright file's $path is installed there" test -e "$root/$path"
 done < <(sed -n 's/^Files: //p' "$copyright" | tr ' ' '\n' | grep -v '^\*$')
+
+# JSON for Modern C++ is compiled into the programs (its exceptions' texts show it): its notice
+# in the copyright file, which every package has, and in the notices file where one is shipped.
+for program in halvorn halvorn-cli; do
+    strings -n 5 "$root/usr/bin/$program" >"$work/program-strings"
+    if grep -qF 'json.exception' "$work/program-strings"; then
+        check "$program: JSON for Modern C++ (compiled in) has its notice in the copyright file" \
+            bash -c 'grep -qE "^Files: .*usr/bin/$1( |\$)" "$2" && grep -qF "Niels Lohmann" "$2"' \
+            _ "$program" "$copyright"
+        if [[ -f $root/usr/share/halvorn/THIRD-PARTY-NOTICES.txt ]]; then
+            check "$program: and in THIRD-PARTY-NOTICES.txt" \
+                grep -qF "compiled into halvorn and halvorn-cli" \
+                "$root/usr/share/halvorn/THIRD-PARTY-NOTICES.txt"
+        fi
+    fi
+done
 
 if [[ -n $runtime ]]; then
     notices=$root/usr/share/halvorn/THIRD-PARTY-NOTICES.txt

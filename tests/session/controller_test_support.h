@@ -14,7 +14,9 @@
 #include <vector>
 
 #include "engine/imaging/imaging.h"
+#include "session/core/calibration_dialog_logic.h"
 #include "session/core/session_controller.h"
+#include "session/core/test_card.h"
 #include "tests/engine/test_files.h"
 #include "tests/session/plain_test_material.h"
 
@@ -105,6 +107,37 @@ class ScriptedPrompts final : public SessionPrompts {
         return Next(closing, CloseAnswer::Cancel);
     }
     void Tell(const SessionMessage& message) override { told.push_back(message); }
+
+    // Test cards and calibration.
+    std::deque<std::optional<TestCardOptions>> cardChoices;
+    std::deque<std::optional<CalibrationResult>> calibrations;
+    std::deque<bool> replaceAnswers;
+    std::deque<bool> useAnswers;
+    std::optional<TestCardStart> cardStart;
+    std::optional<CalibrationStart> calibrationStart;
+
+    std::optional<TestCardOptions> TestCardChoices(const TestCardStart& start) override {
+        cardStart = start;
+        asked.push_back("card choices");
+        return Next(cardChoices, std::optional<TestCardOptions>());
+    }
+    std::optional<std::string> TestCardSavePath(const std::string& folder,
+                                                const std::string& name) override {
+        return Path("save card(" + folder + ", " + name + ")");
+    }
+    std::optional<CalibrationResult> CalibrateMaterial(const CalibrationStart& start) override {
+        calibrationStart = start;
+        asked.push_back("calibrate");
+        return Next(calibrations, std::optional<CalibrationResult>());
+    }
+    bool ReplaceOwnMaterial(const std::string& name) override {
+        asked.push_back("replace(" + name + ")");
+        return Next(replaceAnswers, false);
+    }
+    bool UseSavedMaterial(const std::string& name) override {
+        asked.push_back("use(" + name + ")");
+        return Next(useAnswers, false);
+    }
 
   private:
     std::optional<std::string> Path(std::string question) {

@@ -202,5 +202,27 @@ TEST(TextFormatTest, PlaceholdersTakeTheirArgumentsInOrder) {
     }
 }
 
+TEST(InfoPanelFieldsTest, ReadoutFields) {
+    InfoPanelFields fields;
+    FillReadoutFields(fields, std::nullopt, false);
+    EXPECT_EQ(fields.readout, (std::array<std::string, 4>{}));
+    FillReadoutFields(fields, std::nullopt, true);
+    for (const std::string& value : fields.readout)
+        EXPECT_EQ(value, "working out...");
+    QualityReadout r;
+    r.tone.meanDeltaL = 12.74;
+    r.tone.largestDeltaL = 31.05;
+    r.tone.similarity = 0.8034;
+    r.distinguishableTones = 9;
+    r.wedgeSteps = 16;
+    r.tonesFromCalibration = true;
+    FillReadoutFields(fields, r, true);
+    EXPECT_EQ(fields.readout, (std::array<std::string, 4>{"12.7 \u0394L*", "31.1 \u0394L*", "0.803",
+                                                          "9 of 16 (photographed card)"}))
+        << "a readout that is there is shown";
+    FillReadoutFields(fields, std::nullopt, false);
+    EXPECT_EQ(fields.readout[0], "") << "gone with the images it described";
+}
+
 }  // namespace
 }  // namespace halvorn

@@ -174,6 +174,45 @@ TEST(ReportLayout, TheEngravingsSizeAndLinesPerPixelCloseTheEngraverBlock) {
               OfKind(items, ReportItem::Kind::Text).size() - 1);
 }
 
+TEST(ReportLayout, TheReadoutStandsBetweenTheEngraverAndTheComments) {
+    ReportValues v = SampleValues();
+    const std::size_t without =
+        OfKind(LayoutReportPage(v, ReportMode::Print), ReportItem::Kind::Text).size();
+    QualityReadout r;
+    r.tone.meanDeltaL = 4.94;
+    r.tone.largestDeltaL = 37.86;
+    r.tone.similarity = 0.9061;
+    r.distinguishableTones = 13;
+    r.wedgeSteps = 16;
+    v.readout = r;
+    const auto items = LayoutReportPage(v, ReportMode::Print);
+    EXPECT_EQ(OfKind(items, ReportItem::Kind::Text).size(), without + 5);
+    const double x = 50 + kThird + 20;
+    const double right = 50 + 2 * kThird;
+    const auto heading = TextItem(items, "How good will it look");
+    ASSERT_TRUE(heading.has_value());
+    ExpectRect(heading->rect, {x, 859, right, 1109});
+    EXPECT_EQ(heading->role, ReportTextRole::Label);
+    EXPECT_EQ(heading->colour, ReportColour::LabelRed);
+    const std::pair<const char*, double> lines[] = {
+        {"Tone error, mean: 4.9 \u0394L*", 881},
+        {"Tone error, largest: 37.9 \u0394L*", 903},
+        {"Structural similarity: 0.906", 925},
+        {"Tones told apart: 13 of 16 (simulated card)", 947},
+    };
+    for (const auto& [text, top] : lines) {
+        SCOPED_TRACE(text);
+        const auto line = TextItem(items, text);
+        ASSERT_TRUE(line.has_value());
+        ExpectRect(line->rect, {x + 20, top, right, top + 250});
+        EXPECT_EQ(line->role, ReportTextRole::Body);
+    }
+    v.readout->tonesFromCalibration = true;
+    EXPECT_TRUE(TextItem(LayoutReportPage(v, ReportMode::Print),
+                         "Tones told apart: 13 of 16 (photographed card)")
+                    .has_value());
+}
+
 TEST(ReportLayout, PageFrameLinesAndShadowByMode) {
     const ReportValues v = SampleValues();
     const auto print = LayoutReportPage(v, ReportMode::Print);

@@ -573,6 +573,9 @@ class SessionWindowFilesTest : public QObject {
         w->GetSession().View().rightImage = ImageKind::Simulated;
         const QString base =
             QFileInfo(QString::fromStdString(w->GetSession().ImagePath())).completeBaseName();
+        // The readout of Final Process arrives from the worker and shows the title again.
+        QTRY_VERIFY(!w->Controller().ReadoutPending());
+        QCoreApplication::processEvents();
         const QString title = w->windowTitle();
         // Cancelled "Save Session" (never saved: it asks for the name): nothing changes.
         SeenFileDialog seen;

@@ -24,6 +24,7 @@
 #include <QTimer>
 #include <QToolTip>
 #include <QUrl>
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -158,6 +159,8 @@ class SessionWindowTest : public QObject {
         // holds the window wide: in a narrow one it gives up what its layout can spare.
         QWidget* panel = w->VisibleLowerPanel();
         QCOMPARE(panel, static_cast<QWidget*>(w->InformationPanel()));
+        w->resize(std::max(w->width(), panel->sizeHint().width() + 40), w->height());
+        QCoreApplication::processEvents();
         QCOMPARE(panel->size(), panel->sizeHint());
         QCOMPARE(panel->x(), (w->width() - panel->width()) / 2);
         QVERIFY(w->minimumSizeHint().width() < 400);

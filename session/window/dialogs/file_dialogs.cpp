@@ -120,6 +120,40 @@ std::optional<QString> AskParametersExportPath(QWidget* parent, const QString& f
                 QStringLiteral("hvp"));
 }
 
+// --- Test cards and their calibration -------------------------------------------------------
+
+std::optional<QString> AskTestCardSavePath(QWidget* parent, const QString& folder,
+                                           const QString& name) {
+    // An engraved image: BMP, PNG or TIFF, PNG first.
+    const QStringList filters = {FilterLine(UiText(40237), QStringLiteral("*.bmp")),
+                                 FilterLine(UiText(40239), QStringLiteral("*.png")),
+                                 FilterLine(UiText(40240), QStringLiteral("*.tiff;*.tif"))};
+    return Save(parent, UiText(41644), folder, name, filters, 1, QStringLiteral("png"));
+}
+
+std::optional<QString> AskCardLayout(QWidget* parent, const QString& folder) {
+    QFileDialog dialog(parent, UiText(41686), folder);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilters({FilterLine(UiText(41676), QStringLiteral("*.json")), AllFilesFilter()});
+    return Run(dialog);
+}
+
+QStringList AskCardPhotos(QWidget* parent, const QString& folder) {
+    QFileDialog dialog(parent, UiText(41694), folder);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFiles);
+    dialog.setNameFilters(
+        {FilterLine(UiText(41677),
+                    QStringLiteral("*.jpg;*.jpeg;*.png;*.tif;*.tiff;*.bmp;*.heic;*.heif;*.avif")),
+         AllFilesFilter()});
+    if (!useNative)
+        dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    return dialog.selectedFiles();
+}
+
 CloseAnswer AskToSaveBeforeClosing(QWidget* parent, const QString& title) {
     QMessageBox box(QMessageBox::Warning, UiText(40840),
                     UiText(40839).replace(QStringLiteral("%s"), title), QMessageBox::NoButton,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -32,6 +33,15 @@ std::optional<QString> AskSessionToOpen(QWidget* parent, const QString& folder);
 std::optional<QString> AskParametersToImport(QWidget* parent, const QString& folder);
 /// Export: a ".hvp" file; asks before overwriting.
 std::optional<QString> AskParametersExportPath(QWidget* parent, const QString& folder);
+
+/// "Make Test Card...": the engraved card's file (BMP, PNG or TIFF; PNG to begin with), named
+/// `name` in `folder`; asks before overwriting.
+std::optional<QString> AskTestCardSavePath(QWidget* parent, const QString& folder,
+                                           const QString& name);
+/// The calibration dialog: a card's layout file (".json"), and photos of the card (several at
+/// once; none when cancelled).
+std::optional<QString> AskCardLayout(QWidget* parent, const QString& folder);
+QStringList AskCardPhotos(QWidget* parent, const QString& folder);
 
 /// Asks whether to save the session titled `title` before it closes.
 CloseAnswer AskToSaveBeforeClosing(QWidget* parent, const QString& title);

@@ -33,6 +33,13 @@ class SessionDialogs final : public SessionPrompts {
     /// "Save Error"), the detail after the text, a warning or an error icon.
     void Tell(const SessionMessage& message) override;
 
+    std::optional<TestCardOptions> TestCardChoices(const TestCardStart& start) override;
+    std::optional<std::string> TestCardSavePath(const std::string& folder,
+                                                const std::string& name) override;
+    std::optional<CalibrationResult> CalibrateMaterial(const CalibrationStart& start) override;
+    bool ReplaceOwnMaterial(const std::string& name) override;
+    bool UseSavedMaterial(const std::string& name) override;
+
   private:
     QWidget* parent_;
 };
