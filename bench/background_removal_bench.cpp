@@ -16,19 +16,6 @@ namespace {
 
 const std::string kStage = HALVORN_STAGE_DIR "/";
 
-/// A 24-megapixel colour photo (BGRA, opaque) from the photo-like gray.
-std::vector<std::uint8_t> PhotoLikeColour() {
-    const std::vector<std::uint8_t> gray = PhotoLikeGray();
-    std::vector<std::uint8_t> pixels(gray.size() * 4);
-    for (std::size_t i = 0; i < gray.size(); ++i) {
-        pixels[4 * i] = gray[i];
-        pixels[4 * i + 1] = static_cast<std::uint8_t>(gray[i] / 2 + 60);
-        pixels[4 * i + 2] = static_cast<std::uint8_t>(255 - gray[i]);
-        pixels[4 * i + 3] = 255;
-    }
-    return pixels;
-}
-
 BackgroundRemovalFiles ShippedFiles(benchmark::State& state) {
     const BackgroundRemovalFiles files{kStage + kBackgroundModelFileName,
                                        kStage + kRuntimeLibraryFileName};

@@ -60,6 +60,19 @@ inline std::vector<std::uint8_t> PhotoLikeGray(int width = kBenchWidth, int heig
     return pixels;
 }
 
+/// A 24-megapixel colour photo (BGRA, opaque) from the photo-like gray.
+inline std::vector<std::uint8_t> PhotoLikeColour() {
+    const std::vector<std::uint8_t> gray = PhotoLikeGray();
+    std::vector<std::uint8_t> pixels(gray.size() * 4);
+    for (std::size_t i = 0; i < gray.size(); ++i) {
+        pixels[4 * i] = gray[i];
+        pixels[4 * i + 1] = static_cast<std::uint8_t>(gray[i] / 2 + 60);
+        pixels[4 * i + 2] = static_cast<std::uint8_t>(255 - gray[i]);
+        pixels[4 * i + 3] = 255;
+    }
+    return pixels;
+}
+
 /// The benchmarks' picture: the binary PGM of kBenchWidth × kBenchHeight named by
 /// HALVORN_BENCH_IMAGE (so that a peer can be measured on the same pixels), else PhotoLikeGray.
 /// An unreadable or wrongly sized file gives an empty picture.

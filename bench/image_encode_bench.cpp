@@ -55,7 +55,7 @@ const BitmapRecord& SimulatedImage() {
                         grayRecord.Row(kHeight - 1 - y));
         }
         BitmapRecord engraved;
-        Threshold(grayRecord, 127, engraved);
+        Threshold(grayRecord, {.level = 127}, engraved);
         ProcessParameters p;
         p.powerPercent = 100;
         p.responseCount = 1;

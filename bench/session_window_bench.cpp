@@ -274,7 +274,7 @@ void Perform(SessionWindow& window, Gesture gesture, int round,
 /// The engine's whole preview of the window's working settings and grey, its buffers kept
 /// from one run to the next as a session keeps its previews; milliseconds.
 double EngineWholePreview(const Session& session, MemoryPipelineOutput& output) {
-    PipelineSettings settings = session.WorkingPipelineSettings();
+    PipelineSettings settings = session.ProcessingSettings();
     const AdjustedPictureFile adjusted = PrepareAdjustedMaterialPicture(settings);
     ApplyGeneratedSurfaceAdjustment(settings);
     const std::vector<std::uint8_t> gray = session.GrayPixels();

@@ -82,7 +82,7 @@ void Simulation(benchmark::State& state, bool fiveByFive, bool grayLevels) {
     if (grayLevels)
         engraved = std::move(grayRecord);
     else
-        Threshold(grayRecord, 127, engraved);
+        Threshold(grayRecord, {.level = 127}, engraved);
     const ProcessParameters params = Params(fiveByFive);
     SurfaceSources sources;
     sources.materialImagePath = PicturePath();

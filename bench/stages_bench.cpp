@@ -41,7 +41,7 @@ void BM_EnhanceEdges(benchmark::State& state) {
     const BitmapRecord& in = GrayInput();
     for (auto _ : state) {
         BitmapRecord out;
-        if (!EnhanceEdges(in, out, n, 2.0f))
+        if (!EnhanceEdges(in, out, {n, 2.0f}))
             state.SkipWithError("EnhanceEdges failed");
         benchmark::DoNotOptimize(out.pixels.data());
     }
@@ -54,7 +54,7 @@ void BM_Screen(benchmark::State& state) {
     const BitmapRecord& in = GrayInput();
     for (auto _ : state) {
         BitmapRecord out;
-        if (!Screen(in, out, 1.0f + 5.0f * 0.3f, 1.0f - 0.2f * 0.3f, gain, PatternPath()))
+        if (!Screen(in, out, {{1.0f + 5.0f * 0.3f, 1.0f - 0.2f * 0.3f}, gain}, PatternPath()))
             state.SkipWithError("Screen failed");
         benchmark::DoNotOptimize(out.pixels.data());
     }
@@ -71,7 +71,7 @@ void BM_Threshold(benchmark::State& state) {
     const BitmapRecord& in = GrayInput();
     for (auto _ : state) {
         BitmapRecord out;
-        if (!Threshold(in, 128, out))
+        if (!Threshold(in, {.level = 128}, out))
             state.SkipWithError("Threshold failed");
         benchmark::DoNotOptimize(out.pixels.data());
     }
@@ -82,7 +82,7 @@ BENCHMARK(BM_Threshold)->Unit(benchmark::kMillisecond)->UseRealTime();
 const BitmapRecord& Screened() {
     static const BitmapRecord record = [] {
         BitmapRecord out;
-        Screen(GrayInput(), out, 1.0f, 1.0f, 0.0f, "");
+        Screen(GrayInput(), out, {{1.0f, 1.0f}, 0.0f}, "");
         return out;
     }();
     return record;
@@ -96,7 +96,7 @@ void BM_Mix(benchmark::State& state) {
         state.PauseTiming();
         screened.pixels = Screened().pixels;
         state.ResumeTiming();
-        if (!Mix(in, screened, 42))
+        if (!Mix(in, screened, {.mixWeight = 42}))
             state.SkipWithError("Mix failed");
         benchmark::DoNotOptimize(screened.pixels.data());
     }
@@ -108,7 +108,7 @@ void BM_MixThreshold(benchmark::State& state) {
     const BitmapRecord& in = GrayInput();
     for (auto _ : state) {
         BitmapRecord out;
-        if (!MixThreshold(in, Screened(), 42, 128, out))
+        if (!MixThreshold(in, Screened(), {.level = 128, .mixWeight = 42}, out))
             state.SkipWithError("MixThreshold failed");
         benchmark::DoNotOptimize(out.pixels.data());
     }

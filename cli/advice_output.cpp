@@ -4,6 +4,7 @@
 
 #include "cli/result_writer.h"
 #include "session/core/engraving_advice_text.h"
+#include "session/core/session_advice.h"
 #include "session/core/session_text.h"
 
 namespace halvorn::cli {
@@ -133,22 +134,26 @@ bool ResampleToSize(Session& session, const std::string& subject, const CliOptio
     return true;
 }
 
-void ReportAdvice(const Session& session, int photoWidth, int photoHeight,
-                  const std::string& subject, const CliOptions& o, Console& console) {
-    AdviceInput in =
-        AdviceInputFor(session.WorkingSettings(), session.ImageWidth(), session.ImageHeight());
-    if (photoWidth != in.width || photoHeight != in.height) {
-        in.sourceWidth = photoWidth;
-        in.sourceHeight = photoHeight;
-    }
-    const EngravingAdvice advice(in);
+void ReportAdvice(const Session& session, const std::string& subject, const CliOptions& o,
+                  Console& console, PhotoReport* report) {
+    const EngravingAdvice advice = SessionAdvice(session);
     const SizeUnit unit = ShownUnit(o.size, session.WorkingSettings().units);
     for (const AdviceItem& item : advice.Items()) {
+        // The facts stay in advise and its JSON: a script's results name only what matters.
+        if (item.severity == AdviceSeverity::Info)
+            continue;
         console.Info("advice: " + subject + ": " + AdviceSeverityName(item.severity) + ": " +
                      OneLine(AdviceItemText(advice, item, unit)));
     }
     if (advice.Action())
         console.Info("advice: " + subject + ": " + OneLine(AdviceActionText(advice, unit)));
+    if (report) {
+        report->AddSection("advice", [advice, unit](JsonWriter& json) {
+            json.BeginObject();
+            WriteAdviceJson(json, advice, unit);
+            json.EndObject();
+        });
+    }
 }
 
 std::string AdviceLines(const EngravingAdvice& advice, SizeUnit unit, const CliOptions& o) {

@@ -5,6 +5,7 @@
 #include "cli/cli_options.h"
 #include "cli/console.h"
 #include "cli/json_writer.h"
+#include "cli/photo_report.h"
 #include "session/core/engraving_advice.h"
 #include "session/core/session.h"
 
@@ -19,12 +20,13 @@ namespace halvorn::cli {
 bool ResampleToSize(Session& session, const std::string& subject, const CliOptions& options,
                     Console& console);
 
-/// The advice on the session's working image as a result line per item and one for the
-/// recommendation: "advice: SUBJECT: SEVERITY: TEXT", "advice: SUBJECT: Recommended: ...".
-/// `photoWidth` x `photoHeight`: the photo's pixels as opened, against which an enlargement
-/// by --resize or --size is measured.
-void ReportAdvice(const Session& session, int photoWidth, int photoHeight,
-                  const std::string& subject, const CliOptions& options, Console& console);
+/// The advice on the session's working image (SessionAdvice: an enlargement by --resize or
+/// --size is measured against the photo's own pixels) as a result line per item above info and
+/// one for the recommendation: "advice: SUBJECT: SEVERITY: TEXT" with severity notice or
+/// warning, "advice: SUBJECT: Recommended: ...". With a photo's account (`report`, --json) the
+/// whole advice, every item, is also its section "advice" (as WriteAdviceJson writes it).
+void ReportAdvice(const Session& session, const std::string& subject, const CliOptions& options,
+                  Console& console, PhotoReport* report = nullptr);
 
 /// Every item as "SEVERITY: TEXT" on a line of its own, then the recommendation and the
 /// options of process that carry it out ("process does it with: --size 100mm").

@@ -8,6 +8,8 @@
 #include "cli/field_ranges.h"
 #include "cli/help_text.h"
 #include "engine/parallel.h"
+#include "session/core/session_result.h"
+#include "session/core/session_text.h"
 
 #include "documents/xml_document.h"
 
@@ -19,6 +21,12 @@ namespace halvorn::cli {
 
 int RunCli(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
            bool errIsTerminal, int columns) {
+    // The calibration's commands read their own options.
+    if (!arguments.empty() && (arguments[0] == "card" || arguments[0] == "calibrate")) {
+        Console console(out, err, false, false, columns);
+        return arguments[0] == "card" ? RunCardCommand(arguments, console)
+                                      : RunCalibrateCommand(arguments, console);
+    }
     const ParseOutcome parsed = ParseArguments(arguments);
     if (!parsed.ok) {
         // A photo or session file that does not exist is the first thing to hear about.
@@ -45,10 +53,13 @@ int RunCli(const std::vector<std::string>& arguments, std::ostream& out, std::os
     const bool bar =
         o.progress == ProgressMode::On || (o.progress == ProgressMode::Auto && errIsTerminal);
     Console console(out, err, quiet, bar, columns);
+    console.SetVerbose(o.verbose);
     for (const auto& path : o.imagePaths) {
         if (path && *path == "-")
             console.ResultsToErrorStream();
     }
+    if (o.gcodePath == std::string("-"))
+        console.ResultsToErrorStream();
     switch (o.command) {
         case Command::Help:
             out << HelpText();
@@ -57,9 +68,16 @@ int RunCli(const std::vector<std::string>& arguments, std::ostream& out, std::os
             out << "halvorn-cli " << HALVORN_VERSION << '\n';
             return 0;
         case Command::Process:
-            return RunProcess(o, console);
         case Command::Session:
-            return RunSessionFile(o, console);
+            // Memory that runs out outside a photo's own steps ends the run with the same
+            // message as inside them.
+            try {
+                return o.command == Command::Process ? RunProcess(o, console)
+                                                     : RunSessionFile(o, console);
+            } catch (const std::bad_alloc&) {
+                console.Error({}, SessionText(texts::kOutOfMemory));
+                return 1;
+            }
         case Command::ParamsShow:
             return RunParamsShow(o, console);
         case Command::ParamsFields:

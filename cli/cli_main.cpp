@@ -13,6 +13,7 @@
 
 #include "cli/cli_app.h"
 #include "engine/memory_reuse.h"
+#include "session/core/onnx_runtime.h"
 
 namespace {
 
@@ -34,6 +35,7 @@ int TerminalColumns() {
 
 int main(int argc, char** argv) {
     halvorn::KeepLargeBuffersForReuse();
+    halvorn::onnx::KeepTelemetryOff();  // before any thread runs
     qInstallMessageHandler(DropLibraryMessage);
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     const int status = halvorn::cli::RunCli(arguments, std::cout, std::cerr,

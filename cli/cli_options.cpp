@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <string_view>
 
+#include "cli/gcode_output.h"
 #include "cli/number_text.h"
 #include "cli/option_values.h"
+#include "session/core/build_features.h"
 
 namespace halvorn::cli {
 
@@ -134,6 +136,8 @@ const OptionRule kOptions[] = {
      }},
     {"--remove-background", kProcess, false,
      [](CliOptions& o, std::string_view) {
+         if (!kBackgroundRemovalBuilt)
+             return std::string("--remove-background: this build has no background removal");
          o.removeBackground = true;
          return std::string();
      }},
@@ -223,6 +227,10 @@ const OptionRule kOptions[] = {
          const std::string e = NeedText("--report", v);
          return e.empty() ? SetOnce(o.reportPath, std::string(v), "--report") : e;
      }},
+    {"--gcode", kWriting, true,
+     [](CliOptions& o, std::string_view v) { return ParseGcodePath(o, v); }},
+    {"--gcode-set", kWriting, true,
+     [](CliOptions& o, std::string_view v) { return ParseGcodeSet(o, v); }},
     {"--progress", kWriting, false,
      [](CliOptions& o, std::string_view) {
          if (o.progress == ProgressMode::Quiet)
@@ -234,7 +242,16 @@ const OptionRule kOptions[] = {
      [](CliOptions& o, std::string_view) {
          if (o.progress == ProgressMode::On)
              return std::string("--progress and --quiet exclude each other");
+         if (o.verbose)
+             return std::string("--verbose and --quiet exclude each other");
          o.progress = ProgressMode::Quiet;
+         return std::string();
+     }},
+    {"--verbose", kWriting, false,
+     [](CliOptions& o, std::string_view) {
+         if (o.progress == ProgressMode::Quiet)
+             return std::string("--verbose and --quiet exclude each other");
+         o.verbose = true;
          return std::string();
      }},
     {"--force", kWriting, false,
@@ -242,9 +259,14 @@ const OptionRule kOptions[] = {
          o.force = true;
          return std::string();
      }},
-    {"--json", kParamsShow | kMaterials | kMachines | kAdvise, false,
+    {"--json", kProcess | kParamsShow | kMaterials | kMachines | kAdvise, false,
      [](CliOptions& o, std::string_view) {
          o.json = true;
+         return std::string();
+     }},
+    {"--readout", kProcess, false,
+     [](CliOptions& o, std::string_view) {
+         o.readout = true;
          return std::string();
      }},
     {"--defaults", kMaterials, false,
@@ -253,6 +275,21 @@ const OptionRule kOptions[] = {
          return std::string();
      }},
 };
+
+/// The long option a short one stands for: -q --quiet, -v --verbose, -o --out; empty for
+/// none.
+std::string_view LongForm(char letter) {
+    switch (letter) {
+        case 'q':
+            return "--quiet";
+        case 'v':
+            return "--verbose";
+        case 'o':
+            return "--out";
+        default:
+            return {};
+    }
+}
 
 const OptionRule* FindOption(std::string_view name) {
     for (const OptionRule& rule : kOptions) {
@@ -326,6 +363,8 @@ std::string CheckCombinations(const CliOptions& o) {
         o.imagePaths[static_cast<std::size_t>(ImageKind::Engraved)] == std::string("-")) {
         return "--type: a JPEG file cannot hold the 1-bit engraved image (use png, bmp or tif)";
     }
+    if (o.json && toStream > 0)
+        return "--json: the standard output carries the JSON; write the image to a file";
     if (o.reportPath && *o.reportPath == "-")
         return "--report: the standard output ('-') is for one image; name a file";
     if (n > 1 && (AnyImagePath(o) || o.exportParams || o.saveSession || o.reportPath)) {
@@ -338,11 +377,11 @@ std::string CheckCombinations(const CliOptions& o) {
                "'-', not for a photo from the standard input)";
     }
     if ((o.command == Command::Process || o.command == Command::Session) && !AnyImagePath(o) &&
-        !o.outFolder && !o.exportParams && !o.saveSession && !o.reportPath) {
+        !o.outFolder && !o.exportParams && !o.saveSession && !o.reportPath && !o.gcodePath) {
         return "nothing to write: give --engraved, --grayscale, --simulated, --original, --out, "
-               "--export-params or --report";
+               "--export-params, --report or --gcode";
     }
-    return {};
+    return CheckGcodeCombinations(o);
 }
 
 ParseOutcome Failure(std::string error) {
@@ -394,7 +433,7 @@ ParseOutcome ParseArguments(const std::vector<std::string>& arguments) {
         outcome.ok = true;
         return outcome;
     }
-    if (first == "--version") {
+    if (first == "--version" || first == "-V") {
         o.command = Command::Version;
         outcome.ok = true;
         return outcome;
@@ -431,15 +470,31 @@ ParseOutcome ParseArguments(const std::vector<std::string>& arguments) {
             optionsEnded = true;
             continue;
         }
-        if (argument == "--help" || argument == "-h") {
-            CliOptions help;
-            help.command = Command::Help;
-            outcome.options = help;
+        if (argument == "--help" || argument == "-h" || argument == "--version" ||
+            argument == "-V") {
+            CliOptions shown;
+            shown.command =
+                argument == "--help" || argument == "-h" ? Command::Help : Command::Version;
+            outcome.options = shown;
             outcome.ok = true;
             return outcome;
         }
-        const auto equals = argument.find('=');
-        const std::string name = argument.substr(0, equals);
+        // "--name=VALUE"; a short option "-o" may carry its value as "-oVALUE".
+        std::string name;
+        std::optional<std::string> attached;
+        if (argument[1] != '-') {
+            name = LongForm(argument[1]);
+            const bool takesValue = name == "--out";
+            if (name.empty() || (argument.size() > 2 && !takesValue))
+                return KeepingOptions(outcome, "unknown option '" + argument + "'");
+            if (argument.size() > 2)
+                attached = argument.substr(2);
+        } else {
+            const auto equals = argument.find('=');
+            name = argument.substr(0, equals);
+            if (equals != std::string::npos)
+                attached = argument.substr(equals + 1);
+        }
         const OptionRule* rule = FindOption(name);
         if (!rule)
             return KeepingOptions(outcome, "unknown option '" + name + "'");
@@ -449,14 +504,14 @@ ParseOutcome ParseArguments(const std::vector<std::string>& arguments) {
         }
         std::string value;
         if (rule->takesValue) {
-            if (equals != std::string::npos) {
-                value = argument.substr(equals + 1);
+            if (attached) {
+                value = *attached;
             } else if (i + 1 < arguments.size()) {
                 value = arguments[++i];
             } else {
                 return KeepingOptions(outcome, name + " needs a value");
             }
-        } else if (equals != std::string::npos) {
+        } else if (attached) {
             return KeepingOptions(outcome, name + " takes no value");
         }
         if (std::string error = rule->apply(o, value); !error.empty())

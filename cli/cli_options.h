@@ -85,11 +85,20 @@ struct CliOptions {
     /// standard output ("-"); PNG without it.
     std::optional<std::string> streamType;
     std::optional<std::string> reportPath;  ///< --report: the report page as a PDF file
+    /// --gcode: the raster G-code of the engraved image ("-": the standard output).
+    std::optional<std::string> gcodePath;
+    /// --gcode-set KEY=VALUE in the order given, each known to apply to the G-code settings.
+    std::vector<std::pair<std::string, std::string>> gcodeSettings;
     ProgressMode progress = ProgressMode::Auto;
+    /// --verbose (-v): each step of each photo with its time on the error stream.
+    bool verbose = false;
     bool force = false;
 
+    /// --json: process prints one JSON object per photo on one line; the listings one
+    /// JSON value.
     bool json = false;
     bool defaultsOnly = false;  ///< materials --defaults
+    bool readout = false;       ///< process --readout: how good the engraving will look
 };
 
 struct ParseOutcome {
@@ -99,8 +108,9 @@ struct ParseOutcome {
 };
 
 /// Reads the arguments after the program name. Value options take "--name VALUE" or
-/// "--name=VALUE"; "--" ends the options. Every problem of form or combination is an error
-/// here (exit status 2), before anything is read or written.
+/// "--name=VALUE"; "--" ends the options. The short forms: -h (--help) and -V (--version)
+/// anywhere, -q (--quiet), -v (--verbose), -o DIR or -oDIR (--out). Every problem of form or
+/// combination is an error here (exit status 2), before anything is read or written.
 ParseOutcome ParseArguments(const std::vector<std::string>& arguments);
 
 /// The flips asked for: --no-flip none, --flip-h and --flip-v exactly those given; empty when

@@ -2,6 +2,7 @@
 
 #include "cli/cli_options.h"
 #include "cli/console.h"
+#include "documents/app_settings.h"
 
 #include <string>
 #include <vector>
@@ -31,6 +32,17 @@ int RunMachines(const CliOptions& options, Console& console);
 /// advise PHOTO: the engraving advice for the photo on the machine (--machine --model) at the
 /// size of --size, as text or --json; nothing is processed.
 int RunAdvise(const CliOptions& options, Console& console);
+
+/// card and calibrate (calibration_commands.cpp): their own options, after the command word.
+int RunCardCommand(const std::vector<std::string>& arguments, Console& console);
+int RunCalibrateCommand(const std::vector<std::string>& arguments, Console& console);
+
+struct StartedProgram;
+/// --material [--material-type]: a working entry of the user library, taken as the start-up
+/// takes the current material (its record becomes the parameters). False, reported, when the
+/// library has no such material.
+bool ChooseMaterial(const CliOptions& options, const StartedProgram& program, AppSettings& settings,
+                    Console& console);
 
 }  // namespace halvorn::cli
 

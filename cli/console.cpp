@@ -135,23 +135,36 @@ std::string Subject(const std::string& subject) {
 }  // namespace
 
 void Console::Error(const std::string& subject, const std::string& text) {
+    const std::string line = CutForMessage(OneLine(text), kTextLength);
+    if (log_)
+        log_->errors.push_back({CutForMessage(subject, kSubjectLength), line});
+    bar_.Clear();
+    err_ << "halvorn-cli: " << Subject(subject) << line << '\n';
+    err_.flush();
+}
+
+void Console::Warning(const std::string& subject, const std::string& text) {
+    const std::string line = CutForMessage(OneLine(text), kTextLength);
+    if (log_)
+        log_->warnings.push_back({CutForMessage(subject, kSubjectLength), line});
+    if (quiet_)
+        return;
+    bar_.Clear();
+    err_ << "halvorn-cli: warning: " << Subject(subject) << line << '\n';
+    err_.flush();
+}
+
+void Console::Detail(const std::string& subject, const std::string& text) {
+    if (!verbose_ || quiet_)
+        return;
     bar_.Clear();
     err_ << "halvorn-cli: " << Subject(subject) << CutForMessage(OneLine(text), kTextLength)
          << '\n';
     err_.flush();
 }
 
-void Console::Warning(const std::string& subject, const std::string& text) {
-    if (quiet_)
-        return;
-    bar_.Clear();
-    err_ << "halvorn-cli: warning: " << Subject(subject)
-         << CutForMessage(OneLine(text), kTextLength) << '\n';
-    err_.flush();
-}
-
 void Console::Info(const std::string& line) {
-    if (quiet_)
+    if (quiet_ || dropResults_)
         return;
     bar_.Clear();
     std::ostream& stream = resultsToErr_ ? err_ : out_;

@@ -2,6 +2,7 @@
 
 #include <ostream>
 #include <string>
+#include <vector>
 
 namespace halvorn::cli {
 
@@ -50,6 +51,19 @@ class ProgressBar {
     std::size_t drawn_ = 0;  ///< length of the line on screen, 0 when none is
 };
 
+/// A message as the console wrote it (subject and one-line text, without the program's
+/// prefix).
+struct LoggedMessage {
+    std::string subject;
+    std::string text;
+};
+
+/// The messages of one part of a run (one photo), kept for a machine-readable account.
+struct MessageLog {
+    std::vector<LoggedMessage> errors;
+    std::vector<LoggedMessage> warnings;  ///< kept also when quiet leaves them unprinted
+};
+
 /// Where the program's messages go: results on the output stream, errors and warnings on the
 /// error stream, each "halvorn-cli: SUBJECT: TEXT" on one line (line breaks of the program's
 /// texts become spaces). Quiet leaves only the errors.
@@ -65,6 +79,15 @@ class Console {
     void Info(const std::string& line);
     /// The output stream carries an image: result lines go to the error stream.
     void ResultsToErrorStream() { resultsToErr_ = true; }
+    /// The output stream carries JSON, which holds the results: result lines are not written.
+    void DropResultLines() { dropResults_ = true; }
+    /// Errors and warnings are also added to `log` until LogInto(nullptr).
+    void LogInto(MessageLog* log) { log_ = log; }
+    /// Detail lines are written (--verbose).
+    void SetVerbose(bool verbose) { verbose_ = verbose; }
+    bool Verbose() const { return verbose_; }
+    /// With SetVerbose, "halvorn-cli: SUBJECT: TEXT" on the error stream; otherwise nothing.
+    void Detail(const std::string& subject, const std::string& text);
     ProgressBar& Progress() { return bar_; }
     std::ostream& Out() { return out_; }
 
@@ -73,6 +96,9 @@ class Console {
     std::ostream& err_;
     bool quiet_;
     bool resultsToErr_ = false;
+    bool dropResults_ = false;
+    bool verbose_ = false;
+    MessageLog* log_ = nullptr;
     ProgressBar bar_;
 };
 

@@ -65,6 +65,11 @@ std::string JsonFloat(float value) {
 }
 
 void JsonWriter::NewLine() {
+    if (oneLine_) {
+        if (!text_.empty() && text_.back() == ',')
+            text_ += ' ';
+        return;
+    }
     text_ += '\n';
     text_.append(frames_.size() * 2, ' ');
 }

@@ -13,6 +13,11 @@ namespace halvorn::cli {
 /// unbalanced close) is a programmer error and asserts.
 class JsonWriter {
   public:
+    /// Indented: one value per line. OneLine: the whole text on one line (", " between
+    /// elements), for streams of one object per line.
+    enum class Layout { Indented, OneLine };
+    explicit JsonWriter(Layout layout = Layout::Indented) : oneLine_(layout == Layout::OneLine) {}
+
     void BeginObject();
     void EndObject();
     /// Inline: the elements on one line, "[1, 2, 3]" (for short lists of numbers).
@@ -45,6 +50,7 @@ class JsonWriter {
     std::vector<Frame> frames_;
     std::vector<bool> empty_;  ///< per open container: nothing written into it yet
     bool keyPending_ = false;
+    bool oneLine_ = false;
 };
 
 /// The JSON string literal of `text`, quotes included (the escaping of JsonWriter::String).

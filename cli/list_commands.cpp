@@ -1,3 +1,5 @@
+#include <filesystem>
+
 #include "cli/commands.h"
 #include "cli/json_writer.h"
 #include "cli/program_start.h"
@@ -12,6 +14,12 @@ namespace halvorn::cli {
 
 int RunParamsShow(const CliOptions& o, Console& console) {
     const std::string& file = o.inputs.front();
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(file, error)) {
+        console.Error(file,
+                      std::filesystem::exists(file, error) ? "is not a file" : "no such file");
+        return 1;
+    }
     ProcessParameters params;
     if (!ReadParameterFile(file, params)) {
         console.Error(file, SessionText(texts::kParameterReadFailed));

@@ -10,11 +10,38 @@
 
 namespace halvorn::cli {
 
+namespace {
+
+/// The extensions the image writer knows by their type (ContainerForPath); anything else would
+/// silently become a BMP.
+bool WritableImageExtension(std::string_view path) {
+    const auto slash = path.find_last_of('/');
+    const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+    const auto dot = name.find_last_of('.');
+    if (dot == std::string_view::npos)
+        return false;
+    std::string extension(name.substr(dot + 1));
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    for (const char* known : {"png", "bmp", "tif", "tiff", "jpg", "jpeg"}) {
+        if (extension == known)
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 std::string SetImagePath(CliOptions& o, ImageKind kind, std::string_view value) {
     auto& slot = o.imagePaths[static_cast<std::size_t>(kind)];
     const std::string option = std::string("--") + ImageKindName(kind);
     if (value.empty())
         return option + " needs a file name";
+    if (value != "-" && !WritableImageExtension(value)) {
+        return option + ": '" + std::string(value) +
+               "' names no image type that can be written; end it in .png, .bmp, .tif, .tiff, " +
+               ".jpg or .jpeg";
+    }
     if (kind == ImageKind::Engraved && ContainerForPath(value) == ImageContainer::Jpeg)
         return "--engraved: a JPEG file cannot hold the 1-bit engraved image (use .png, .bmp "
                "or .tif)";

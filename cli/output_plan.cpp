@@ -33,6 +33,7 @@ OutputPlan PlanOutputs(const CliOptions& options, const std::string& imagePath,
     plan.parameters = options.exportParams;
     plan.session = options.saveSession;
     plan.report = options.reportPath;
+    plan.gcode = options.gcodePath;
     return plan;
 }
 
@@ -55,6 +56,8 @@ std::vector<std::string> CheckOutputs(const OutputPlan& plan, const std::set<std
         paths.push_back(*plan.session);
     if (plan.report)
         paths.push_back(*plan.report);
+    if (plan.gcode)
+        paths.push_back(*plan.gcode);
 
     std::vector<std::string> problems;
     std::set<std::string> planned;
@@ -69,6 +72,10 @@ std::vector<std::string> CheckOutputs(const OutputPlan& plan, const std::set<std
             problems.push_back(path + ": would be written twice by this run");
         } else if (std::filesystem::is_directory(canonical, error)) {
             problems.push_back(path + ": is a folder");
+        } else if (const auto status = std::filesystem::status(canonical, error);
+                   std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
+            // A device or a pipe is never replaced, also with --force.
+            problems.push_back(path + ": is not a regular file");
         } else if (!force &&
                    std::filesystem::exists(std::filesystem::symlink_status(path, error))) {
             problems.push_back(path + ": exists (give --force to overwrite it)");

@@ -22,6 +22,7 @@ struct OutputPlan {
     std::optional<std::string> parameters;  ///< --export-params
     std::optional<std::string> session;     ///< --save-session
     std::optional<std::string> report;      ///< --report
+    std::optional<std::string> gcode;       ///< --gcode
 };
 
 /// The images of one photo: first the explicit --engraved, --grayscale, --simulated and
@@ -40,7 +41,9 @@ std::string CanonicalPath(const std::string& path);
 /// Why the planned files may not be written, one text per refused path ("PATH: reason"):
 /// the path is one of `inputs` (canonical paths of every file the run reads), an output
 /// already written in this run (`written`, canonical), planned twice for this photo, a
-/// folder, or an existing file while `force` is off. Empty: everything may be written.
+/// folder, anything else but a regular file (a device, a pipe: also with `force`; a link is
+/// judged by what it names), or an existing file while `force` is off. Empty: everything may be
+/// written.
 std::vector<std::string> CheckOutputs(const OutputPlan& plan, const std::set<std::string>& inputs,
                                       const std::set<std::string>& written, bool force);
 

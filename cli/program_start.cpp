@@ -3,6 +3,8 @@
 #include "documents/app_folders.h"
 #include "documents/initialise_settings.h"
 #include "documents/localisation/text_by_number.h"
+#include "documents/preferences_file.h"
+#include "session/core/session_text.h"
 
 namespace halvorn::cli {
 
@@ -29,6 +31,10 @@ bool StartProgram(StartedProgram& program, Console& console) {
     if (!started.ok) {
         console.Error(started.caption, started.message);
         return false;
+    }
+    if (started.preferencesUnreadable) {
+        console.Warning(PreferencesPath(program.settings),
+                        SessionText(static_cast<int>(kPreferencesUnreadableText)));
     }
     if (!program.tempFolder.Start(program.settings)) {
         console.Error(TempFolderPath(program.settings),

@@ -58,9 +58,11 @@ class OffscreenGui {
 
 std::string WriteReport(const Session& session, const std::string& path) {
     const OffscreenGui gui;
-    QString error;
-    if (!ExportReportPdf(session, QString::fromStdString(path), &error))
-        return error.isEmpty() ? std::string("the PDF could not be written") : error.toStdString();
+    const ImagingResult written = ExportReportPdf(session, QString::fromStdString(path));
+    if (written.error == ImagingError::NotRegularFile)
+        return "is not a regular file";
+    if (!written)
+        return written.systemReason.empty() ? written.reason : written.systemReason;
     return {};
 }
 

@@ -5,6 +5,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include "cli/gcode_output.h"
+#include "cli/number_text.h"
+#include "cli/readout_line.h"
 #include "cli/report_output.h"
 #include "engine/imaging/imaging.h"
 #include "session/core/session_text.h"
@@ -73,6 +76,27 @@ bool ReadableBmp(const std::string& path) {
            (bits == 1 || bits == 4 || bits == 8 || bits == 24 || bits == 32);
 }
 
+/// The settings of the final process, for --verbose.
+std::string ProcessedText(const ProcessedFacts& p) {
+    return p.materialType + " / " + p.material + ", " + p.machineMake + " / " + p.machineModel +
+           " at " + std::to_string(p.machineDpi) + " dpi, image " + FormatFloat(p.imageDpi) +
+           " dpi, " + std::to_string(p.width) + " x " + std::to_string(p.height) + " pixels";
+}
+
+/// A file of the run is complete: kept as written, reported, and recorded in the photo's
+/// account with the time since the previous step.
+void Wrote(const std::string& kind, const std::string& path, bool isImage, RunState& state,
+           Console& console) {
+    state.written.insert(CanonicalPath(path));
+    console.Info("wrote " + path);
+    if (state.report) {
+        WrittenFile file = DescribeWrittenFile(kind, path, isImage);
+        file.seconds = EndStep(*state.report, console, "save",
+                               path + ", " + std::to_string(file.bytes) + " bytes");
+        state.report->outputs.push_back(std::move(file));
+    }
+}
+
 }  // namespace
 
 void WarnAboutMaterialPicture(const AppSettings& settings, const std::string& applicationFolder,
@@ -82,8 +106,8 @@ void WarnAboutMaterialPicture(const AppSettings& settings, const std::string& ap
         m.imageType != 0 || m.image.empty()) {
         return;
     }
-    const std::string path = MaterialFolderPath(applicationFolder, settings) + m.image;
     std::error_code error;
+    const std::string path = MaterialPicturePath(applicationFolder, settings, m.image);
     if (!std::filesystem::is_regular_file(path, error)) {
         console.Warning(path,
                         "the material picture is missing; the simulation uses a neutral "
@@ -104,7 +128,7 @@ std::string ResultText(const SessionResult& result, const std::string& fallback)
 std::string ResolutionWarningText(const ResolutionCheck& check, bool storedInFile) {
     return "image " + std::to_string(check.imageDpi) + " dpi" +
            (storedInFile ? "" : " (none stored in the file)") + " vs machine " +
-           std::to_string(check.machineDpi) + " dpi; use --dpi or --resize";
+           std::to_string(check.machineDpi) + " dpi; use --size, --dpi or --resize";
 }
 
 bool AcceptOutputs(const OutputPlan& plan, bool force, const RunState& state, Console& console) {
@@ -136,7 +160,8 @@ PreviewDemand DemandOf(const CliOptions& options) {
         }
         return asked;
     };
-    return PreviewDemand{false, wanted(ImageKind::Simulated), wanted(ImageKind::Original)};
+    return PreviewDemand{false, wanted(ImageKind::Simulated) || options.readout,
+                         wanted(ImageKind::Original)};
 }
 
 void ShowProgress(Session& session, Console& console) {
@@ -155,16 +180,35 @@ bool FinishAndWrite(Session& session, const OutputPlan& plan, const CliOptions& 
     }
 
     console.Progress().Phase(30, 70, name + ": final process");
-    if (const SessionResult processed = session.FinalProcess(); !processed) {
+    const SessionResult processed = session.FinalProcess();
+    if (state.report) {
+        state.report->processed = DescribeSession(session);
+        EndStep(*state.report, console, "finalProcess",
+                processed ? ProcessedText(state.report->processed) : std::string());
+    }
+    if (!processed) {
         console.Error(subject, ResultText(processed, "the final process failed"));
         return false;
+    }
+
+    if (options.readout && session.HasImageOf(ImageKind::Simulated)) {
+        console.Progress().Clear();
+        if (const std::optional<QualityReadout> readout = SessionReadout(session)) {
+            // Kept with the images it describes, so that the report page shows it too.
+            session.SetReadout(session.PreviewSerial(), *readout);
+            console.Info(ReadoutText(*readout, subject));
+            if (state.report) {
+                state.report->AddSection(
+                    "quality", [r = *readout](JsonWriter& json) { WriteReadoutJson(json, r); });
+            }
+        }
     }
 
     bool ok = true;
     const Flips flips = FlipsFor(session, options);
     // The saving of the images (their encoding the longest part) fills the rest of the bar.
     const int count = static_cast<int>(plan.images.size()) + (plan.parameters ? 1 : 0) +
-                      (plan.session ? 1 : 0) + (plan.report ? 1 : 0);
+                      (plan.session ? 1 : 0) + (plan.report ? 1 : 0) + (plan.gcode ? 1 : 0);
     int done = 0;
     auto nextPart = [&](const std::string& label) {
         console.Progress().Phase(70 + 30 * done / count, 70 + 30 * (done + 1) / count, label);
@@ -188,8 +232,17 @@ bool FinishAndWrite(Session& session, const OutputPlan& plan, const CliOptions& 
             ok = false;
             continue;
         }
-        state.written.insert(CanonicalPath(image.path));
-        console.Info("wrote " + image.path);
+        Wrote(ImageKindName(image.kind), image.path, true, state, console);
+    }
+    if (plan.gcode) {
+        if (!ImageExists(session, ImageKind::Engraved)) {
+            console.Warning(*plan.gcode, "not written: this run made no engraved image");
+        } else {
+            nextPart(name + ": writing the G-code");
+            ok = WriteGcodeOutput(session, *plan.gcode, options, flips.horizontal, flips.vertical,
+                                  state, console) &&
+                 ok;
+        }
     }
     if (plan.parameters) {
         nextPart(name + ": saving parameters");
@@ -198,8 +251,7 @@ bool FinishAndWrite(Session& session, const OutputPlan& plan, const CliOptions& 
             console.Error(*plan.parameters, ResultText(exported, "could not be written"));
             ok = false;
         } else {
-            state.written.insert(CanonicalPath(*plan.parameters));
-            console.Info("wrote " + *plan.parameters);
+            Wrote("parameters", *plan.parameters, false, state, console);
         }
     }
     if (plan.session) {
@@ -209,8 +261,7 @@ bool FinishAndWrite(Session& session, const OutputPlan& plan, const CliOptions& 
             console.Error(*plan.session, ResultText(saved, "could not be written"));
             ok = false;
         } else {
-            state.written.insert(CanonicalPath(*plan.session));
-            console.Info("wrote " + *plan.session);
+            Wrote("session", *plan.session, false, state, console);
         }
     }
     if (plan.report) {
@@ -219,8 +270,7 @@ bool FinishAndWrite(Session& session, const OutputPlan& plan, const CliOptions& 
             console.Error(*plan.report, "could not be written: " + error);
             ok = false;
         } else {
-            state.written.insert(CanonicalPath(*plan.report));
-            console.Info("wrote " + *plan.report);
+            Wrote("report", *plan.report, false, state, console);
         }
     }
     console.Progress().Done();

@@ -6,6 +6,7 @@
 #include "cli/cli_options.h"
 #include "cli/console.h"
 #include "cli/output_plan.h"
+#include "cli/photo_report.h"
 #include "session/core/session.h"
 
 namespace halvorn::cli {
@@ -14,6 +15,9 @@ namespace halvorn::cli {
 struct RunState {
     std::set<std::string> inputs;
     std::set<std::string> written;
+    /// The account of the photo being processed (--json), null without one: each written file
+    /// and the time of each step go into it.
+    PhotoReport* report = nullptr;
 };
 
 /// Warns when the simulation is to draw on the material's picture and the picture is missing or
@@ -26,7 +30,7 @@ void WarnAboutMaterialPicture(const AppSettings& settings, const std::string& ap
 std::string ResultText(const SessionResult& result, const std::string& fallback);
 
 /// The resolution warning on one short line (the window's dialog carries the full text):
-/// "image 96 dpi (none stored in the file) vs machine 500 dpi; use --dpi or --resize", the
+/// "image 96 dpi (none stored in the file) vs machine 500 dpi; use --size, --dpi or --resize", the
 /// parenthesis only when `storedInFile` is false.
 std::string ResolutionWarningText(const ResolutionCheck& check, bool storedInFile);
 

@@ -1,10 +1,12 @@
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string_view>
 
 #include <pugixml.hpp>
 
 #include "cli/commands.h"
+#include "cli/photo_report.h"
 #include "cli/program_start.h"
 #include "cli/result_writer.h"
 #include "documents/message_value.h"
@@ -57,21 +59,31 @@ int RunSessionFile(const CliOptions& o, Console& console) {
     ShowProgress(session, console);
     console.Progress().Start(std::filesystem::path(file).filename().string() + ": loading");
     console.Progress().Phase(0, 30);
+    // --verbose: the steps of the run with their times.
+    std::optional<PhotoReport> report;
+    if (o.verbose) {
+        report.emplace(file);
+        report->Start();
+    }
     const SessionResult loaded =
         session.LoadSession(file, program.MachineLibrary(), program.MaterialLibrary());
+    if (report)
+        EndStep(*report, console, "load");
     if (!loaded) {
         console.Error(file, ResultText(loaded, "cannot be read"));
         return 1;
     }
     ReloadThroughPanel(session);
     if (!session.HasImage()) {
-        console.Error(file, session.ImagePath().empty() ? "the session's photograph is missing"
-                                                        : CutForMessage(session.ImagePath()) +
-                                                              " cannot be read as an image");
+        // A stored photograph that cannot be read comes back as the load's message.
+        console.Error(file, loaded.message.text == texts::kCannotReadImage
+                                ? loaded.message.detail + " cannot be read as an image"
+                                : std::string("the session's photograph is missing"));
         return 1;
     }
     WarnAboutMaterialPicture(session.WorkingSettings(), program.folders.applicationFolder, console);
     RunState state;
+    state.report = report ? &*report : nullptr;
     state.inputs.insert(CanonicalPath(file));
     state.inputs.insert(CanonicalPath(session.ImagePath()));
     const OutputPlan plan = PlanOutputs(o, session.ImagePath(), session.WorkingSettings());

@@ -3,7 +3,7 @@
 # PREFIX/bin/                 halvorn, halvorn-cli
 # PREFIX/share/halvorn/       the application folder: languages.xml, the language libraries,
 #                             the material and machine libraries, MATERIAL/, the model,
-#                             the third-party notices
+#                             the third-party notices, the guide (help/LANGUAGE/)
 # PREFIX/LIBDIR/halvorn/      the background-removal runtime library (loaded on demand;
 #                             LIBDIR is lib/x86_64-linux-gnu for the Debian package)
 # PREFIX/share/...            desktop file, metainfo, MIME types, icons, man pages, completion
@@ -31,6 +31,7 @@ install(DIRECTORY ${HALVORN_STAGE_DIR}/
         PATTERN "*.mch"
         PATTERN "*.BMP"
         PATTERN "*.bmp"
+        PATTERN "*.html"
         PATTERN "UserData" EXCLUDE
         PATTERN "TEMP" EXCLUDE)
 # The background-removal model, runtime and notices are installed with their staging
@@ -38,7 +39,8 @@ install(DIRECTORY ${HALVORN_STAGE_DIR}/
 install(FILES ${HALVORN_DESKTOP_DIR}/halvorn.lintian-overrides
     DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME halvorn)
 
-# Desktop integration.
+# Desktop integration. The metainfo's release is the project's version.
+set(HALVORN_VERSION ${PROJECT_VERSION})
 configure_file(${HALVORN_DESKTOP_DIR}/${HALVORN_DESKTOP_ID}.metainfo.xml
     ${CMAKE_BINARY_DIR}/desktop/${HALVORN_DESKTOP_ID}.metainfo.xml @ONLY)
 install(FILES ${HALVORN_DESKTOP_DIR}/${HALVORN_DESKTOP_ID}.desktop
@@ -90,7 +92,21 @@ add_custom_command(OUTPUT ${changelog}
     COMMAND sh -c "gzip -9 -n -c '${HALVORN_DESKTOP_DIR}/changelog' > '${changelog}'"
     DEPENDS ${HALVORN_DESKTOP_DIR}/changelog VERBATIM)
 add_custom_target(halvorn_changelog ALL DEPENDS ${changelog})
-install(FILES ${HALVORN_DESKTOP_DIR}/copyright ${changelog}
+# The copyright file names the background-removal files by their paths in the package.
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+string(REGEX REPLACE "^/" "" halvorn_package_prefix "${CPACK_PACKAGING_INSTALL_PREFIX}")
+file(READ ${HALVORN_DESKTOP_DIR}/copyright halvorn_copyright)
+if(HALVORN_BACKGROUND_REMOVAL)
+    set(HALVORN_COPYRIGHT_MODEL ${halvorn_package_prefix}/${CMAKE_INSTALL_DATADIR}/halvorn/u2net.onnx)
+    set(HALVORN_COPYRIGHT_RUNTIME
+        ${halvorn_package_prefix}/${CMAKE_INSTALL_LIBDIR}/halvorn/libonnxruntime.so.1)
+    configure_file(${HALVORN_DESKTOP_DIR}/copyright-background-removal.in
+        ${CMAKE_BINARY_DIR}/doc/copyright-background-removal @ONLY)
+    file(READ ${CMAKE_BINARY_DIR}/doc/copyright-background-removal halvorn_copyright_more)
+    string(APPEND halvorn_copyright "${halvorn_copyright_more}")
+endif()
+file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/doc/copyright CONTENT "${halvorn_copyright}" @ONLY)
+install(FILES ${CMAKE_BINARY_DIR}/doc/copyright ${changelog}
     DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/halvorn)
 
 # The Debian package: cpack -G DEB in the build folder (or scripts/package).
@@ -107,18 +123,35 @@ bitmap, a one-page report, sessions and parameter files.
 
 The package holds the desktop program halvorn and the command-line engraver
 halvorn-cli.")
+if(NOT HALVORN_BACKGROUND_REMOVAL)
+    string(APPEND CPACK_DEBIAN_PACKAGE_DESCRIPTION "
+
+This build leaves out background removal (the command Remove Simple
+Background): it carries neither the neural-network runtime nor the model it
+needs.")
+endif()
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_GENERATOR DEB)
-set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://halvorn.org/")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation2, qt6-image-formats-plugins, libqt6svg6")
+# What the programs load without linking it: the report's font, Qt's image plug-ins (TIFF,
+# WebP) and libheif (HEIC, AVIF; with its decoders on Debian 12). The libraries they link
+# (libqt6svg6 among them) come from dpkg-shlibdeps.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation2, qt6-image-formats-plugins, libheif1 (>= 1.15)")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-dejavu-core")
 # The background-removal runtime is private to the program and loaded on demand.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${CMAKE_INSTALL_FULL_LIBDIR}/halvorn)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+# A package with background removal needs its runtime and model, which the build fetches: a
+# build without network refuses to make one rather than leave the feature out silently.
+if(HALVORN_BACKGROUND_REMOVAL)
+    set(HALVORN_PACKAGE_NEEDS ${HALVORN_STAGE_DIR}/libonnxruntime.so.1 ${HALVORN_STAGE_DIR}/u2net.onnx)
+    configure_file(${PROJECT_SOURCE_DIR}/cmake/CheckPackageFiles.cmake.in
+        ${CMAKE_BINARY_DIR}/CheckPackageFiles.cmake @ONLY)
+    set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_BINARY_DIR}/CheckPackageFiles.cmake)
+endif()
 include(CPack)

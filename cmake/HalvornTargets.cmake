@@ -27,9 +27,18 @@ function(halvorn_library name)
     target_link_libraries(${name} PUBLIC halvorn_options ${ARG_PUBLIC_LINKS} PRIVATE ${ARG_PRIVATE_LINKS})
 endfunction()
 
-# halvorn_test(NAME SOURCES... LINKS ...): one GoogleTest program, its cases discovered by ctest.
+# Test programs that load Qt's image plug-ins (every program that decodes a JPEG or TIFF, or
+# asks Qt which format some bytes are in): in a sanitizer build the leak checker's scan of the
+# threads' dynamic TLS at exit can crash in them once the plug-ins are unloaded, which ends a
+# run with a failure by chance (about one run in five on two cores). They are run without the
+# leak check (set as a test property, so that any ctest run gets it); their memory errors are
+# still found, and the same code's leaks are checked by the programs that load no plug-in.
+set(HALVORN_IMAGE_PLUGIN_TEST_ENVIRONMENT "LSAN_OPTIONS=detect_leaks=0")
+
+# halvorn_test(NAME SOURCES... LINKS ... [IMAGE_PLUGINS]): one GoogleTest program, its cases
+# discovered by ctest. IMAGE_PLUGINS: the program loads Qt's image plug-ins (see above).
 function(halvorn_test name)
-    cmake_parse_arguments(ARG "" "" "SOURCES;LINKS;ENVIRONMENT" ${ARGN})
+    cmake_parse_arguments(ARG "IMAGE_PLUGINS" "" "SOURCES;LINKS;ENVIRONMENT" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE halvorn_options GTest::gtest GTest::gtest_main ${ARG_LINKS})
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
@@ -40,13 +49,21 @@ function(halvorn_test name)
     # list-valued ENVIRONMENT property would not survive the hand-over to the discovery.
     set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR
         "${CMAKE_COMMAND};-E;env;QT_QPA_PLATFORM=offscreen;${ARG_ENVIRONMENT}")
-    gtest_discover_tests(${name} TEST_PREFIX "${name}." DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES)
+    if(ARG_IMAGE_PLUGINS)
+        gtest_discover_tests(${name} TEST_PREFIX "${name}." DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
+            PROPERTIES ENVIRONMENT "${HALVORN_IMAGE_PLUGIN_TEST_ENVIRONMENT}")
+    else()
+        gtest_discover_tests(${name} TEST_PREFIX "${name}." DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES)
+    endif()
 endfunction()
 
-# halvorn_qt_test(NAME SOURCES... LINKS ... [ENVIRONMENT ...]): one Qt Test program run by ctest
-# on the offscreen platform (a 1920 x 1080 screen at 96 dpi).
+# halvorn_qt_test(NAME SOURCES... LINKS ... [ENVIRONMENT ...] [IMAGE_PLUGINS]): one Qt Test
+# program run by ctest on the offscreen platform (a 1920 x 1080 screen at 96 dpi).
 function(halvorn_qt_test name)
-    cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LINKS;ENVIRONMENT" ${ARGN})
+    cmake_parse_arguments(ARG "IMAGE_PLUGINS" "TIMEOUT" "SOURCES;LINKS;ENVIRONMENT" ${ARGN})
+    if(ARG_IMAGE_PLUGINS)
+        list(APPEND ARG_ENVIRONMENT ${HALVORN_IMAGE_PLUGIN_TEST_ENVIRONMENT})
+    endif()
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE halvorn_options Qt6::Test ${ARG_LINKS})
     set_target_properties(${name} PROPERTIES AUTOMOC ON

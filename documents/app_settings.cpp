@@ -2,6 +2,8 @@
 
 #include <tuple>
 
+#include "engine/pipeline_settings.h"
+
 namespace halvorn {
 
 bool AppSettings::operator==(const AppSettings& other) const {
@@ -28,6 +30,12 @@ std::string TempFolderPath(const AppSettings& settings) {
 
 std::string MaterialFolderPath(const std::string& applicationFolder, const AppSettings& settings) {
     return applicationFolder + settings.materialFolder;
+}
+
+std::string MaterialPicturePath(const std::string& applicationFolder, const AppSettings& settings,
+                                const std::string& picture) {
+    return FindMaterialPicture(applicationFolder, settings.dataFolder, settings.materialFolder,
+                               picture);
 }
 
 }  // namespace halvorn

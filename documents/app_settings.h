@@ -60,4 +60,9 @@ std::string TempFolderPath(const AppSettings& settings);
 /// The material picture folder: applicationFolder + materialFolder.
 std::string MaterialFolderPath(const std::string& applicationFolder, const AppSettings& settings);
 
+/// The picture file `picture` of a material with these settings (FindMaterialPicture): the
+/// user's own in dataFolder + materialFolder when it exists, else the application's.
+std::string MaterialPicturePath(const std::string& applicationFolder, const AppSettings& settings,
+                                const std::string& picture);
+
 }  // namespace halvorn

@@ -7,6 +7,7 @@
 #include <array>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <random>
@@ -16,6 +17,8 @@ namespace halvorn {
 namespace {
 
 constexpr std::size_t kMaxNameBytes = 255;
+/// Bytes written before their writeback to the device is started.
+constexpr std::uint64_t kWritebackBytes = std::uint64_t{8} << 20;
 constexpr int kNameAttempts = 16;
 
 std::string RandomHex(std::size_t digits) {
@@ -83,19 +86,50 @@ void SyncFolder(const std::filesystem::path& folder) {
 
 }  // namespace
 
-bool WriteFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes) {
+std::string WriteFailure::Text() const {
+    if (notRegularFile)
+        return "not a regular file";
+    return systemError != 0 ? std::string(std::strerror(systemError)) : std::string();
+}
+
+bool WriteFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes,
+                         WriteFailure* failure) {
+    AtomicFileWriter writer;
+    const bool written = writer.Open(path) && writer.Write(bytes) && writer.Commit();
+    if (failure != nullptr)
+        *failure = written ? WriteFailure{} : writer.Failure();
+    return written;
+}
+
+bool AtomicFileWriter::Fail(int error) {
+    failure_.systemError = error;
+    return false;
+}
+
+AtomicFileWriter::~AtomicFileWriter() {
+    Discard();
+}
+
+bool AtomicFileWriter::Open(const std::string& path) {
+    Discard();
+    failed_ = false;
+    failure_ = {};
     if (path.empty())
-        return false;
+        return Fail(ENOENT);
     const auto target = ResolveTarget(std::filesystem::path(path));
-    if (!target || target->filename().empty())
-        return false;
+    if (!target)
+        return Fail(ELOOP);
+    if (target->filename().empty())
+        return Fail(EISDIR);
 
     struct stat existing {};
     const bool exists = ::stat(target->c_str(), &existing) == 0;
-    if (exists && !S_ISREG(existing.st_mode))
+    if (exists && !S_ISREG(existing.st_mode)) {
+        failure_.notRegularFile = true;
         return false;
+    }
     if (!exists && errno != ENOENT)
-        return false;
+        return Fail(errno);
 
     std::filesystem::path temporary;
     int fd = -1;
@@ -103,24 +137,66 @@ bool WriteFileAtomically(const std::string& path, std::span<const std::uint8_t> 
         temporary = TemporaryName(*target);
         fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EEXIST)
-            return false;
+            return Fail(errno);
     }
     if (fd < 0)
-        return false;
-
-    bool ok = true;
+        return Fail(EEXIST);
     if (exists)
         ::fchmod(fd, existing.st_mode & 07777);  // keeping the bits is a courtesy
-    ok = WriteAll(fd, bytes);
-    ok = ok && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    ok = ok && std::rename(temporary.c_str(), target->c_str()) == 0;
-    if (!ok) {
-        ::unlink(temporary.c_str());
+    fd_ = fd;
+    written_ = started_ = 0;
+    target_ = *target;
+    temporary_ = temporary;
+    return true;
+}
+
+bool AtomicFileWriter::Write(std::span<const std::uint8_t> bytes) {
+    if (fd_ < 0 || failed_)
+        return false;
+    errno = 0;
+    if (!WriteAll(fd_, bytes)) {
+        failed_ = true;
+        return Fail(errno != 0 ? errno : EIO);
+    }
+    // A large file goes to the device while the rest is still being made, so that the sync of
+    // the commit has little left to wait for. Only a start: no error is taken from it.
+    written_ += bytes.size();
+    if (written_ - started_ >= kWritebackBytes) {
+        ::sync_file_range(fd_, static_cast<off_t>(started_),
+                          static_cast<off_t>(written_ - started_), SYNC_FILE_RANGE_WRITE);
+        started_ = written_;
+    }
+    return true;
+}
+
+bool AtomicFileWriter::Commit() {
+    if (fd_ < 0)
+        return false;
+    int error = 0;
+    if (!failed_ && ::fsync(fd_) != 0)
+        error = errno;
+    if (::close(fd_) != 0 && error == 0)
+        error = errno;
+    fd_ = -1;
+    if (!failed_ && error == 0 && std::rename(temporary_.c_str(), target_.c_str()) != 0)
+        error = errno;
+    if (failed_ || error != 0) {
+        ::unlink(temporary_.c_str());
+        if (!failed_)
+            Fail(error);
+        failed_ = true;
         return false;
     }
-    SyncFolder(target->parent_path());
+    SyncFolder(target_.parent_path());
     return true;
+}
+
+void AtomicFileWriter::Discard() {
+    if (fd_ < 0)
+        return;
+    ::close(fd_);
+    fd_ = -1;
+    ::unlink(temporary_.c_str());
 }
 
 }  // namespace halvorn

@@ -81,14 +81,19 @@ InitialiseResult InitialiseSettings(AppSettings& settings, const std::string& ba
     std::error_code ignored;
     std::filesystem::create_directories(folders.userDataFolder, ignored);
     settings.dataFolder = folders.userDataFolder;
-    EnsureUserLibraries(baseName, folders);
+    const std::vector<LibraryCopyFailure> copyFailures = EnsureUserLibraries(baseName, folders);
 
     const std::string materials =
         LibraryPath(folders.userDataFolder, baseName, kMaterialLibraryExtension);
     const std::string machines =
         LibraryPath(folders.userDataFolder, baseName, kMachineLibraryExtension);
 
-    result.preferencesRead = ReadPreferences(PreferencesPath(settings), settings);
+    const std::string preferences = PreferencesPath(settings);
+    result.preferencesRead = ReadPreferences(preferences, settings);
+    std::error_code error;
+    result.preferencesUnreadable =
+        !result.preferencesRead &&
+        std::filesystem::exists(std::filesystem::symlink_status(preferences, error));
     settings.dataFolder = folders.userDataFolder;
     if (result.preferencesRead) {
         RefreshFromLibraries(settings, materials, machines);
@@ -96,12 +101,20 @@ InitialiseResult InitialiseSettings(AppSettings& settings, const std::string& ba
         result.machineMissing = !ChooseFirstMachine(settings, machines);
         result.materialMissing = !ChooseFirstMaterial(settings, materials);
         if (result.materialMissing || result.machineMissing) {
+            result.caption = StartupText(kMissingFilesCaption);
+            // Nothing is missing when the shipped libraries are there but could not be
+            // copied: the message says so, with the system's reason.
+            if (!copyFailures.empty()) {
+                result.message = StartupText(kLibrariesNotCopiedText);
+                for (const LibraryCopyFailure& copy : copyFailures)
+                    result.message += copy.target + ": " + copy.failure.Text() + "\n";
+                return result;
+            }
             result.message = StartupText(kMissingFilesText);
             if (result.materialMissing)
                 result.message += baseName + std::string(kMaterialLibraryExtension) + "\n";
             if (result.machineMissing)
                 result.message += baseName + std::string(kMachineLibraryExtension) + "\n";
-            result.caption = StartupText(kMissingFilesCaption);
             return result;
         }
     }

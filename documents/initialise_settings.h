@@ -11,16 +11,27 @@ namespace halvorn {
 /// Text numbers of the missing-files message shown when the program cannot start.
 inline constexpr std::uint32_t kMissingFilesText = 40747;
 inline constexpr std::uint32_t kMissingFilesCaption = 40748;
+/// The libraries could not be copied into the user's folder (first start on a full disk).
+inline constexpr std::uint32_t kLibrariesNotCopiedText = 41004;
+/// The warning (text, caption) about a preferences file that exists but cannot be read.
+inline constexpr std::uint32_t kPreferencesUnreadableText = 41005;
+inline constexpr std::uint32_t kPreferencesUnreadableCaption = 41006;
 
 /// The outcome of the start-up steps.
 struct InitialiseResult {
     bool ok = false;               ///< false: the program must not start
     bool preferencesRead = false;  ///< prefs.bin was read (not a first start)
+    /// prefs.bin is there but could not be read (damaged, or no preferences document): the
+    /// start went on as a first start, and the file is left as it is until the preferences
+    /// are written again. The programs warn about it once (text 41005, caption 41006).
+    bool preferencesUnreadable = false;
     bool materialMissing = false;  ///< first start found no material
     bool machineMissing = false;   ///< first start found no machine
     /// When !ok: text 40747 followed by the line baseName + ".mtl\n" when the material was
-    /// missing, then baseName + ".mch\n" when the machine was. The caller shows it with
-    /// `caption` (text 40748), an error icon and no owner window. Empty when ok.
+    /// missing, then baseName + ".mch\n" when the machine was; or, when a library was missing
+    /// because it could not be copied into the user's folder, text 41004 followed by one line
+    /// per failed copy, its path and the system's reason. The caller shows it with `caption`
+    /// (text 40748), an error icon and no owner window. Empty when ok.
     std::string message;
     std::string caption;
 };

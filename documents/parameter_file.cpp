@@ -37,12 +37,13 @@ bool HasLegacyMarker(const std::vector<std::uint8_t>& prefix) {
 
 }  // namespace
 
-bool WriteParameterFile(const std::string& path, const ProcessParameters& params) {
+bool WriteParameterFile(const std::string& path, const ProcessParameters& params,
+                        WriteFailure* failure) {
     pugi::xml_document doc = NewXmlDocument();
     pugi::xml_node root = AddElement(doc, doc, kRootElement);
     SetAttribute(root, "VERSION", kDocumentVersion);
     AddTextElement(doc, root, kParametersElement, EncodeParameterBlock(params));
-    return WriteXmlFile(doc, path);
+    return WriteXmlFile(doc, path, failure);
 }
 
 bool ReadParameterFile(const std::string& path, ProcessParameters& params) {

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "documents/atomic_file.h"
 #include "engine/process_parameters.h"
 
 namespace halvorn {
@@ -11,8 +12,9 @@ namespace halvorn {
 // versions wrote a binary form: a nine-character marker, then the 463 bytes of the record.
 
 /// Writes the current form to `path`; true when the whole file was written. On false an
-/// existing file is left as it was.
-bool WriteParameterFile(const std::string& path, const ProcessParameters& params);
+/// existing file is left as it was and `failure` (when given) says why.
+bool WriteParameterFile(const std::string& path, const ProcessParameters& params,
+                        WriteFailure* failure = nullptr);
 
 /// Reads either form into `params`; true when a whole record was read. On false `params` is
 /// left exactly as it was.

@@ -192,4 +192,17 @@ bool AddRecentFile(AppSettings& settings, const std::string& path,
     return written;
 }
 
+bool RemoveRecentFile(AppSettings& settings, const std::string& path,
+                      const RecentFilesChanged& changed) {
+    auto& files = settings.recentFiles;
+    const auto kept = std::remove(files.begin(), files.end(), path);
+    if (kept == files.end())
+        return false;
+    files.erase(kept, files.end());
+    WritePreferences(PreferencesPath(settings), settings);
+    if (changed)
+        changed(settings);
+    return true;
+}
+
 }  // namespace halvorn

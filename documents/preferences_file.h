@@ -45,4 +45,10 @@ using RecentFilesChanged = std::function<void(const AppSettings&)>;
 bool AddRecentFile(AppSettings& settings, const std::string& path,
                    const RecentFilesChanged& changed = {});
 
+/// Takes every entry equal to `path` (same bytes) out of settings.recentFiles. When one was
+/// there, writes the preferences and calls `changed` when set; otherwise changes and writes
+/// nothing. Returns whether an entry was taken out.
+bool RemoveRecentFile(AppSettings& settings, const std::string& path,
+                      const RecentFilesChanged& changed = {});
+
 }  // namespace halvorn

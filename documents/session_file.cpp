@@ -68,7 +68,8 @@ void ReadLayout(pugi::xml_node element, SessionLayout& layout) {
 
 bool WriteSessionFile(const std::string& path, const std::string& imagePath,
                       std::int32_t imageWidth, std::int32_t imageHeight,
-                      const AppSettings& workingSettings, const SessionLayout& layout) {
+                      const AppSettings& workingSettings, const SessionLayout& layout,
+                      WriteFailure* failure) {
     pugi::xml_document doc = NewXmlDocument();
     const pugi::xml_node root = AddElement(doc, doc, kRootElement);
     SetAttribute(root, "VERSION", kDocumentVersion);
@@ -101,7 +102,7 @@ bool WriteSessionFile(const std::string& path, const std::string& imagePath,
     SetAttribute(ui, "DISPLAYINFO", FormatBoolean(layout.displayInfo));
 
     AddTextElement(doc, root, kParametersElement, EncodeParameterBlock(workingSettings.params));
-    return WriteXmlFile(doc, path);
+    return WriteXmlFile(doc, path, failure);
 }
 
 bool ReadSessionFile(const std::string& path, SessionFileContent& content) {

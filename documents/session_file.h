@@ -4,6 +4,7 @@
 #include <string>
 
 #include "documents/app_settings.h"
+#include "documents/atomic_file.h"
 #include "documents/machine_record.h"
 #include "engine/process_parameters.h"
 
@@ -44,10 +45,12 @@ struct SessionFileContent {
 
 /// Writes a session file: the image path and size, the working settings' material (name,
 /// type), machine make and model (power, maxSpeed, turnTime, spotSize as "%f", dpi), params
-/// and the layout. True when written; on false an existing file is left as it was.
+/// and the layout. True when written; on false an existing file is left as it was and
+/// `failure` (when given) says why.
 bool WriteSessionFile(const std::string& path, const std::string& imagePath,
                       std::int32_t imageWidth, std::int32_t imageHeight,
-                      const AppSettings& workingSettings, const SessionLayout& layout);
+                      const AppSettings& workingSettings, const SessionLayout& layout,
+                      WriteFailure* failure = nullptr);
 
 /// Reads a session file into `content`, whose layout and params the caller presets with the
 /// values to keep when the file lacks them. True when the document was loaded, whatever it

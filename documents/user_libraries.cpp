@@ -14,24 +14,33 @@ namespace halvorn {
 
 namespace {
 
-void CopyWhenMissing(const std::string& source, const std::string& target) {
+/// False with the reason when the copy was tried and could not be written.
+bool CopyWhenMissing(const std::string& source, const std::string& target, WriteFailure& failure) {
     std::error_code error;
     // A dangling link counts as present: it is the user's, and writing through it would
     // create a file somewhere else.
     if (std::filesystem::exists(std::filesystem::symlink_status(target, error)))
-        return;
+        return true;
     const auto bytes = ReadFilePrefix(source, kMaxDocumentBytes + 1);
-    if (bytes && bytes->size() <= kMaxDocumentBytes)
-        WriteFileAtomically(target, *bytes);
+    if (!bytes || bytes->size() > kMaxDocumentBytes)
+        return true;
+    return WriteFileAtomically(target, *bytes, &failure);
 }
 
 }  // namespace
 
-void EnsureUserLibraries(const std::string& baseName, const SettingsFolders& folders) {
+std::vector<LibraryCopyFailure> EnsureUserLibraries(const std::string& baseName,
+                                                    const SettingsFolders& folders) {
+    std::vector<LibraryCopyFailure> failures;
     for (const std::string_view extension : {kMaterialLibraryExtension, kMachineLibraryExtension}) {
-        CopyWhenMissing(LibraryPath(folders.applicationFolder, baseName, extension),
-                        LibraryPath(folders.userDataFolder, baseName, extension));
+        LibraryCopyFailure copy;
+        copy.target = LibraryPath(folders.userDataFolder, baseName, extension);
+        if (!CopyWhenMissing(LibraryPath(folders.applicationFolder, baseName, extension),
+                             copy.target, copy.failure)) {
+            failures.push_back(std::move(copy));
+        }
     }
+    return failures;
 }
 
 SettingsFolders CurrentSettingsFolders() {
@@ -41,8 +50,8 @@ SettingsFolders CurrentSettingsFolders() {
     return folders;
 }
 
-void EnsureUserLibraries(const std::string& baseName) {
-    EnsureUserLibraries(baseName, CurrentSettingsFolders());
+std::vector<LibraryCopyFailure> EnsureUserLibraries(const std::string& baseName) {
+    return EnsureUserLibraries(baseName, CurrentSettingsFolders());
 }
 
 }  // namespace halvorn

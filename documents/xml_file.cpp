@@ -78,13 +78,16 @@ std::vector<std::uint8_t> SerialiseXml(const pugi::xml_document& doc) {
     return out;
 }
 
-bool WriteXmlFile(const pugi::xml_document& doc, const std::string& path) {
+bool WriteXmlFile(const pugi::xml_document& doc, const std::string& path, WriteFailure* failure) {
     // A document read from a damaged file (a name of invalid UTF-8, say) can serialise to
     // text that no longer parses; such a document is never written over a readable file.
     const std::vector<std::uint8_t> bytes = SerialiseXml(doc);
-    if (!ParseXml(bytes))
+    if (!ParseXml(bytes)) {
+        if (failure != nullptr)
+            *failure = {};
         return false;
-    return WriteFileAtomically(path, bytes);
+    }
+    return WriteFileAtomically(path, bytes, failure);
 }
 
 }  // namespace halvorn

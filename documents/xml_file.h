@@ -9,6 +9,8 @@
 
 #include <pugixml.hpp>
 
+#include "documents/atomic_file.h"
+
 #include "documents/file_bytes.h"
 
 namespace halvorn {
@@ -37,7 +39,9 @@ std::vector<std::uint8_t> SerialiseXml(const pugi::xml_document& doc);
 
 /// Writes SerialiseXml(doc) to `path` through WriteFileAtomically (atomic_file.h): true when
 /// the whole file was written and replaced the old one; on false an existing file is exactly
-/// as it was. A serialised form that would not parse again is not written (false).
-bool WriteXmlFile(const pugi::xml_document& doc, const std::string& path);
+/// as it was. A serialised form that would not parse again is not written (false, with no
+/// system error in `failure`).
+bool WriteXmlFile(const pugi::xml_document& doc, const std::string& path,
+                  WriteFailure* failure = nullptr);
 
 }  // namespace halvorn

@@ -23,9 +23,10 @@ namespace {
  * The per-pixel loops, built for the baseline instruction set and again for AVX2 (chosen when
  * the program starts, by the processor it runs on). The same operations in the same order on
  * wider registers: the bytes do not depend on the choice (no fused multiply-add either way).
+ * Not under the address and thread sanitizers, whose runtimes start after the choice is made.
  */
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && \
-    !defined(__SANITIZE_ADDRESS__)
+    !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
 #define HALVORN_WIDE_KERNEL __attribute__((target_clones("avx2", "default")))
 #else
 #define HALVORN_WIDE_KERNEL
@@ -280,8 +281,10 @@ bool EdgesApply(int width, int height, int n) {
     return width >= n && height >= n;
 }
 
-bool EnhanceEdgesRows(RowSource& in, RowSink& out, int width, int height, int n, float s,
+bool EnhanceEdgesRows(RowSource& in, RowSink& out, int width, int height, const EdgeArguments& args,
                       RowRange rows) {
+    const int n = args.box;
+    const float s = args.factor;
     if (n < 3 || n % 2 == 0 || width <= 0 || height <= 0)
         return false;
     if (rows.first < 0 || rows.last > height || rows.first > rows.last)
@@ -296,7 +299,8 @@ bool EnhanceEdgesRows(RowSource& in, RowSink& out, int width, int height, int n,
     return FilterRows<std::int64_t>(in, out, width, height, n, s, rows);
 }
 
-bool EnhanceEdges(const BitmapRecord& input, BitmapRecord& output, int n, float s) {
+bool EnhanceEdges(const BitmapRecord& input, BitmapRecord& output, const EdgeArguments& args) {
+    const int n = args.box;
     if (input.BitsPerPixel() != 8 || !input.HasPixels())
         return false;
     if (n < 3 || n % 2 == 0)
@@ -309,7 +313,7 @@ bool EnhanceEdges(const BitmapRecord& input, BitmapRecord& output, int n, float 
     ForEachBand(input.Height(), n, [&](RowRange band) {
         RecordRowSource source(input);
         RecordRowSink sink(output);
-        if (!EnhanceEdgesRows(source, sink, input.Width(), input.Height(), n, s, band))
+        if (!EnhanceEdgesRows(source, sink, input.Width(), input.Height(), args, band))
             ok.store(false);
     });
     return ok.load();

@@ -5,6 +5,12 @@
 
 namespace halvorn {
 
+/// What the edge stage reads of a run's settings.
+struct EdgeArguments {
+    int box = 0;          ///< n, the side of the box: odd, at least 3 for the stage to run
+    float factor = 0.0f;  ///< s, the strength of the mask
+};
+
 /// Band of rows whose sums feed output row y of the box filter: rows y − k .. y + k with
 /// k = min(n ÷ 2, y, height − 1 − y), so the first and last rows use shorter, still centred
 /// bands (areas n, 3n, 5n, …) and the middle rows the full n × n box.
@@ -14,7 +20,8 @@ int EdgeBandHalf(int y, int height, int n);
 /// Smaller images pass through the stage unchanged.
 bool EdgesApply(int width, int height, int n);
 
-/// Box unsharp mask of output rows [rows.first, rows.last) of an 8-bit image.
+/// Box unsharp mask of output rows [rows.first, rows.last) of an 8-bit image, with n = args.box
+/// and s = args.factor.
 ///
 /// For pixel p with box sum v over area a (integers, see EdgeBandHalf; columns nearer than
 /// n ÷ 2 to the left or right edge take the nearest full window of n pixels), the output is
@@ -27,13 +34,13 @@ bool EdgesApply(int width, int height, int n);
 /// column sums and one row of box sums; the cost per pixel does not depend on n.
 /// Bands are independent: splitting [0, height) into ranges gives identical bytes.
 /// False when n is not odd ≥ 3, the range is outside the image, or a row fetch or commit fails.
-bool EnhanceEdgesRows(RowSource& in, RowSink& out, int width, int height, int n, float s,
+bool EnhanceEdgesRows(RowSource& in, RowSink& out, int width, int height, const EdgeArguments& args,
                       RowRange rows);
 
 /// The edge stage on a record in memory: `output` gets the input's layout (CopyLayout, same
 /// size, resolution and gray palette) and the enhanced rows; padding bytes are zero. Runs in
 /// bands of rows (at least n each) on the engine's threads.
 /// False when the input is not 8 bits per pixel with pixels, or for an invalid n.
-bool EnhanceEdges(const BitmapRecord& input, BitmapRecord& output, int n, float s);
+bool EnhanceEdges(const BitmapRecord& input, BitmapRecord& output, const EdgeArguments& args);
 
 }  // namespace halvorn

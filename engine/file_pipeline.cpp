@@ -109,7 +109,7 @@ bool FileRun::Engrave(BitmapRecord& current, std::string& failed, int& bitsPerPi
         bitsPerPixel = 1;
         failed = engravedPath_;
         return engraved.CreateLike(engravedPath_, current, 1) &&
-               ThresholdFile(current, engraved, params_.thresholdLevel);
+               ThresholdFile(current, engraved, args_.threshold);
     }
 
     const std::string screenPath =
@@ -119,21 +119,18 @@ bool FileRun::Engrave(BitmapRecord& current, std::string& failed, int& bitsPerPi
     if (!screened.CreateLike(screenPath, current, 8))
         return false;
     const ScreenThresholds thresholds =
-        LoadScreenThresholds(args_.noiseGain, settings_.NoisePatternPath());
-    if (!ScreenFile(current, screened, DiffusionFactors{args_.posFactor, args_.negFactor},
-                    thresholds)) {
+        LoadScreenThresholds(args_.screen.noiseGain, settings_.NoisePatternPath());
+    if (!ScreenFile(current, screened, args_.screen.factors, thresholds))
         return false;
-    }
 
     if (params_.thresholdEnabled) {
         bitsPerPixel = 1;
         failed = engravedPath_;
         return engraved.CreateLike(engravedPath_, current, 1) &&
-               MixThresholdFile(current, screened, engraved, args_.mixWeight,
-                                params_.thresholdLevel);
+               MixThresholdFile(current, screened, engraved, args_.threshold);
     }
     bitsPerPixel = 8;
-    if (!MixFile(current, screened, args_.mixWeight))
+    if (!MixFile(current, screened, args_.threshold))
         return false;
     failed = engravedPath_;
     std::error_code ec;
@@ -173,7 +170,7 @@ FilePipelineResult FileRun::Run(const ResolutionSource& source,
     if (params_.edgesEnabled) {
         const std::string edgePath = folder_ + settings_.temp2;
         if (!edged.CreateLike(edgePath, *current, 8) ||
-            !EnhanceEdgesFile(*current, edged, args_.edgeBox, args_.edgeFactor)) {
+            !EnhanceEdgesFile(*current, edged, args_.edges)) {
             return Fail(edgePath);
         }
         current = &edged;

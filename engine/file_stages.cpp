@@ -117,7 +117,8 @@ bool FileHoldsAllRows(const BitmapRecord& image) {
     return size >= image.fileHeader.pixelOffset + image.ImageBytes();
 }
 
-bool EnhanceEdgesFile(BitmapRecord& input, BitmapRecord& output, int n, float s) {
+bool EnhanceEdgesFile(BitmapRecord& input, BitmapRecord& output, const EdgeArguments& args) {
+    const int n = args.box;
     if (!IsGray(input) || !IsGray(output) || !SameSize(input, output))
         return false;
     if (n < 3 || n % 2 == 0)
@@ -143,7 +144,7 @@ bool EnhanceEdgesFile(BitmapRecord& input, BitmapRecord& output, int n, float s)
         ForEachBand(last - first, n, [&](RowRange band) {
             BlockRowSource source(in.data(), input.stride, lo, hi);
             BlockRowSink sink(out.data(), output.stride, first);
-            if (!EnhanceEdgesRows(source, sink, input.Width(), height, n, s,
+            if (!EnhanceEdgesRows(source, sink, input.Width(), height, args,
                                   RowRange{first + band.first, first + band.last})) {
                 bandsOk.store(false);
             }
@@ -167,21 +168,21 @@ bool ScreenFile(BitmapRecord& input, BitmapRecord& output, DiffusionFactors fact
     return Finish(streams, ok, {&output});
 }
 
-bool ThresholdFile(BitmapRecord& gray, BitmapRecord& bits, int level) {
+bool ThresholdFile(BitmapRecord& gray, BitmapRecord& bits, const ThresholdArguments& args) {
     if (!IsGray(gray) || bits.BitsPerPixel() != 1 || !SameSize(gray, bits))
         return false;
     OpenStreams streams{&gray, &bits};
     const int width = gray.Width();
     const std::size_t stride = gray.stride;
-    const bool ok =
-        streams.Ok() && RowBlocks({&gray}, bits, [&](int r, const auto& in, auto* out) {
-            ThresholdRow(in[0].data() + static_cast<std::size_t>(r) * stride, width, level, out);
-        });
+    const bool ok = streams.Ok() && RowBlocks({&gray}, bits, [&](int r, const auto& in, auto* out) {
+                        ThresholdRow(in[0].data() + static_cast<std::size_t>(r) * stride, width,
+                                     args.level, out);
+                    });
     return Finish(streams, ok, {&bits});
 }
 
-bool MixThresholdFile(BitmapRecord& gray, BitmapRecord& screened, BitmapRecord& bits, int w,
-                      int level) {
+bool MixThresholdFile(BitmapRecord& gray, BitmapRecord& screened, BitmapRecord& bits,
+                      const ThresholdArguments& args) {
     if (!IsGray(gray) || !IsGray(screened) || bits.BitsPerPixel() != 1 ||
         !SameSize(gray, screened) || !SameSize(gray, bits)) {
         return false;
@@ -193,23 +194,25 @@ bool MixThresholdFile(BitmapRecord& gray, BitmapRecord& screened, BitmapRecord& 
     const bool ok =
         streams.Ok() && RowBlocks({&gray, &screened}, bits, [&](int r, const auto& in, auto* out) {
             MixThresholdRow(in[0].data() + static_cast<std::size_t>(r) * g,
-                            in[1].data() + static_cast<std::size_t>(r) * sc, width, w, level, out);
+                            in[1].data() + static_cast<std::size_t>(r) * sc, width, args.mixWeight,
+                            args.level, out);
         });
     return Finish(streams, ok, {&bits});
 }
 
-bool MixFile(BitmapRecord& gray, BitmapRecord& screened, int w) {
+bool MixFile(BitmapRecord& gray, BitmapRecord& screened, const ThresholdArguments& args) {
     if (!IsGray(gray) || !IsGray(screened) || !SameSize(gray, screened))
         return false;
     OpenStreams streams{&gray, &screened};
     const int width = gray.Width();
     const std::size_t g = gray.stride;
     const std::size_t sc = screened.stride;
-    const bool ok = streams.Ok() &&
-                    RowBlocks({&gray, &screened}, screened, [&](int r, const auto& in, auto* out) {
-                        std::memcpy(out, in[1].data() + static_cast<std::size_t>(r) * sc, sc);
-                        MixRow(in[0].data() + static_cast<std::size_t>(r) * g, out, width, w);
-                    });
+    const bool ok =
+        streams.Ok() &&
+        RowBlocks({&gray, &screened}, screened, [&](int r, const auto& in, auto* out) {
+            std::memcpy(out, in[1].data() + static_cast<std::size_t>(r) * sc, sc);
+            MixRow(in[0].data() + static_cast<std::size_t>(r) * g, out, width, args.mixWeight);
+        });
     return Finish(streams, ok, {&screened});
 }
 

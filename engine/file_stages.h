@@ -3,7 +3,9 @@
 #include <cstddef>
 
 #include "engine/bitmap_record.h"
+#include "engine/edges.h"
 #include "engine/screen.h"
+#include "engine/threshold.h"
 
 namespace halvorn {
 
@@ -20,21 +22,21 @@ namespace halvorn {
 void SetFileBlockBytes(std::size_t bytes);
 
 /// Edge enhancement from `input` (8 bpp) into `output` (8 bpp, same size).
-bool EnhanceEdgesFile(BitmapRecord& input, BitmapRecord& output, int n, float s);
+bool EnhanceEdgesFile(BitmapRecord& input, BitmapRecord& output, const EdgeArguments& args);
 
 /// The error-diffusion screen from `input` (8 bpp) into `output` (8 bpp, same size).
 bool ScreenFile(BitmapRecord& input, BitmapRecord& output, DiffusionFactors factors,
                 const ScreenThresholds& thresholds);
 
-/// Threshold of `gray` (8 bpp) at `level` into `bits` (1 bpp, same size).
-bool ThresholdFile(BitmapRecord& gray, BitmapRecord& bits, int level);
+/// Threshold of `gray` (8 bpp) at args.level into `bits` (1 bpp, same size).
+bool ThresholdFile(BitmapRecord& gray, BitmapRecord& bits, const ThresholdArguments& args);
 
 /// Threshold of the mix of `gray` and `screened` (both 8 bpp) into `bits` (1 bpp).
-bool MixThresholdFile(BitmapRecord& gray, BitmapRecord& screened, BitmapRecord& bits, int w,
-                      int level);
+bool MixThresholdFile(BitmapRecord& gray, BitmapRecord& screened, BitmapRecord& bits,
+                      const ThresholdArguments& args);
 
 /// Rewrites `screened` in place with the mix of `gray` and `screened` (both 8 bpp).
-bool MixFile(BitmapRecord& gray, BitmapRecord& screened, int w);
+bool MixFile(BitmapRecord& gray, BitmapRecord& screened, const ThresholdArguments& args);
 
 /// The negative of a 1-bit or 8-bit file, in place: 1 bpp flips every pixel bit inside the
 /// width (padding bits stay as they are), 8 bpp stores 255 − v for the first width bytes of

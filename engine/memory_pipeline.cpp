@@ -121,7 +121,7 @@ void RunMemoryPipeline(const PipelineSettings& settings, const ResolutionSource&
     }
     if (params.edgesEnabled) {
         BitmapRecord edged;
-        if (EnhanceEdges(*image, edged, args.edgeBox, args.edgeFactor))
+        if (EnhanceEdges(*image, edged, args.edges))
             *image = std::move(edged);
         done += plan.step;
         Report(progress, done);
@@ -133,18 +133,16 @@ void RunMemoryPipeline(const PipelineSettings& settings, const ResolutionSource&
     bool haveEngraved = false;
     if (params.screenEnabled) {
         BitmapRecord screened;
-        if (Screen(*image, screened, args.posFactor, args.negFactor, args.noiseGain,
-                   settings.NoisePatternPath())) {
+        if (Screen(*image, screened, args.screen, settings.NoisePatternPath())) {
             if (params.thresholdEnabled) {
-                haveEngraved =
-                    MixThreshold(*image, screened, args.mixWeight, params.thresholdLevel, engraved);
-            } else if (Mix(*image, screened, args.mixWeight)) {
+                haveEngraved = MixThreshold(*image, screened, args.threshold, engraved);
+            } else if (Mix(*image, screened, args.threshold)) {
                 engraved = std::move(screened);
                 haveEngraved = true;
             }
         }
     } else if (params.thresholdEnabled) {
-        haveEngraved = Threshold(*image, params.thresholdLevel, engraved);
+        haveEngraved = Threshold(*image, args.threshold, engraved);
     }
     if (params.screenEnabled || params.thresholdEnabled) {
         image.reset();

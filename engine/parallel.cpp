@@ -3,11 +3,13 @@
 #include <tbb/info.h>
 #include <tbb/parallel_for.h>
 #include <tbb/task_arena.h>
+#include <tbb/task_group.h>
 
 #include <algorithm>
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 namespace halvorn {
 
@@ -17,6 +19,7 @@ std::atomic<int> requestedThreads{0};
 std::atomic<int> minimumBandRows{32};
 std::atomic<int> wavefrontColumns{128};
 
+#if !defined(__SANITIZE_THREAD__)
 /// One arena per thread count, made on first use; a run holds its own reference, so a change
 /// of the count during a run leaves that run's arena alive.
 std::shared_ptr<tbb::task_arena> Arena(int threads) {
@@ -27,6 +30,24 @@ std::shared_ptr<tbb::task_arena> Arena(int threads) {
         arena = std::make_shared<tbb::task_arena>(threads);
     return arena;
 }
+#endif
+
+#if defined(__SANITIZE_THREAD__)
+/*
+ * Under the thread sanitizer the engine's workers are threads of their own: oneTBB's library
+ * is not built for the sanitizer, which then does not see its hand-overs of work and reports
+ * every one as a race. Plain threads keep the engine's own synchronisation in view. Worker 0
+ * is the calling thread, as with oneTBB.
+ */
+void RunOnThreads(int count, const std::function<void(int worker)>& body) {
+    std::vector<std::thread> others;
+    for (int worker = 1; worker < count; ++worker)
+        others.emplace_back([&body, worker] { body(worker); });
+    body(0);
+    for (std::thread& t : others)
+        t.join();
+}
+#endif
 
 }  // namespace
 
@@ -81,10 +102,18 @@ void ForEachBand(int rows, int minimumRows, const std::function<void(RowRange)>&
             body(band);
         return;
     }
+#if defined(__SANITIZE_THREAD__)
+    std::atomic<std::size_t> next{0};
+    RunOnThreads(std::min(threads, static_cast<int>(bands.size())), [&](int) {
+        for (std::size_t i = next.fetch_add(1); i < bands.size(); i = next.fetch_add(1))
+            body(bands[i]);
+    });
+#else
     const std::shared_ptr<tbb::task_arena> arena = Arena(threads);
     arena->execute([&] {
         tbb::parallel_for(std::size_t{0}, bands.size(), [&](std::size_t i) { body(bands[i]); });
     });
+#endif
 }
 
 void RunWorkers(int count, const std::function<void(int worker)>& body) {
@@ -94,11 +123,18 @@ void RunWorkers(int count, const std::function<void(int worker)>& body) {
         body(0);
         return;
     }
+#if defined(__SANITIZE_THREAD__)
+    RunOnThreads(count, body);
+#else
     const std::shared_ptr<tbb::task_arena> arena = Arena(threads);
     arena->execute([&] {
-        tbb::parallel_for(
-            0, count, [&](int worker) { body(worker); }, tbb::simple_partitioner());
+        tbb::task_group others;
+        for (int worker = 1; worker < count; ++worker)
+            others.run([&body, worker] { body(worker); });
+        body(0);
+        others.wait();
     });
+#endif
 }
 
 }  // namespace halvorn

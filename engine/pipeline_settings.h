@@ -31,12 +31,21 @@ struct PipelineSettings {
 
     std::string TempFolderPath() const { return dataFolder + tempFolder; }
     std::string NoisePatternPath() const { return appFolder + materialFolder + noisePatternName; }
+    /// The material's own picture, found by FindMaterialPicture.
+    std::string MaterialPicturePath() const;
     /// The recoloured copy when there is one, else the material's own picture.
     std::string MaterialImagePath() const {
-        return adjustedPicture.empty() ? appFolder + materialFolder + materialPicture
-                                       : TempFolderPath() + adjustedPicture;
+        return adjustedPicture.empty() ? MaterialPicturePath() : TempFolderPath() + adjustedPicture;
     }
 };
+
+/// Where the picture file `picture` of a material is: the user's own picture of that name in
+/// dataFolder + materialFolder (one made from a photographed test card) when that file exists,
+/// else the application's in appFolder + materialFolder. Folders end with "/"; an empty
+/// picture name or data folder gives the application's path. The one rule for the simulation,
+/// the colour dialog, the material details and the command line.
+std::string FindMaterialPicture(const std::string& appFolder, const std::string& dataFolder,
+                                const std::string& materialFolder, const std::string& picture);
 
 /// Receives cumulative percentages.
 using ProgressCallback = std::function<void(int percent)>;

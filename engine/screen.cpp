@@ -2,10 +2,8 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cmath>
 #include <cstring>
-#include <thread>
 
 #include "engine/parallel.h"
 
@@ -54,12 +52,6 @@ ScreenThresholds LoadScreenThresholds(float gain, const std::string& patternPath
     if (!pattern)
         return ScreenThresholds();
     return ScreenThresholds(*pattern, gain);
-}
-
-void ThresholdWorkingRow(const std::int32_t* values, int width, std::int32_t threshold,
-                         std::uint8_t* out) noexcept {
-    for (int x = 0; x < width; ++x)
-        out[x] = threshold < values[x] ? 255 : 0;
 }
 
 ErrorScale::ErrorScale(DiffusionFactors factors) {
@@ -152,23 +144,35 @@ struct SpanState {
  * of the row below stay in registers; a value of the row below is stored once no later pixel of
  * this row can reach it: after pixel x, positions 0 .. x − 1 of the row below are final. `out`
  * may be `current` itself (the screen in place).
+ *
+ * One pixel: pixel x of `current`, whose right neighbour holds `next`. Returns the final value
+ * it stores at below[x − 1].
  */
 template <typename T, typename Th>
-inline void DiffuseStep(T* current, T* below, const Th& thresholds, int x, const ShareTable& shares,
-                        std::uint8_t* out, SpanState& state) noexcept {
+inline Word DiffuseStepFrom(T* current, T* below, const Th& thresholds, int x, Word next,
+                            const ShareTable& shares, std::uint8_t* out,
+                            SpanState& state) noexcept {
     const bool white = thresholds[x] < state.value;
     const ShareEntry* whites = shares.Entries(true);
     const ShareEntry* blacks = shares.Entries(false);
     const ShareEntry& e = (white ? whites : blacks)[state.value];
     const Word o = -static_cast<Word>(white) & 255;
-    const Word next = current[x + 1];
     out[x] = static_cast<std::uint8_t>(o);
     const Word lowerRight = Receive(below[x + 1], e.lowerRight);
-    below[x - 1] = static_cast<T>(Receive(state.lowerLeft, e.lowerLeft));
+    const Word lowerLeft = Receive(state.lowerLeft, e.lowerLeft);
+    below[x - 1] = static_cast<T>(lowerLeft);
     state.lowerLeft = Receive(state.lower, e.lower);
     state.lower = lowerRight;
     state.value = Receive(next, e.right);
     current[x + 1] = static_cast<T>(state.value);
+    return lowerLeft;
+}
+
+/// DiffuseStepFrom with the right neighbour as the row holds it.
+template <typename T, typename Th>
+inline Word DiffuseStep(T* current, T* below, const Th& thresholds, int x, const ShareTable& shares,
+                        std::uint8_t* out, SpanState& state) noexcept {
+    return DiffuseStepFrom(current, below, thresholds, x, current[x + 1], shares, out, state);
 }
 
 template <typename T, typename Th>
@@ -216,37 +220,39 @@ void DiffuseWholeRow(T* current, T* below, const Th& thresholds, int width,
  * screens pixel x. After pixel x of row a, positions 0 .. x − 1 of row b are final, which is
  * all that pixel x − 2 of row b reads of its own row; so every pixel receives its shares in the
  * one-pass order. The two rows' chains of dependent steps then overlap in the processor.
- * Needs width ≥ 5. `wait(columns)` is called before the row before a is needed up to
- * `columns` positions; `publish(columns)` tells how many positions of the row below b are
- * final.
+ * Needs width ≥ 5. Awaits the row before a up to the positions it reads next, publishes the
+ * positions of the row below b that are final, a span of columns at a time.
  */
-template <typename Th, typename Wait, typename Publish>
+template <typename Th, typename Link>
 void DiffusePair(std::uint8_t* a, std::uint8_t* b, std::uint8_t* c, const Th& ta, const Th& tb,
-                 int width, int span, const ShareTable& shares, Wait wait, Publish publish) {
-    wait(2);
+                 int width, const ShareTable& shares, Link& link) {
+    const int span = link.Span();
+    link.Await(2);
     SpanState sa = BeginRow(a, b, ta, a);
     SpanState sb;
     for (int x0 = 1; x0 < width - 1; x0 += span) {
         const int x1 = std::min(x0 + span, width - 1);
-        wait(x1 + 1);
+        link.Await(x1 + 1);
         int x = x0;
         for (; x < x1 && x < 3; ++x) {
             DiffuseStep(a, b, ta, x, shares, a, sa);
             if (x == 2)
                 sb = BeginRow(b, c, tb, b);
         }
+        // The value row a has just finished at position x − 1 of row b is the next pixel of
+        // row b: handed over in a register rather than read back from the row.
         for (; x < x1; ++x) {
-            DiffuseStep(a, b, ta, x, shares, a, sa);
-            DiffuseStep(b, c, tb, x - 2, shares, b, sb);
+            const Word finished = DiffuseStep(a, b, ta, x, shares, a, sa);
+            DiffuseStepFrom(b, c, tb, x - 2, finished, shares, b, sb);
         }
         if (x1 >= 4)
-            publish(x1 - 3);
+            link.Publish(x1 - 3);
     }
-    wait(width);
+    link.Await(width);
     EndRow(a, b, ta, width, sa, a);
     DiffuseSpan(b, c, tb, width - 3, width - 1, shares, b, sb);
     EndRow(b, c, tb, width, sb, b);
-    publish(width);
+    link.Publish(width);
 }
 
 /// The thresholds of one row, read where the screen needs them (no row of thresholds is
@@ -261,112 +267,27 @@ struct PatternRow {
     }
 };
 
-/// How far a job has come: positions 0 .. columns − 1 of the row after it hold their final
-/// values. `sleepers` counts the workers asleep on it, so that publishing makes no system call
-/// while nobody sleeps.
-struct alignas(64) RowProgress {
-    std::atomic<int> columns{0};
-    std::atomic<int> sleepers{0};
-};
-
-/*
- * Waiting for the job before: spin (it is usually only a span ahead), then sleep on its
- * counter. A sleeping worker leaves its core to the worker it waits for, which matters
- * when the machine has more runnable threads than cores. Announcing the sleep and publishing
- * are both sequentially consistent, so either the publisher sees the sleeper and wakes it, or
- * the sleeper sees the new count.
- */
-/// How long a worker spins on the job before it sleeps: far longer than the job before needs
-/// for its next columns and than a wake-up costs (hundreds of microseconds where an idle core
-/// of a virtual machine must be woken), shorter than a time slice of another program.
-constexpr std::chrono::microseconds kSpinTime{1000};
-
-/// Tells the processor that this is a spin loop.
-inline void Relax() {
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#elif defined(__aarch64__)
-    asm volatile("yield");
-#endif
-}
-
-/// A wait on the job before that lasts this long is not the job before's next columns (a
-/// microsecond or so) but the job before standing still: its worker got no core for a while.
-constexpr std::chrono::microseconds kLongWait{50};
-
-/// A worker leaves the wavefront after a job in which at least three of its waits, and one in
-/// this many or more, were long: the machine does not run every worker at once (more runnable
-/// threads than cores, or a virtual machine whose cores are lent elsewhere), and a narrower
-/// wavefront stands still less often.
-constexpr int kWaitsPerLongWaitToLeave = 4;
-
-/// True when the wait was a long one: longer than kLongWait, or ended asleep.
-bool WaitFor(RowProgress& before, int columns) {
-    int seen = before.columns.load(std::memory_order_acquire);
-    bool wasLong = false;
-    if (seen < columns) {
-        const auto start = std::chrono::steady_clock::now();
-        const auto yieldFrom = start + kSpinTime / 50;
-        const auto until = start + kSpinTime;
-        for (int spins = 1; seen < columns; ++spins) {
-            Relax();
-            seen = before.columns.load(std::memory_order_acquire);
-            if (spins % 64 == 0) {
-                const auto now = std::chrono::steady_clock::now();
-                if (now > until)
-                    break;
-                wasLong = wasLong || now > start + kLongWait;
-                // Another thread may be queued behind this one on its core (the system
-                // placed a woken worker there): let it run.
-                if (now > yieldFrom)
-                    std::this_thread::yield();
-            }
-        }
-    }
-    while (seen < columns) {
-        wasLong = true;
-        before.sleepers.fetch_add(1);
-        seen = before.columns.load();
-        if (seen < columns)
-            before.columns.wait(seen);
-        before.sleepers.fetch_sub(1);
-        seen = before.columns.load(std::memory_order_acquire);
-    }
-    return wasLong;
-}
-
-void Publish(RowProgress& mine, int columns) {
-    mine.columns.store(columns);
-    if (mine.sleepers.load() > 0)
-        mine.columns.notify_all();
-}
-
-/*
- * The rows of a block in jobs of two rows (DiffusePair; a last odd row or a narrow image one
- * row at a time). `wait(job, columns)` waits until the row before the job is final up to
- * `columns` positions of the job's first row, `publish(job, columns)` announces the positions
- * of the row after the job that are final.
- */
+/// The rows of a block in jobs of two rows (DiffusePair; a last odd row or a narrow image one
+/// row at a time).
 int JobCount(int count) {
     return (count + 1) / 2;
 }
 
-template <typename Wait, typename Publish>
+template <typename Link>
 void ScreenJob(std::uint8_t* base, std::size_t stride, int width, int firstRow, int count, int job,
-               int span, const ShareTable& shares, const ScreenThresholds& thresholds, Wait wait,
-               Publish publish) {
+               const ShareTable& shares, const ScreenThresholds& thresholds, Link& link) {
     const int i = 2 * job;
     std::uint8_t* a = base + static_cast<std::size_t>(i) * stride;
     auto run = [&](const auto& ta, const auto& tb) {
         if (i + 1 < count && width >= 5) {
-            DiffusePair(a, a + stride, a + 2 * stride, ta, tb, width, span, shares, wait, publish);
+            DiffusePair(a, a + stride, a + 2 * stride, ta, tb, width, shares, link);
             return;
         }
-        wait(width);
+        link.Await(width);
         DiffuseWholeRow(a, a + stride, ta, width, shares, a);
         if (i + 1 < count)
             DiffuseWholeRow(a + stride, a + 2 * stride, tb, width, shares, a + stride);
-        publish(width);
+        link.Publish(width);
     };
     if (thresholds.Modulated()) {
         run(PatternRow{thresholds.PatternThresholds(firstRow + i)},
@@ -377,69 +298,23 @@ void ScreenJob(std::uint8_t* base, std::size_t stride, int width, int firstRow, 
 }
 
 /*
- * The wavefront. Row i + 1 may screen pixel x once row i has finished pixel x + 2: then
- * position x + 1 of row i + 1 has received all three shares row i gives it (from pixels x, x + 1
- * and x + 2, in that order), and pixel x of row i + 1 gives it the fourth, exactly as in one
- * pass. Every pixel receives its shares in the one-pass order and is clamped after each, so
- * the bytes are those of one pass for any number of workers. Jobs (pairs of rows) are claimed
- * in increasing order, so the job a worker waits for is always held by a running worker.
+ * Screens rows 0 .. count − 1 of a buffer of count + 1 byte rows (working values 0..255, row i
+ * at base + i × stride) in place: row i diffuses into row i + 1 and its bytes become its
+ * output; row count only receives. Row i uses the thresholds of stored row firstRow + i.
+ *
+ * On many workers, a wavefront of jobs. Row i + 1 may screen pixel x once row i has finished
+ * pixel x + 2: then position x + 1 of row i + 1 has received all three shares row i gives it
+ * (from pixels x, x + 1 and x + 2, in that order), and pixel x of row i + 1 gives it the fourth,
+ * exactly as in one pass. Every pixel receives its shares in the one-pass order and is clamped
+ * after each, so the bytes are those of one pass for any number of workers.
  */
-void ScreenBlockParallel(std::uint8_t* base, std::size_t stride, int width, int firstRow, int count,
-                         const ShareTable& shares, const ScreenThresholds& thresholds,
-                         int workers) {
-    const int jobs = JobCount(count);
-    std::vector<RowProgress> progress(static_cast<std::size_t>(jobs));
-    std::atomic<int> nextJob{0};
-    const int span = WavefrontColumns();
-    // Workers that keep waiting long within a job (the one before them is starved of a core)
-    // leave the wavefront, so that it narrows to what the machine runs; the last worker never
-    // leaves.
-    std::atomic<int> active{workers};
-    RunWorkers(workers, [&](int) {
-        for (int job = nextJob.fetch_add(1); job < jobs; job = nextJob.fetch_add(1)) {
-            RowProgress& mine = progress[static_cast<std::size_t>(job)];
-            RowProgress* before = job > 0 ? &progress[static_cast<std::size_t>(job) - 1] : nullptr;
-            int longWaits = 0;
-            int waits = 0;
-            ScreenJob(
-                base, stride, width, firstRow, count, job, span, shares, thresholds,
-                [&](int columns) {
-                    if (before) {
-                        ++waits;
-                        longWaits += WaitFor(*before, std::min(columns, width)) ? 1 : 0;
-                    }
-                },
-                [&](int columns) { Publish(mine, columns); });
-            if (longWaits >= 3 && longWaits * kWaitsPerLongWaitToLeave >= waits) {
-                int now = active.load();
-                while (now > 1 && !active.compare_exchange_weak(now, now - 1)) {
-                }
-                if (now > 1)
-                    break;
-            }
-        }
-    });
-}
-
-/// Screens rows 0 .. count − 1 of a buffer of count + 1 byte rows (working values 0..255, row i
-/// at base + i × stride) in place: row i diffuses into row i + 1 and its bytes become its
-/// output; row count only receives. Row i uses the thresholds of stored row firstRow + i.
 void ScreenBlock(std::uint8_t* base, std::size_t stride, int width, int firstRow, int count,
                  const ShareTable& shares, const ScreenThresholds& thresholds) {
     if (count <= 0)
         return;
-    // A wavefront needs a few spans per row to keep its workers busy.
-    const int workers =
-        std::min({EngineThreads(), JobCount(count), 1 + width / (2 * WavefrontColumns())});
-    if (workers > 1) {
-        ScreenBlockParallel(base, stride, width, firstRow, count, shares, thresholds, workers);
-        return;
-    }
-    for (int job = 0; job < JobCount(count); ++job) {
-        ScreenJob(
-            base, stride, width, firstRow, count, job, width, shares, thresholds, [](int) {},
-            [](int) {});
-    }
+    RunWavefront(JobCount(count), width, [&](int job, auto& link) {
+        ScreenJob(base, stride, width, firstRow, count, job, shares, thresholds, link);
+    });
 }
 
 /// The threshold the last row uses: 127 for one row, else that of the last pixel of the row
@@ -507,13 +382,13 @@ bool ScreenRows(RowSource& in, RowSink& out, int width, int height, DiffusionFac
     return out.Commit(height - 1);
 }
 
-bool Screen(const BitmapRecord& input, BitmapRecord& output, float posFactor, float negFactor,
-            float gain, const std::string& patternPath) {
+bool Screen(const BitmapRecord& input, BitmapRecord& output, const ScreenArguments& args,
+            const std::string& patternPath) {
     if (input.BitsPerPixel() != 8 || !input.HasPixels())
         return false;
     if (!BitmapRecord::CopyLayout(output, input))
         return false;
-    const ScreenThresholds thresholds = LoadScreenThresholds(gain, patternPath);
+    const ScreenThresholds thresholds = LoadScreenThresholds(args.noiseGain, patternPath);
     // In place: the output rows start as the input rows and each becomes its output as the
     // screen passes; the padding bytes stay zero.
     const int width = input.Width();
@@ -522,7 +397,7 @@ bool Screen(const BitmapRecord& input, BitmapRecord& output, float posFactor, fl
         for (int r = band.first; r < band.last; ++r)
             std::memcpy(output.Row(r), input.Row(r), static_cast<std::size_t>(width));
     });
-    const ShareTable shares{ErrorScale(DiffusionFactors{posFactor, negFactor})};
+    const ShareTable shares{ErrorScale(args.factors)};
     ScreenBlock(output.pixels.data(), output.stride, width, 0, height - 1, shares, thresholds);
     ThresholdBytes(output.Row(height - 1), width, LastRowThreshold(thresholds, width, height));
     return true;

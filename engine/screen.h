@@ -57,6 +57,12 @@ struct DiffusionFactors {
     float negative = 1.0f;
 };
 
+/// What the screen reads of a run's settings.
+struct ScreenArguments {
+    DiffusionFactors factors;  ///< from the density
+    float noiseGain = 0.0f;    ///< the pattern's share of the thresholds, 1 for the whole
+};
+
 /// The scaled error J of every error value −255..255: diff × factor in single precision, the
 /// factor chosen by the sign of diff, rounded half to even, kept within ±2^20 (beyond ±4096
 /// every neighbour saturates anyway). Built once per run.
@@ -97,10 +103,6 @@ inline std::int32_t SpreadError(std::int32_t neighbour, std::int32_t j, std::int
 void DiffuseRow(std::int32_t* current, std::int32_t* below, const std::int32_t* thresholds,
                 int width, const ErrorScale& scale, std::uint8_t* out) noexcept;
 
-/// Thresholds a row without diffusion: out[x] = 255 when threshold < value[x], else 0.
-void ThresholdWorkingRow(const std::int32_t* values, int width, std::int32_t threshold,
-                         std::uint8_t* out) noexcept;
-
 /// Rows ScreenRows holds at once (default 256, plus the one they diffuse into); the wavefront
 /// runs over each block. Tests lower it to cut small images into many blocks.
 void SetScreenBlockRows(int rows);
@@ -119,9 +121,9 @@ bool ScreenRows(RowSource& in, RowSink& out, int width, int height, DiffusionFac
 /// only 0 and 255 in its pixels. Screens in place in the output's rows, on the engine's
 /// threads by a wavefront: row y + 1 screens pixel x once row y has finished pixel x + 2, so
 /// every pixel receives its four shares in the one-pass order and the bytes are those of one
-/// pass for any thread count. The pattern is read only when ScreenUsesNoise(gain).
+/// pass for any thread count. The pattern is read only when ScreenUsesNoise(args.noiseGain).
 /// False when the input is not 8 bits per pixel with pixels.
-bool Screen(const BitmapRecord& input, BitmapRecord& output, float posFactor, float negFactor,
-            float gain, const std::string& patternPath);
+bool Screen(const BitmapRecord& input, BitmapRecord& output, const ScreenArguments& args,
+            const std::string& patternPath);
 
 }  // namespace halvorn

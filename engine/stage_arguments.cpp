@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/threshold.h"
-
 namespace halvorn {
 
 namespace {
@@ -23,26 +21,38 @@ constexpr int kMaxHalfBox = 1 << 29;
 
 }  // namespace
 
-StageArguments DeriveStageArguments(const ProcessParameters& p) {
-    StageArguments a;
+EdgeArguments EdgeArgumentsOf(const ProcessParameters& p) {
     // In single precision, like the rest of the record's arithmetic.
     const int half = TruncateWithin(static_cast<float>(p.edgeExtent) / 100.0f * 126.0f + 1.0f,
                                     -2 * kMaxHalfBox, 2 * kMaxHalfBox) /
                      2;
-    a.edgeBox = 2 * half + 1;
-    a.edgeFactor = static_cast<float>(p.edgeStrength) / 20.0f;
-    a.edgesRun = p.edgesEnabled != 0 && a.edgeBox >= 3 && a.edgeFactor != 0.0f;
+    return EdgeArguments{2 * half + 1, static_cast<float>(p.edgeStrength) / 20.0f};
+}
 
+ScreenArguments ScreenArgumentsOf(const ProcessParameters& p) {
+    ScreenArguments a;
     const float d = static_cast<float>(p.edDensity) / 100.0f;
     if (d >= 0.0f) {
-        a.posFactor = 1.0f + 5.0f * d;
-        a.negFactor = 1.0f - 0.2f * d;
+        a.factors.positive = 1.0f + 5.0f * d;
+        a.factors.negative = 1.0f - 0.2f * d;
     } else {
-        a.posFactor = 1.0f - 0.2f * std::fabs(d);
-        a.negFactor = 1.0f + 5.0f * std::fabs(d);
+        a.factors.positive = 1.0f - 0.2f * std::fabs(d);
+        a.factors.negative = 1.0f + 5.0f * std::fabs(d);
     }
     a.noiseGain = static_cast<float>(p.noiseGain) * 0.01f;
-    a.mixWeight = MixWeight(p.screenWeight);
+    return a;
+}
+
+ThresholdArguments ThresholdArgumentsOf(const ProcessParameters& p) {
+    return ThresholdArguments{p.thresholdLevel, MixWeight(p.screenWeight)};
+}
+
+StageArguments DeriveStageArguments(const ProcessParameters& p) {
+    StageArguments a;
+    a.edges = EdgeArgumentsOf(p);
+    a.edgesRun = p.edgesEnabled != 0 && a.edges.box >= 3 && a.edges.factor != 0.0f;
+    a.screen = ScreenArgumentsOf(p);
+    a.threshold = ThresholdArgumentsOf(p);
     return a;
 }
 

@@ -128,9 +128,8 @@ AdjustedPictureFile PrepareAdjustedMaterialPicture(PipelineSettings& settings) {
     const MaterialColour colour = ParseMaterialColour(settings.materialColour);
     if (!colour.AdjustsPicture())
         return {};
-    AdjustedPictureFile file = WriteAdjustedMaterialPicture(
-        settings.appFolder + settings.materialFolder + settings.materialPicture, colour,
-        settings.TempFolderPath());
+    AdjustedPictureFile file = WriteAdjustedMaterialPicture(settings.MaterialPicturePath(), colour,
+                                                            settings.TempFolderPath());
     if (!file.Empty()) {
         const std::string name = std::filesystem::path(file.Path()).filename().string();
         if (name != settings.materialPicture)

@@ -86,33 +86,34 @@ void InvertBits(std::uint8_t* pixels, int width, int height) noexcept {
     }
 }
 
-bool Threshold(const BitmapRecord& gray, int level, BitmapRecord& out) {
+bool Threshold(const BitmapRecord& gray, const ThresholdArguments& args, BitmapRecord& out) {
     if (gray.BitsPerPixel() != 8 || !gray.HasPixels() || !InitBitsLike(gray, out))
         return false;
     ForEachBand(gray.Height(), 1, [&](RowRange band) {
         for (int r = band.first; r < band.last; ++r)
-            ThresholdRow(gray.Row(r), gray.Width(), level, out.Row(r));
+            ThresholdRow(gray.Row(r), gray.Width(), args.level, out.Row(r));
     });
     return true;
 }
 
-bool Mix(const BitmapRecord& gray, BitmapRecord& screened, int w) {
+bool Mix(const BitmapRecord& gray, BitmapRecord& screened, const ThresholdArguments& args) {
     if (!SameShapeGray(gray, screened))
         return false;
     ForEachBand(gray.Height(), 1, [&](RowRange band) {
         for (int r = band.first; r < band.last; ++r)
-            MixRow(gray.Row(r), screened.Row(r), gray.Width(), w);
+            MixRow(gray.Row(r), screened.Row(r), gray.Width(), args.mixWeight);
     });
     return true;
 }
 
-bool MixThreshold(const BitmapRecord& gray, const BitmapRecord& screened, int w, int level,
-                  BitmapRecord& out) {
+bool MixThreshold(const BitmapRecord& gray, const BitmapRecord& screened,
+                  const ThresholdArguments& args, BitmapRecord& out) {
     if (!SameShapeGray(gray, screened) || !InitBitsLike(gray, out))
         return false;
     ForEachBand(gray.Height(), 1, [&](RowRange band) {
         for (int r = band.first; r < band.last; ++r)
-            MixThresholdRow(gray.Row(r), screened.Row(r), gray.Width(), w, level, out.Row(r));
+            MixThresholdRow(gray.Row(r), screened.Row(r), gray.Width(), args.mixWeight, args.level,
+                            out.Row(r));
     });
     return true;
 }

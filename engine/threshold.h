@@ -6,6 +6,12 @@
 
 namespace halvorn {
 
+/// What the threshold, the mix and the threshold of the mix read of a run's settings.
+struct ThresholdArguments {
+    int level = 0;      ///< a pixel is white above it (Threshold, MixThreshold)
+    int mixWeight = 0;  ///< weight of the screened image, 0..128 (Mix, MixThreshold)
+};
+
 /// Mix weight of the screened image: integer part of (screenWeight × 0.01 × 128), in double
 /// precision; the unscreened image gets 128 − w.
 int MixWeight(int screenWeight);
@@ -26,12 +32,14 @@ void InvertBits(std::uint8_t* pixels, int width, int height) noexcept;
 
 // Record stages on 8-bit gray records (only the first width bytes of each row are read).
 
-/// A new 1-bit record (Init width, height, 1, r, r with r the input's whole dpi).
-bool Threshold(const BitmapRecord& gray, int level, BitmapRecord& out);
-/// Rewrites `screened` in place with the mix; it stays 8 bits per pixel.
-bool Mix(const BitmapRecord& gray, BitmapRecord& screened, int w);
-/// A new 1-bit record holding the threshold of the mix.
-bool MixThreshold(const BitmapRecord& gray, const BitmapRecord& screened, int w, int level,
-                  BitmapRecord& out);
+/// A new 1-bit record (Init width, height, 1, r, r with r the input's whole dpi) of the gray
+/// image at args.level.
+bool Threshold(const BitmapRecord& gray, const ThresholdArguments& args, BitmapRecord& out);
+/// Rewrites `screened` in place with the mix of weight args.mixWeight; it stays 8 bits per
+/// pixel.
+bool Mix(const BitmapRecord& gray, BitmapRecord& screened, const ThresholdArguments& args);
+/// A new 1-bit record holding the threshold at args.level of the mix of weight args.mixWeight.
+bool MixThreshold(const BitmapRecord& gray, const BitmapRecord& screened,
+                  const ThresholdArguments& args, BitmapRecord& out);
 
 }  // namespace halvorn

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "session/core/build_features.h"
 #include "session/window/session_state.h"
 
 namespace halvorn {
@@ -21,6 +22,7 @@ constexpr std::array kTable = {
     CommandInfo{C::SaveSessionAs, O::Session, 40404, 0, {}, {}, K::SaveAs},
     CommandInfo{C::OpenImage, O::FrameForSession, 40405, 0, "open-image", {}, K::Open},
     CommandInfo{C::SaveImages, O::Session, 40406, 0, "save-image", {}, K::None},
+    CommandInfo{C::ExportGcode, O::Session, 41516, 41517, {}, {}, K::None},
     CommandInfo{C::PrintInfo, O::Session, 40407, 40407, "print-info", {}, K::Print},
     CommandInfo{C::ExportReportPdf, O::Session, 40825, 40826, {}, {}, K::None},
     CommandInfo{C::SystemPreferences, O::Frame, 40408, 0, {}, {}, K::None},
@@ -30,6 +32,7 @@ constexpr std::array kTable = {
     CommandInfo{C::SelectMachine, O::FrameForSession, 40413, 0, {}, {}, K::None},
     CommandInfo{C::RemoveBackground, O::Session, 40414, 0, {}, {}, K::None},
     CommandInfo{C::ResizeImage, O::Session, 40415, 0, "resize-image", {}, K::None},
+    CommandInfo{C::ResizeForEngraving, O::Session, 41421, 0, {}, {}, K::None},
     CommandInfo{C::FinalProcess, O::Session, 40416, 0, "final-process", {}, K::F5},
     CommandInfo{C::InteractiveMode, O::Session, 40417, 0, "interactive-off", "interactive-on",
                 K::None, true},
@@ -46,6 +49,17 @@ constexpr std::array kTable = {
     CommandInfo{C::IntroVideo, O::Frame, 40430, 0, {}, {}, K::None},
     CommandInfo{C::About, O::Frame, 40433, 40433, "about", {}, K::None},
     CommandInfo{C::SelectLanguage, O::Frame, 40434, 0, {}, {}, K::None},
+    // Closing one session and the guide to the workflow.
+    CommandInfo{C::CloseSession, O::Frame, 41110, 0, {}, {}, K::Close},
+    CommandInfo{C::GettingStarted, O::Frame, 41111, 0, {}, {}, K::None},
+    // Test cards and the calibration of materials.
+    CommandInfo{C::MakeTestCard, O::Session, 41622, 0, {}, {}, K::None},
+    CommandInfo{C::CalibrateMaterial, O::Session, 41623, 0, {}, {}, K::None},
+    // The active session's view zoom and history.
+    CommandInfo{C::ZoomIn, O::Session, 41212, 0, {}, {}, K::ZoomIn},
+    CommandInfo{C::ZoomOut, O::Session, 41213, 0, {}, {}, K::ZoomOut},
+    CommandInfo{C::Undo, O::Session, 41217, 0, {}, {}, K::Undo},
+    CommandInfo{C::Redo, O::Session, 41218, 0, {}, {}, K::Redo},
 };
 
 constexpr std::array kToolbar = {C::NewSession, C::OpenSession, C::SaveSession, C::None,
@@ -68,8 +82,8 @@ const CommandInfo* FindCommand(CommandId id) {
     return it == kTable.end() ? nullptr : &*it;
 }
 
-const std::vector<MenuLayout>& MenuBarLayout() {
-    static const std::vector<MenuLayout> layout = {
+std::vector<MenuLayout> MenuBarLayoutFor(bool backgroundRemoval) {
+    std::vector<MenuLayout> layout = {
         {TopMenu::File,
          40400,
          {{C::NewSession},
@@ -79,6 +93,7 @@ const std::vector<MenuLayout>& MenuBarLayout() {
           {C::None},
           {C::OpenImage},
           {C::SaveImages},
+          {C::ExportGcode},
           {C::None},
           {C::PrintInfo},
           {C::ExportReportPdf},
@@ -88,13 +103,18 @@ const std::vector<MenuLayout>& MenuBarLayout() {
           {C::RecentFiles},
           {C::None},
           {C::Exit}}},
+        {TopMenu::Edit, 41216, {{C::Undo}, {C::Redo}}},
         {TopMenu::Session,
          40411,
          {{C::SelectMaterial},
           {C::SelectMachine},
           {C::None},
+          {C::MakeTestCard},
+          {C::CalibrateMaterial},
+          {C::None},
           {C::RemoveBackground},
           {C::ResizeImage},
+          {C::ResizeForEngraving},
           {C::None},
           {C::FinalProcess},
           {C::InteractiveMode},
@@ -103,11 +123,15 @@ const std::vector<MenuLayout>& MenuBarLayout() {
           {C::DisplayInfo},
           {C::None},
           {C::CopyImage},
-          {C::PasteImage}}},
+          {C::PasteImage},
+          {C::None},
+          {C::CloseSession}}},
         {TopMenu::Window,
          40422,
          {{C::SplitWindow},
           {C::ZoomToFit},
+          {C::ZoomIn},
+          {C::ZoomOut},
           {C::SyncZoom},
           {C::None},
           {C::Cascade},
@@ -115,8 +139,25 @@ const std::vector<MenuLayout>& MenuBarLayout() {
           {C::TileVertical}}},
         {TopMenu::Help,
          40429,
-         {{C::None}, {C::IntroVideo}, {C::None}, {C::About}, {C::None}, {C::SelectLanguage}}},
+         {{C::None},
+          {C::GettingStarted},
+          {C::IntroVideo},
+          {C::None},
+          {C::About},
+          {C::None},
+          {C::SelectLanguage}}},
     };
+    if (!backgroundRemoval) {
+        for (MenuLayout& menu : layout) {
+            std::erase_if(menu.entries,
+                          [](const MenuEntry& e) { return e.id == C::RemoveBackground; });
+        }
+    }
+    return layout;
+}
+
+const std::vector<MenuLayout>& MenuBarLayout() {
+    static const std::vector<MenuLayout> layout = MenuBarLayoutFor(kBackgroundRemovalBuilt);
     return layout;
 }
 
@@ -159,6 +200,11 @@ FrameLook ComputeFrameLook(const std::optional<SessionState>& active) {
             case C::PasteImage:
                 look.enabled = present && !info;
                 break;
+            // With the session's settings, with or without an image.
+            case C::MakeTestCard:
+            case C::CalibrateMaterial:
+                look.enabled = present && !info;
+                break;
             // Bound to a session.
             case C::SplitWindow:
                 look = {present, present && active->splitWindow};
@@ -166,6 +212,7 @@ FrameLook ComputeFrameLook(const std::optional<SessionState>& active) {
             case C::DisplayInfo:
                 look = {present, info};
                 break;
+            case C::CloseSession:
             case C::Cascade:
             case C::TileHorizontal:
             case C::TileVertical:
@@ -174,12 +221,16 @@ FrameLook ComputeFrameLook(const std::optional<SessionState>& active) {
             case C::PrintInfo:
             case C::ExportReportPdf:
             case C::ZoomToFit:
+            case C::ZoomIn:
+            case C::ZoomOut:
                 look.enabled = present;
                 break;
             // Need an image shown as an image.
             case C::ResizeImage:
+            case C::ResizeForEngraving:
             case C::FinalProcess:
             case C::SaveImages:
+            case C::ExportGcode:
             case C::CopyImage:
                 look.enabled = ready;
                 break;
@@ -189,12 +240,22 @@ FrameLook ComputeFrameLook(const std::optional<SessionState>& active) {
             case C::RemoveBackground:
                 look.enabled = ready && active->backgroundRemovalAvailable;
                 break;
+            case C::Undo:
+                look.enabled = present && active->canUndo;
+                break;
+            case C::Redo:
+                look.enabled = present && active->canRedo;
+                break;
             default:
                 break;
         }
         if (info_.unavailable)
             look.enabled = false;
         result.commands.emplace_back(info_.id, look);
+    }
+    if (present) {
+        result.undoText = active->undoText;
+        result.redoText = active->redoText;
     }
     return result;
 }

@@ -24,6 +24,11 @@ enum class CommandKey {
     Quit,       ///< the standard "quit" key
     ZoomToFit,  ///< Ctrl+0
     F5,         ///< the key F5
+    Close,      ///< Ctrl+W, closing the active document
+    ZoomIn,     ///< the standard "zoom in" key (Ctrl++), and Ctrl+= where + needs Shift
+    ZoomOut,    ///< the standard "zoom out" key (Ctrl+-)
+    Undo,       ///< the standard "undo" key (Ctrl+Z)
+    Redo,       ///< the standard "redo" key (Ctrl+Shift+Z), and Ctrl+Y
 };
 
 /// Who carries a command out.
@@ -55,7 +60,7 @@ std::span<const CommandInfo> CommandTable();
 const CommandInfo* FindCommand(CommandId id);
 
 /// The top-level menus of the menu bar, in order.
-enum class TopMenu { File, Session, Window, Help };
+enum class TopMenu { File, Edit, Session, Window, Help };
 
 /// One entry of a menu: a command, or a separator (CommandId::None).
 struct MenuEntry {
@@ -69,7 +74,10 @@ struct MenuLayout {
 };
 
 /// The menu bar, menu by menu. CommandId::RecentFiles stands for the recent-files sub-menu.
+/// "Remove Simple Background" only in a build with background removal.
 const std::vector<MenuLayout>& MenuBarLayout();
+/// The menu bar of a build with or without background removal.
+std::vector<MenuLayout> MenuBarLayoutFor(bool backgroundRemoval);
 
 /// The toolbar buttons in order; CommandId::None is a separator.
 std::span<const CommandId> ToolbarLayout();
@@ -89,6 +97,10 @@ struct FrameLook {
     /// One entry per command of the table: its menu item, toolbar button and button-bar
     /// button share it.
     std::vector<std::pair<CommandId, CommandLook>> commands;
+    /// What Undo and Redo say now ("Undo Edge Strength"): the active session's; empty
+    /// without one (the menu's own texts then).
+    std::string undoText;
+    std::string redoText;
 
     /// The look of `id`; disabled and unchecked when it is not in the table.
     CommandLook Of(CommandId id) const;

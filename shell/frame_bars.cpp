@@ -1,12 +1,19 @@
 // The frame's command surfaces: one action per command of the table, the menu bar, the
 // toolbar, the button bar and the recent-files sub-menu, and their texts by number.
 #include <QAction>
+#include <QActionGroup>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
+#include <QStatusTipEvent>
 #include <QToolBar>
 
 #include "documents/localisation/text_by_number.h"
 #include "resources/icons/artwork.h"
+#include "session/window/session_status_bar.h"
+#include "session/window/session_window.h"
 #include "session/window/ui_text.h"
 #include "shell/button_bar.h"
 #include "shell/command_table.h"
@@ -42,10 +49,34 @@ QKeySequence KeyOf(CommandKey key) {
             return QKeySequence(Qt::CTRL | Qt::Key_0);
         case CommandKey::F5:
             return QKeySequence(Qt::Key_F5);
+        case CommandKey::Close:
+            return QKeySequence(Qt::CTRL | Qt::Key_W);
+        case CommandKey::ZoomIn:
+            return QKeySequence(QKeySequence::ZoomIn);
+        case CommandKey::ZoomOut:
+            return QKeySequence(QKeySequence::ZoomOut);
+        case CommandKey::Undo:
+            return QKeySequence(QKeySequence::Undo);
+        case CommandKey::Redo:
+            return QKeySequence(QKeySequence::Redo);
         case CommandKey::None:
             break;
     }
     return {};
+}
+
+/// More keys of a command, where keyboards and desktops differ: Ctrl+= zooms in where "+"
+/// needs Shift; Redo is Ctrl+Shift+Z and Ctrl+Y whichever the desktop names first.
+QList<QKeySequence> OtherKeysOf(CommandKey key) {
+    switch (key) {
+        case CommandKey::ZoomIn:
+            return {QKeySequence(Qt::CTRL | Qt::Key_Equal)};
+        case CommandKey::Redo:
+            return {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z),
+                    QKeySequence(Qt::CTRL | Qt::Key_Y)};
+        default:
+            return {};
+    }
 }
 
 QString FromUtf8(std::string_view text) {
@@ -63,9 +94,13 @@ void FrameWindow::CreateActions() {
         action->setIcon(ArtworkIcon(info.icon));
         action->setIconVisibleInMenu(false);
         action->setCheckable(info.checkable);
-        const QKeySequence key = KeyOf(info.key);
-        if (!key.isEmpty())
-            action->setShortcut(key);
+        QList<QKeySequence> keys = {KeyOf(info.key)};
+        for (const QKeySequence& other : OtherKeysOf(info.key)) {
+            if (!keys.contains(other))
+                keys.append(other);
+        }
+        keys.removeAll(QKeySequence());
+        action->setShortcuts(keys);
         if (info.id != CommandId::RecentFiles) {
             const CommandId id = info.id;
             connect(action, &QAction::triggered, this, [this, id] { RunCommand(id); });
@@ -91,6 +126,54 @@ void FrameWindow::CreateMenus() {
             }
         }
         menus_.push_back(menu);
+    }
+    // The Window menu ends with the list of the open sessions.
+    QMenu* window = MenuOf(TopMenu::Window);
+    windowListSeparator_ = window->addSeparator();
+    windowListSeparator_->setVisible(false);
+    windowList_ = new QActionGroup(this);
+    windowList_->setExclusive(true);
+    connect(window, &QMenu::aboutToShow, this, &FrameWindow::RebuildWindowList);
+    connect(MenuOf(TopMenu::Help), &QMenu::aboutToShow, this, &FrameWindow::UpdateHelpMenu);
+    recentMenu_->setToolTipsVisible(true);
+}
+
+QMenu* FrameWindow::MenuOf(TopMenu menu) const {
+    const std::vector<MenuLayout>& layout = MenuBarLayout();
+    for (std::size_t i = 0; i < layout.size() && i < menus_.size(); ++i)
+        if (layout[i].menu == menu)
+            return menus_[i];
+    return nullptr;
+}
+
+QList<QAction*> FrameWindow::WindowListActions() const {
+    return windowList_->actions();
+}
+
+void FrameWindow::RebuildWindowList() {
+    QMenu* menu = MenuOf(TopMenu::Window);
+    for (QAction* entry : windowList_->actions()) {
+        menu->removeAction(entry);
+        delete entry;
+    }
+    const QList<QMdiSubWindow*> windows = mdi_->subWindowList(QMdiArea::CreationOrder);
+    windowListSeparator_->setVisible(!windows.isEmpty());
+    const QMdiSubWindow* active = mdi_->activeSubWindow();
+    for (qsizetype i = 0; i < windows.size(); ++i) {
+        QMdiSubWindow* sub = windows[i];
+        std::string photo;
+        if (const auto* session = qobject_cast<SessionWindow*>(sub->widget());
+            session && session->GetSession().HasImage())
+            photo = session->GetSession().ImagePath();
+        QAction* entry = menu->addAction(FromUtf8(
+            WindowListLabel(static_cast<int>(i), sub->windowTitle().toStdString(), photo)));
+        entry->setCheckable(true);
+        entry->setChecked(sub == active);
+        windowList_->addAction(entry);
+        connect(entry, &QAction::triggered, this, [this, window = QPointer<QMdiSubWindow>(sub)] {
+            if (window)
+                mdi_->setActiveSubWindow(window);
+        });
     }
 }
 
@@ -165,13 +248,43 @@ void FrameWindow::RebuildRecentMenu() {
         recentMenu_->addAction(UiText(40740))->setEnabled(false);
         return;
     }
+    const std::vector<std::string> labels = RecentFileLabels(settings_.recentFiles);
     for (std::size_t i = 0; i < settings_.recentFiles.size(); ++i) {
         const int index = static_cast<int>(i);
-        QAction* entry =
-            recentMenu_->addAction(FromUtf8(RecentFileLabel(index, settings_.recentFiles[i])));
+        QAction* entry = recentMenu_->addAction(FromUtf8(labels[i]));
         entry->setData(static_cast<int>(CommandId::RecentFirst) + index);
+        const QString path = FromUtf8(settings_.recentFiles[i]);
+        entry->setStatusTip(path);
+        entry->setToolTip(path);
         connect(entry, &QAction::triggered, this, [this, index] { OpenRecent(index); });
     }
+}
+
+bool FrameWindow::event(QEvent* event) {
+    if (event->type() == QEvent::StatusTip) {
+        ShowStatusTip(static_cast<QStatusTipEvent*>(event)->tip());
+        return true;
+    }
+    return QMainWindow::event(event);
+}
+
+void FrameWindow::ShowStatusTip(const QString& tip) {
+    SessionWindow* session = ActiveSession();
+    if (!session)
+        return;
+    SessionStatusBar* bar = session->StatusBar();
+    if (!tip.isEmpty()) {
+        if (shownTip_.isEmpty())
+            coveredStatus_ = bar->PartText(0);
+        shownTip_ = tip;
+        bar->SetPartText(0, tip);
+        return;
+    }
+    // The covered text comes back unless the session has written its own meanwhile.
+    if (!shownTip_.isEmpty() && bar->PartText(0) == shownTip_)
+        bar->SetPartText(0, coveredStatus_);
+    shownTip_.clear();
+    coveredStatus_.clear();
 }
 
 }  // namespace halvorn

@@ -1,21 +1,20 @@
 #include "shell/frame_window.h"
 
 #include <QAction>
-#include <QCloseEvent>
-#include <QDesktopServices>
+#include <QDropEvent>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QStyle>
+#include <QTimer>
 #include <QUrl>
 
 #include "dialogs/library/machine_properties_dialog.h"
 #include "dialogs/library/select_material_dialog.h"
 #include "dialogs/library/system_preferences_dialog.h"
-#include "documents/initialise_settings.h"
 #include "documents/localisation/text_by_number.h"
 #include "documents/preferences_file.h"
 #include "documents/user_libraries.h"
@@ -25,9 +24,8 @@
 #include "session/window/ui_text.h"
 #include "shell/button_bar.h"
 #include "shell/command_table.h"
-#include "shell/dialogs/about_dialog.h"
-#include "shell/dialogs/select_language_dialog.h"
 #include "shell/shell_text.h"
+#include "shell/window_arrangement.h"
 
 namespace halvorn {
 
@@ -53,6 +51,7 @@ FrameWindow::FrameWindow(AppSettings settings, std::string appFolder, QWidget* p
     });
     ApplyButtonTexts();
     setAcceptDrops(true);
+    UpdateHelpMenu();
     UpdateCommandLooks();
     NewSession();
 }
@@ -62,6 +61,11 @@ FrameWindow::~FrameWindow() = default;
 QAction* FrameWindow::Action(CommandId id) const {
     const auto it = actions_.find(id);
     return it == actions_.end() ? nullptr : it->second;
+}
+
+int FrameWindow::WidthForSessions() const {
+    const SessionWindow* session = ActiveSession();
+    return session ? session->NaturalWidth() + 2 * mdi_->frameWidth() : 0;
 }
 
 SessionWindow* FrameWindow::ActiveSession() const {
@@ -120,7 +124,7 @@ void FrameWindow::RunFrameCommand(CommandId id) {
             close();
             return;
         case CommandId::Cascade:
-            mdi_->cascadeSubWindows();
+            Cascade();
             return;
         case CommandId::TileHorizontal:
             Tile(true);
@@ -130,6 +134,12 @@ void FrameWindow::RunFrameCommand(CommandId id) {
             return;
         case CommandId::IntroVideo:
             OpenIntroVideo();
+            return;
+        case CommandId::GettingStarted:
+            OpenGettingStarted();
+            return;
+        case CommandId::CloseSession:
+            CloseActiveSession();
             return;
         case CommandId::About:
             ShowAbout();
@@ -171,7 +181,11 @@ SessionWindow* FrameWindow::NewSession(const AppSettings* settings) {
     const int number = nextNumber_++;
     auto* session = new SessionWindow(settings ? *settings : settings_, appFolder_, number);
     mdi_->setUpdatesEnabled(false);
-    QMdiSubWindow* sub = mdi_->addSubWindow(session);
+    // A session is maximised, restored or closed, never minimised: its title bar and system
+    // menu have no minimise box.
+    QMdiSubWindow* sub =
+        mdi_->addSubWindow(session, Qt::SubWindow | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                                        Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     sub->setWindowTitle(SessionTitle(number));
     sub->setWindowIcon(windowIcon());
@@ -184,6 +198,10 @@ SessionWindow* FrameWindow::NewSession(const AppSettings* settings) {
         UpdateCommandLooks();
     });
     connect(session, &SessionWindow::recentFileAdded, this, &FrameWindow::AddRecent);
+    connect(session, &SessionWindow::recentFileGone, this, [this](const QString& path) {
+        RemoveRecentFile(settings_, path.toStdString(),
+                         [this](const AppSettings&) { RebuildRecentMenu(); });
+    });
     connect(session, &SessionWindow::cloneRequested, this, &FrameWindow::CloneSession,
             Qt::QueuedConnection);
     connect(session, &SessionWindow::dpiWarningTurnedOff, this, &FrameWindow::DpiWarningTurnedOff);
@@ -228,8 +246,14 @@ void FrameWindow::UpdateCommandLooks() {
         if (action->isCheckable())
             action->setChecked(commandLook.checked);
     }
-    for (std::size_t i = 1; i < menus_.size() && i <= 2; ++i)
-        menus_[i]->menuAction()->setEnabled(look.sessionMenusEnabled);
+    for (const TopMenu menu : {TopMenu::Session, TopMenu::Window})
+        MenuOf(menu)->menuAction()->setEnabled(look.sessionMenusEnabled);
+    // Undo and Redo name the step they take back or again.
+    for (const auto& [id, named] :
+         {std::pair{CommandId::Undo, look.undoText}, std::pair{CommandId::Redo, look.redoText}}) {
+        Action(id)->setText(named.empty() ? UiText(FindCommand(id)->text)
+                                          : QString::fromStdString(named));
+    }
 }
 
 void FrameWindow::OpenInNewSession(const QString& path) {
@@ -265,8 +289,8 @@ void FrameWindow::OpenRecent(int index) {
         session = NewSession();
     if (!session)
         return;
+    // The session reports the photograph for the head of the list once it opened, or as gone.
     session->OpenImage(path);
-    AddRecent(path);
 }
 
 void FrameWindow::AddRecent(const QString& path) {
@@ -288,21 +312,6 @@ void FrameWindow::OpenSessionDialog() {
     NewSession()->OpenSession(dialog.selectedFiles().constFirst());
 }
 
-void FrameWindow::OpenIntroVideo() {
-    const QFileInfo video(QString::fromStdString(appFolder_) +
-                          QStringLiteral("Intro to Halvorn.mp4"));
-    if (video.exists() && !video.isDir()) {
-        QDesktopServices::openUrl(QUrl::fromLocalFile(video.absoluteFilePath()));
-        return;
-    }
-    QMessageBox::warning(this, UiText(40760), UiText(40759));
-}
-
-void FrameWindow::ShowAbout() {
-    AboutDialog dialog(this);
-    dialog.exec();
-}
-
 void FrameWindow::SystemPreferences() {
     if (!RunSystemPreferencesDialog(this, settings_))
         return;
@@ -321,13 +330,6 @@ void FrameWindow::SelectSessionMachine(SessionWindow& session) {
     AppSettings working = session.GetSession().WorkingSettings();
     if (RunMachinePropertiesDialog(this, working, MachineDialogMode::Selection))
         session.SelectMachine(working.machineName, working.model);
-}
-
-void FrameWindow::SelectLanguage() {
-    const std::int32_t number =
-        SelectLanguageDialog::Choose(ProcessLocalisation().Languages(), this);
-    if (number != 0)
-        SwitchLanguage(number);
 }
 
 void FrameWindow::SwitchLanguage(int number) {
@@ -355,7 +357,7 @@ void FrameWindow::RetranslateUi() {
     for (QMdiSubWindow* sub : mdi_->subWindowList()) {
         if (auto* session = qobject_cast<SessionWindow*>(sub->widget())) {
             session->RetranslateUi();
-            sub->setWindowTitle(SessionTitle(session->Number()));
+            sub->setWindowTitle(session->windowTitle());
         }
     }
     UpdateCommandLooks();
@@ -375,6 +377,29 @@ void FrameWindow::Tile(bool horizontal) {
         windows[i]->showNormal();
         windows[i]->setGeometry(r.left, r.top, r.width, r.height);
     }
+}
+
+void FrameWindow::Cascade() {
+    // Back to front, so that the active session ends in front, the last of the cascade.
+    const QList<QMdiSubWindow*> windows = mdi_->subWindowList(QMdiArea::StackingOrder);
+    if (windows.isEmpty())
+        return;
+    QMdiSubWindow* active = mdi_->activeSubWindow();
+    for (QMdiSubWindow* sub : windows)
+        sub->showNormal();
+    const QRect area = mdi_->viewport()->rect();
+    const int step =
+        windows.first()->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, windows.first());
+    const std::vector<ScreenRect> rects =
+        CascadeRectangles(static_cast<int>(windows.size()),
+                          {area.left(), area.top(), area.width(), area.height()}, step);
+    for (qsizetype i = 0; i < windows.size(); ++i) {
+        const ScreenRect& r = rects[static_cast<std::size_t>(i)];
+        windows[i]->setGeometry(r.left, r.top, r.width, r.height);
+        windows[i]->raise();
+    }
+    if (active)
+        mdi_->setActiveSubWindow(active);
 }
 
 void FrameWindow::CloneSession(SessionWindow* source) {
@@ -403,32 +428,13 @@ void FrameWindow::BringToFront() {
     activateWindow();
 }
 
-void FrameWindow::CloseWithoutAsking() {
-    askBeforeClosing_ = false;
-    close();
-}
-
-void FrameWindow::closeEvent(QCloseEvent* event) {
-    // Each session with unsaved work asks in turn (Save, Discard, Cancel); Cancel keeps the
-    // frame open. Then every session goes (each deletes its engraved file) and the temporary
-    // folder is cleaned.
-    if (askBeforeClosing_) {
-        for (QMdiSubWindow* sub : mdi_->subWindowList()) {
-            auto* session = qobject_cast<SessionWindow*>(sub->widget());
-            if (!session)
-                continue;
-            mdi_->setActiveSubWindow(sub);
-            if (!session->ConfirmClose()) {
-                event->ignore();
-                return;
-            }
-        }
-    }
-    closing_ = true;
-    for (QMdiSubWindow* sub : mdi_->subWindowList())
-        delete sub;
-    CleanTempFolder(settings_);
-    event->accept();
+void FrameWindow::ShowStartWarnings(std::vector<StartWarning> warnings) {
+    if (warnings.empty())
+        return;
+    QTimer::singleShot(0, this, [this, warnings = std::move(warnings)] {
+        for (const StartWarning& warning : warnings)
+            QMessageBox::warning(this, warning.caption, warning.text);
+    });
 }
 
 void FrameWindow::dragEnterEvent(QDragEnterEvent* event) {

@@ -9,8 +9,10 @@
 #include "documents/app_settings.h"
 #include "session/core/command_id.h"
 #include "session/window/session_state.h"
+#include "shell/command_table.h"
 
 class QAction;
+class QActionGroup;
 class QMdiArea;
 class QMdiSubWindow;
 class QMenu;
@@ -20,6 +22,13 @@ namespace halvorn {
 
 class ButtonBar;
 class SessionWindow;
+
+/// A warning the frame shows once it is up: something at start-up went wrong that the user
+/// can mend (a damaged preferences file, a missing language library).
+struct StartWarning {
+    QString caption;
+    QString text;
+};
 
 /// The frame window: menu bar, toolbar and button bar over an MDI area of sessions. It owns
 /// the live settings of the run, routes every command either to itself or to the active
@@ -41,12 +50,19 @@ class FrameWindow : public QMainWindow {
 
     /// The one action of `id`, shared by its menu item, toolbar button and button-bar button.
     QAction* Action(CommandId id) const;
-    /// The top-level menus in order (File, Session, Window, Help).
+    /// The top-level menus in order (File, Edit, Session, Window, Help).
     const std::vector<QMenu*>& Menus() const { return menus_; }
+    /// The top-level menu `menu`.
+    QMenu* MenuOf(TopMenu menu) const;
+    /// The Window menu's entries of the open sessions, as last built (RebuildWindowList).
+    QList<QAction*> WindowListActions() const;
     QMenu* RecentFilesMenu() const { return recentMenu_; }
     QToolBar* ToolBar() const { return toolBar_; }
     ButtonBar* Buttons() const { return buttonBar_; }
     QMdiArea* MdiArea() const { return mdi_; }
+
+    /// The width at which the frame shows a maximised session whole, lower panels included.
+    int WidthForSessions() const;
 
     /// The active session; null when there is none.
     SessionWindow* ActiveSession() const;
@@ -80,10 +96,22 @@ class FrameWindow : public QMainWindow {
     /// Restores and raises the frame (a file was handed over).
     void BringToFront();
 
+    /// Shows each warning in a message box owned by the frame, in order, once the event loop
+    /// runs (so that a termination signal can end them in order too).
+    void ShowStartWarnings(std::vector<StartWarning> warnings);
+
     /// Re-reads the active session's state into the commands' looks.
     void UpdateCommandLooks();
 
+    /// The Window menu's list of the open sessions, in the order they were opened, the active
+    /// one checked ("&1 HV Session 2 (boats.jpg)"); choosing an entry activates that session.
+    /// Built whenever the menu opens.
+    void RebuildWindowList();
+
   protected:
+    /// Status tips of the menus (the recent files' full paths) show in the active session's
+    /// status bar; the frame has none of its own.
+    bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
@@ -102,6 +130,17 @@ class FrameWindow : public QMainWindow {
     void SessionsChanged();
     void OpenSessionDialog();
     void OpenIntroVideo();
+    /// "Intro to Halvorn..." shows only while its video is in the application folder.
+    void UpdateHelpMenu();
+    /// "Getting Started": the guide's page of the current language (else the English one) in
+    /// the system's web browser; a message when it is missing or cannot be opened.
+    void OpenGettingStarted();
+    /// "Close Session": closes the active session as its close box does.
+    void CloseActiveSession();
+    /// Before the frame closes: one session with unsaved work asks on its own; several are
+    /// listed in one question (Save All, Discard All, Cancel). False: keep the frame open.
+    bool ConfirmQuit();
+    void ShowStatusTip(const QString& tip);
     void ShowAbout();
     void SelectLanguage();
     /// "System Preferences...": on OK the preferences are written and every session follows.
@@ -111,6 +150,9 @@ class FrameWindow : public QMainWindow {
     void SelectSessionMaterial(SessionWindow& session);
     void SelectSessionMachine(SessionWindow& session);
     void Tile(bool horizontal);
+    /// "Cascade": every session at two thirds of the area, one title bar apart, the active
+    /// one in front (CascadeRectangles).
+    void Cascade();
     void CloneSession(SessionWindow* source);
     void DpiWarningTurnedOff();
     QMdiSubWindow* SubWindowOf(const SessionWindow* session) const;
@@ -121,6 +163,11 @@ class FrameWindow : public QMainWindow {
     std::map<CommandId, QAction*> actions_;
     std::vector<QMenu*> menus_;
     QMenu* recentMenu_ = nullptr;
+    QAction* windowListSeparator_ = nullptr;
+    QActionGroup* windowList_ = nullptr;
+    /// The active session's status text that a status tip covers, while it does.
+    QString coveredStatus_;
+    QString shownTip_;
     QToolBar* toolBar_ = nullptr;
     QToolBar* buttonBarHolder_ = nullptr;
     ButtonBar* buttonBar_ = nullptr;

@@ -1,5 +1,6 @@
 #include "shell/single_instance.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -15,11 +16,29 @@ namespace {
 
 // A hand-over is the path in UTF-8, ended by the sender closing its side.
 constexpr qint64 kMaxHandOverBytes = 64 * 1024;
+/// The display's share of the name, so that a long one (a Wayland socket path) leaves room
+/// within the 107 bytes a socket path may have.
+constexpr qsizetype kMaxDisplayCharacters = 32;
 
 }  // namespace
 
-QString SingleInstance::ServerName() {
-    return QStringLiteral("Halvorn32_SingleInstance_") + QString::number(getuid());
+QString SingleInstance::ServerName(const std::string& dataFolder) {
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    const QString folder = QDir::isAbsolutePath(runtime) ? runtime : QDir::tempPath();
+    QString display = qEnvironmentVariable("WAYLAND_DISPLAY");
+    if (display.isEmpty())
+        display = qEnvironmentVariable("DISPLAY");
+    display.truncate(kMaxDisplayCharacters);
+    for (QChar& c : display) {
+        if (!c.isLetterOrNumber() && c != QLatin1Char('.') && c != QLatin1Char(':') &&
+            c != QLatin1Char('-'))
+            c = QLatin1Char('_');
+    }
+    const QByteArray data = QByteArray::fromStdString(dataFolder);
+    const QString hash = QString::fromLatin1(
+        QCryptographicHash::hash(data, QCryptographicHash::Sha256).toHex().left(8));
+    return QDir(folder).filePath(
+        QStringLiteral("Halvorn32-%1-%2-%3").arg(QString::number(getuid()), display, hash));
 }
 
 SingleInstance::SingleInstance(QString serverName, QObject* parent)

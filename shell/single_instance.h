@@ -7,17 +7,22 @@ class QLocalServer;
 
 namespace halvorn {
 
-/// The rule that one user runs one frame at a time. The first start listens on a local server
-/// named after the program and the user's id (two users on one machine never meet); a later
-/// start connects to it and hands over its file argument.
+/// The rule that one frame runs at a time per user, desktop session and data folder. The first
+/// start listens on a local server whose name says all three; a later start connects to it
+/// and hands over its file argument. A start on another display, by another user or with
+/// another data folder meets no server and opens its own frame.
 class SingleInstance : public QObject {
     Q_OBJECT
 
   public:
-    /// "Halvorn32_SingleInstance_" + the real user id.
-    static QString ServerName();
+    /// The server's name, the path of its socket: the runtime folder ($XDG_RUNTIME_DIR when
+    /// it is an absolute path, else the temporary folder) + "/Halvorn32-" + the real user id +
+    /// "-" + the display (WAYLAND_DISPLAY, else DISPLAY; empty without either; characters
+    /// other than letters, digits, ".", ":" and "-" as "_", at most 32 of them) + "-" + the
+    /// first 8 hexadecimal digits of the SHA-256 of `dataFolder`.
+    static QString ServerName(const std::string& dataFolder);
 
-    explicit SingleInstance(QString serverName = ServerName(), QObject* parent = nullptr);
+    explicit SingleInstance(QString serverName, QObject* parent = nullptr);
     ~SingleInstance() override;
 
     /// A running first instance answers on the name: hands `path` to it when not empty and

@@ -14,8 +14,12 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "dialogs/library/dialog_buttons.h"
 #include "documents/machine_library.h"
+#include "gcode/gcode_texts.h"
+#include "session/core/gcode_settings_store.h"
 #include "session/window/dialogs/centre_dialog.h"
+#include "session/window/dialogs/gcode_settings_dialog.h"
 #include "session/window/ui_text.h"
 
 namespace halvorn {
@@ -146,10 +150,17 @@ MachinePropertiesDialog::MachinePropertiesDialog(AppSettings& settings, MachineD
     auto* toCurrent = new QPushButton(UiText(40703), this);
     toCurrent->setObjectName(QStringLiteral("resetToCurrent"));
     toCurrent->setVisible(false);
+    LeaveReturnToDefault({toDefault, toCurrent});
     connect(buttons, &QDialogButtonBox::accepted, this, &MachinePropertiesDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &MachinePropertiesDialog::reject);
     connect(toDefault, &QPushButton::clicked, this, &MachinePropertiesDialog::ResetToDefault);
     connect(toCurrent, &QPushButton::clicked, this, &MachinePropertiesDialog::ResetToCurrent);
+    gcodeSettings_ = new QPushButton(UiText(gcode_texts::kSettingsButton), this);
+    gcodeSettings_->setObjectName(QStringLiteral("gcodeSettings"));
+    gcodeSettings_->setAutoDefault(false);
+    gcodeSettings_->setEnabled(false);
+    connect(gcodeSettings_, &QPushButton::clicked, this,
+            &MachinePropertiesDialog::EditModelGcodeSettings);
 
     auto* right = new QVBoxLayout;
     right->addWidget(propertiesGroup);
@@ -162,6 +173,7 @@ MachinePropertiesDialog::MachinePropertiesDialog(AppSettings& settings, MachineD
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(toDefault);
     bottom->addWidget(toCurrent);
+    bottom->addWidget(gcodeSettings_);
     bottom->addWidget(buttons, 1);
     layout->addLayout(bottom);
 
@@ -186,6 +198,7 @@ QWidget* MachinePropertiesDialog::MakeListGroup(int title, ListGroup& group, QLi
     add->setObjectName(QLatin1String(name) + QStringLiteral("Add"));
     auto* del = new QPushButton(UiText(40708), box);
     del->setObjectName(QLatin1String(name) + QStringLiteral("Del"));
+    LeaveReturnToDefault({use, add, del});
     group.entry->setVisible(editing);
     add->setVisible(editing);
     del->setVisible(editing);
@@ -250,6 +263,26 @@ void MachinePropertiesDialog::SelectionChanged() {
     }
     if (target.IsModel())
         ShowFields(logic_.Show(target));
+    gcodeSettings_->setEnabled(target.IsModel());
+}
+
+void MachinePropertiesDialog::EditModelGcodeSettings() {
+    const std::optional<MachineItem> selected = SelectedItem();
+    if (!selected || !selected->IsModel())
+        return;
+    const MachineRecord& make = logic_.Makes().at(static_cast<std::size_t>(selected->make));
+    // The defaults follow the model as edited here (its maximum speed is the rapid rate).
+    MachineModel model = logic_.WorkingCopy(*selected);
+    logic_.ReadEdits(Edits(), model);
+    StoredGcodeSettings stored = LoadGcodeSettings(folders_.userDataFolder, make.name, model);
+    if (stored.warning) {
+        QMessageBox::warning(this, UiText(stored.warning->caption),
+                             UiText(stored.warning->text) + Text(stored.warning->detail));
+    }
+    const GcodeSettings start = logic_.KeptGcodeSettingsOf(*selected).value_or(stored.settings);
+    if (const std::optional<GcodeSettings> edited =
+            halvorn::EditGcodeSettings(this, make.name, model.name, start, stored.defaults))
+        logic_.KeepGcodeSettings(*selected, *edited);
 }
 
 void MachinePropertiesDialog::ShowFields(const MachineFields& f) {
@@ -329,6 +362,14 @@ void MachinePropertiesDialog::accept() {
     if (result.libraryMake && result.libraryModel)
         UpdateMachineModel(folders_.UserMachineLibrary(), *result.libraryMake,
                            *result.libraryModel);
+    for (const KeptGcodeSettings& kept : result.gcodeSettings) {
+        const SessionResult stored =
+            StoreGcodeSettings(folders_.userDataFolder, kept.make, kept.model, kept.settings);
+        if (!stored) {
+            QMessageBox::warning(this, UiText(stored.message.caption),
+                                 UiText(stored.message.text) + Text(stored.message.detail));
+        }
+    }
     QDialog::accept();
 }
 

@@ -20,7 +20,8 @@ namespace halvorn {
 /// model's values in the settings' units, and the model's lists of resolutions, spot sizes and
 /// powers. In selection mode the result goes into the caller's settings only; in editing mode
 /// the lists can be edited, a model reset to its shipped values, and OK also writes the model
-/// into the user's library.
+/// into the user's library. In both modes "G-code Settings..." edits the selected model's
+/// G-code settings, which OK stores in the user's G-code settings file.
 class MachinePropertiesDialog : public QDialog {
     Q_OBJECT
 
@@ -41,6 +42,8 @@ class MachinePropertiesDialog : public QDialog {
   public slots:
     void ResetToCurrent();
     void ResetToDefault();
+    /// "G-code Settings...": the G-code settings of the selected model, kept until OK.
+    void EditModelGcodeSettings();
 
   protected:
     void showEvent(QShowEvent* event) override;
@@ -72,6 +75,7 @@ class MachinePropertiesDialog : public QDialog {
     ListGroup resolutions_;
     ListGroup spotSizes_;
     ListGroup watts_;
+    QPushButton* gcodeSettings_ = nullptr;
 };
 
 /// Runs "Machine Properties" on `settings`. True on OK, with settings.machineName and

@@ -215,7 +215,34 @@ MachinePropertiesLogic::OkResult MachinePropertiesLogic::Ok(std::optional<Machin
     settings.machineName = make.name;
     settings.model = copy;
     result.outcome = OkOutcome::Accept;
+    result.gcodeSettings = keptGcode_;
     return result;
+}
+
+void MachinePropertiesLogic::KeepGcodeSettings(MachineItem item, const GcodeSettings& settings) {
+    if (!item.IsModel())
+        return;
+    const MachineRecord& make = makes_.at(static_cast<std::size_t>(item.make));
+    const std::string& model = make.models.at(static_cast<std::size_t>(item.model)).name;
+    for (KeptGcodeSettings& kept : keptGcode_) {
+        if (kept.make == make.name && kept.model == model) {
+            kept.settings = settings;
+            return;
+        }
+    }
+    keptGcode_.push_back({make.name, model, settings});
+}
+
+std::optional<GcodeSettings> MachinePropertiesLogic::KeptGcodeSettingsOf(MachineItem item) const {
+    if (!item.IsModel())
+        return std::nullopt;
+    const MachineRecord& make = makes_.at(static_cast<std::size_t>(item.make));
+    const std::string& model = make.models.at(static_cast<std::size_t>(item.model)).name;
+    for (const KeptGcodeSettings& kept : keptGcode_) {
+        if (kept.make == make.name && kept.model == model)
+            return kept.settings;
+    }
+    return std::nullopt;
 }
 
 }  // namespace halvorn

@@ -7,6 +7,7 @@
 
 #include "documents/app_settings.h"
 #include "documents/machine_record.h"
+#include "gcode/gcode_settings.h"
 
 namespace halvorn {
 
@@ -69,6 +70,15 @@ std::optional<std::int32_t> ReadPaddedInteger(const std::string& text);
 /// The same rule, with 0 for a text that is no such integer.
 std::int32_t ReadPaddedIntegerOrZero(const std::string& text);
 
+/// G-code settings edited for a model while the dialog is open ("G-code Settings...").
+struct KeptGcodeSettings {
+    std::string make;
+    std::string model;
+    GcodeSettings settings;
+
+    bool operator==(const KeptGcodeSettings&) const = default;
+};
+
 /// The Machine Properties dialog without its widgets.
 class MachinePropertiesLogic {
   public:
@@ -103,12 +113,20 @@ class MachinePropertiesLogic {
     /// Reads the lists into `model`: rows that are no numbers are left out.
     void ReadLists(const MachineLists& lists, MachineModel& model) const;
 
+    /// Keeps the G-code settings edited for the model of `item` until OK (the last edit of a
+    /// model counts); Cancel forgets them.
+    void KeepGcodeSettings(MachineItem item, const GcodeSettings& settings);
+    /// The settings kept for the model of `item`, if any.
+    std::optional<GcodeSettings> KeptGcodeSettingsOf(MachineItem item) const;
+
     enum class OkOutcome { Cancel, SelectModel, Accept };
     struct OkResult {
         OkOutcome outcome = OkOutcome::Cancel;
         /// Accept in editing mode: the make and model to write into the user's library.
         std::optional<MachineRecord> libraryMake;
         std::optional<MachineModel> libraryModel;
+        /// Accept, in either mode: the G-code settings to store, in the order first edited.
+        std::vector<KeptGcodeSettings> gcodeSettings;
     };
     /// OK: no selection cancels; a make asks for a model (the dialog stays open); a model
     /// sets the settings' machineName and model from the working copy and the edits. In
@@ -126,6 +144,7 @@ class MachinePropertiesLogic {
     std::string currentMake_;
     MachineModel currentModel_;
     std::vector<MachineRecord> makes_;
+    std::vector<KeptGcodeSettings> keptGcode_;
 };
 
 }  // namespace halvorn

@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "dialogs/library/colour_preview_widget.h"
+#include "dialogs/library/dialog_buttons.h"
 #include "session/window/dialogs/centre_dialog.h"
 #include "session/window/ui_text.h"
 
@@ -67,6 +68,7 @@ MaterialColourDialog::MaterialColourDialog(const AppSettings& settings, Material
     toDefault->setObjectName(QStringLiteral("resetToDefault"));
     QPushButton* reset = buttons->addButton(UiText(40624), QDialogButtonBox::ResetRole);
     reset->setObjectName(QStringLiteral("reset"));
+    LeaveReturnToDefault({toDefault, reset});
     connect(buttons, &QDialogButtonBox::accepted, this, &MaterialColourDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &MaterialColourDialog::reject);
     connect(toDefault, &QPushButton::clicked, this, &MaterialColourDialog::ResetToDefault);

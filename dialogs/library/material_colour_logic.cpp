@@ -111,7 +111,8 @@ ColourPreview::ColourPreview(const MaterialRecord& material, const AppSettings& 
         }
     } else {
         kind_ = Kind::Picture;
-        picture_ = LoadMaterialSurface(folder + material.image);
+        picture_ =
+            LoadMaterialSurface(MaterialPicturePath(applicationFolder, settings, material.image));
         pictureMissing_ = !picture_;
     }
 }

@@ -83,8 +83,9 @@ inline constexpr int kColourPreviewSize = kTextureSize;
 class ColourPreview {
   public:
     /// Reads what the surface needs: the material's parameters (the settings' parameters when
-    /// the material's data is no whole record), the picture or the noise pattern below
-    /// applicationFolder + materialFolder.
+    /// the material's data is no whole record), the picture where MaterialPicturePath finds it
+    /// (the user's own in the data folder first) or the noise pattern below applicationFolder +
+    /// materialFolder.
     ColourPreview(const MaterialRecord& material, const AppSettings& settings,
                   const std::string& applicationFolder);
 

@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "dialogs/library/dialog_buttons.h"
 #include "dialogs/library/material_colour_dialog.h"
 #include "documents/material_library.h"
 #include "session/window/dialogs/centre_dialog.h"
@@ -97,6 +98,7 @@ SelectMaterialDialog::SelectMaterialDialog(AppSettings& settings, LibraryFolders
     modify->setObjectName(QStringLiteral("modifyMaterial"));
     auto* reset = new QPushButton(UiText(40738), this);
     reset->setObjectName(QStringLiteral("resetToCurrent"));
+    LeaveReturnToDefault({modify, reset});
     auto* buttons = new QDialogButtonBox(this);
     QPushButton* ok = buttons->addButton(UiText(40731), QDialogButtonBox::AcceptRole);
     ok->setObjectName(QStringLiteral("okButton"));
@@ -184,6 +186,7 @@ void SelectMaterialDialog::ModifyMaterial() {
     if (!RunMaterialColourDialog(this, settings_, edited, folders_))
         return;
     *material = edited;
+    list_->setFocus();
     // A working entry is saved at once; a failed write (the entry is gone) is not reported.
     if (!material->isDefault)
         UpdateMaterial(folders_.UserMaterialLibrary(), *material);

@@ -119,7 +119,9 @@ bool SelectMaterialLogic::Accept(int selectedRow, MaterialRecord& out) const {
 
 MaterialDetails SelectMaterialLogic::Details(const MaterialRecord& material,
                                              const AppSettings& settings) {
-    return {material.name, material.type, settings.materialFolder + material.image,
+    // With no application folder the rule gives the application's picture as the material
+    // folder and the file name, the form the field shows; the user's own picture by its path.
+    return {material.name, material.type, MaterialPicturePath({}, settings, material.image),
             settings.appVersion};
 }
 

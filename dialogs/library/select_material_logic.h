@@ -19,8 +19,10 @@ struct MaterialListRow {
 struct MaterialDetails {
     std::string name;
     std::string type;
-    std::string imageName;  ///< the material folder followed by the picture's file name
-    std::string version;    ///< the application's version, not the material's
+    /// The material folder followed by the picture's file name; the whole path of the user's
+    /// own picture in the data folder (MaterialPicturePath) when the material has one there.
+    std::string imageName;
+    std::string version;  ///< the application's version, not the material's
 };
 
 /// Text order of the list: 16-bit character codes compared one by one, case counting, a text

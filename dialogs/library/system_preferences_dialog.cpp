@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "dialogs/library/dialog_buttons.h"
 #include "dialogs/library/dialog_texts.h"
 #include "dialogs/library/machine_properties_dialog.h"
 #include "dialogs/library/select_material_dialog.h"
@@ -50,6 +51,7 @@ SystemPreferencesDialog::SystemPreferencesDialog(AppSettings& settings, LibraryF
     selectMachine->setObjectName(QStringLiteral("selectDefaultMachine"));
     auto* selectMaterial = new QPushButton(UiText(40642), this);
     selectMaterial->setObjectName(QStringLiteral("selectDefaultMaterial"));
+    LeaveReturnToDefault({selectMachine, selectMaterial});
     machine_ = new QLineEdit(this);
     machine_->setObjectName(QStringLiteral("machineDescription"));
     machine_->setReadOnly(true);

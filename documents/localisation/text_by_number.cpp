@@ -1,5 +1,8 @@
 #include "documents/localisation/text_by_number.h"
 
+#include "documents/localisation/built_in_text.h"
+#include "documents/localisation/utf8_text.h"
+
 namespace halvorn {
 
 Localisation& ProcessLocalisation() {
@@ -8,7 +11,10 @@ Localisation& ProcessLocalisation() {
 }
 
 std::string TextByNumber(std::uint32_t number) {
-    return ProcessLocalisation().Text(number);
+    const Localisation& localisation = ProcessLocalisation();
+    if (localisation.Library().IsLoaded())
+        return localisation.Text(number);
+    return std::string(CutToUtf16Units(BuiltInText(number), kMaxTextUnits));
 }
 
 }  // namespace halvorn

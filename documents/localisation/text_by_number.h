@@ -13,7 +13,9 @@ namespace halvorn {
 Localisation& ProcessLocalisation();
 
 /// Text by number from the program's current language library: cut to 511 UTF-16 code units,
-/// "[MISSING STRING]" for a number the library lacks, empty when no library is loaded.
+/// "[MISSING STRING]" for a number the library lacks. While no library is loaded (it could not
+/// be), the program's own English table stands in, cut the same way, so that no label or
+/// message is blank; a number it lacks gives the empty text.
 std::string TextByNumber(std::uint32_t number);
 
 }  // namespace halvorn

@@ -11,7 +11,9 @@
 #include <cstring>
 #include <utility>
 
+#include "engine/imaging/codec_messages.h"
 #include "engine/imaging/header_probe.h"
+#include "engine/imaging/heif_reader.h"
 #include "engine/imaging/imaging.h"
 #include "engine/imaging/qt_imaging.h"
 
@@ -113,10 +115,13 @@ std::string SizeText(std::int64_t width, std::int64_t height) {
 
 /// Reads the header, applies the checks every decode makes before allocating, and decodes
 /// the pixels when `image` is given.
-ImagingResult ReadFrame(std::span<const std::uint8_t> bytes, QImage* image, ImageInfo& info) {
+ImagingResult ReadFrameOrThrow(std::span<const std::uint8_t> bytes, QImage* image,
+                               ImageInfo& info) {
     if (bytes.empty()) {
         return ImagingResult::Failure(ImagingError::NotAnImage, "the data is empty");
     }
+    if (SniffHeif(bytes) != HeifBrand::None)
+        return ReadHeifFrame(bytes, image, info);
     const HeaderFacts facts = ProbeHeader(bytes);
     QByteArray raw = QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()),
                                              static_cast<qsizetype>(bytes.size()));
@@ -126,6 +131,7 @@ ImagingResult ReadFrame(std::span<const std::uint8_t> bytes, QImage* image, Imag
     reader.setAutoTransform(true);
     // Qt refuses large images by default; the size rule below replaces its limit.
     QImageReader::setAllocationLimit(0);
+    QuietImageCodecs(reader);
 
     if (!reader.canRead()) {
         if (facts.format != SniffedFormat::Unknown) {
@@ -137,14 +143,16 @@ ImagingResult ReadFrame(std::span<const std::uint8_t> bytes, QImage* image, Imag
     const QSize headerSize = reader.size();
     const std::int64_t width = headerSize.isValid() ? headerSize.width() : facts.width;
     const std::int64_t height = headerSize.isValid() ? headerSize.height() : facts.height;
+    // A damaged header can promise any size: data that stops short of what its header
+    // describes is damaged, whatever size it claims.
+    if (facts.truncated) {
+        return ImagingResult::Failure(ImagingError::Corrupt,
+                                      "the file ends before its image data does");
+    }
     if (PixelBufferTooLarge(width, height)) {
         return ImagingResult::Failure(
             ImagingError::TooLarge,
             "an image of " + SizeText(width, height) + " pixels is too large to hold in memory");
-    }
-    if (facts.truncated) {
-        return ImagingResult::Failure(ImagingError::Corrupt,
-                                      "the file ends before its image data does");
     }
 
     if (image == nullptr && (width <= 0 || height <= 0)) {
@@ -159,6 +167,17 @@ ImagingResult ReadFrame(std::span<const std::uint8_t> bytes, QImage* image, Imag
     QImage decoded;
     if (image != nullptr) {
         if (!reader.read(&decoded)) {
+            // Qt's decoders fail the same way when their image cannot be allocated: an image
+            // of the header's size that cannot be had now means memory ran out.
+            const QImage::Format format = reader.imageFormat() != QImage::Format_Invalid
+                                              ? reader.imageFormat()
+                                              : QImage::Format_ARGB32;
+            if (width > 0 && height > 0 &&
+                QImage(static_cast<int>(width), static_cast<int>(height), format).isNull()) {
+                return ImagingResult::Failure(ImagingError::OutOfMemory,
+                                              "memory ran out while decoding an image of " +
+                                                  SizeText(width, height) + " pixels");
+            }
             return ImagingResult::Failure(
                 ImagingError::Corrupt,
                 "the image cannot be decoded: " + reader.errorString().toStdString());
@@ -187,6 +206,14 @@ ImagingResult ReadFrame(std::span<const std::uint8_t> bytes, QImage* image, Imag
         *image = std::move(decoded);
     info = result;
     return ImagingResult::Success();
+}
+
+ImagingResult ReadFrame(std::span<const std::uint8_t> bytes, QImage* image, ImageInfo& info) {
+    try {
+        return ReadFrameOrThrow(bytes, image, info);
+    } catch (const std::bad_alloc&) {
+        return ImagingResult::Failure(ImagingError::OutOfMemory, "memory ran out while decoding");
+    }
 }
 
 ImagingResult DecodeTo(std::span<const std::uint8_t> bytes, PixelLayout layout, DecodedImage& out) {

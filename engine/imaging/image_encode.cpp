@@ -5,9 +5,11 @@
 #include <vector>
 
 #include "engine/bitmap_record.h"
+#include "engine/imaging/codec_messages.h"
 #include "engine/imaging/imaging.h"
 #include "engine/imaging/png_writer.h"
 #include "engine/imaging/qt_imaging.h"
+#include "engine/imaging/replacing_file.h"
 
 namespace halvorn {
 
@@ -30,30 +32,17 @@ PixelLayout TargetLayout(const QImage& source, ImageContainer container, bool en
                : PixelLayout::Bgr24;
 }
 
-ImagingResult WriteFailure(const QString& path, const QString& why) {
-    return ImagingResult::Failure(ImagingError::WriteFailed,
-                                  "cannot write " + path.toStdString() + ": " + why.toStdString());
-}
-
 /*
- * Writes go to a QSaveFile: a temporary file beside the target that is synced and renamed
- * over it on commit, and discarded otherwise. QSaveFile only notices writes that fail
+ * Writes go through OpenReplacingFile: a temporary file beside the target that is synced and
+ * renamed over it on commit, and discarded otherwise. QSaveFile only notices writes that fail
  * outright; a short write (disk full, file size limit) returns a partial count, and Qt's TIFF
  * encoder reports success even after its writes failed. So the file is opened unbuffered
  * (no bytes left to a final flush whose failure would go unseen) and every write is checked
  * for its full count, directly or through CheckedDevice; any shortfall cancels the commit.
  */
 
-/// Opens a temporary file beside `path` that replaces it on commit.
-ImagingResult OpenSaveFile(QSaveFile& file, const QString& path) {
-    file.setFileName(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return WriteFailure(path, file.errorString());
-    return ImagingResult::Success();
-}
-
-/// Replaces the target when every write was complete and no stop was asked for, else discards
-/// the temporary file.
+/// Replaces the target as CommitReplacingFile does, unless a stop was asked for: the
+/// temporary file is then discarded and the target stays as it was.
 ImagingResult Finish(QSaveFile& file, const QString& path, bool complete,
                      const std::stop_token& stop) {
     if (stop.stop_requested()) {
@@ -61,18 +50,11 @@ ImagingResult Finish(QSaveFile& file, const QString& path, bool complete,
         return ImagingResult::Failure(ImagingError::Stopped,
                                       "stopped before " + path.toStdString() + " was written");
     }
-    if (!complete) {
-        const QString why = file.errorString();
-        file.cancelWriting();
-        return WriteFailure(path, "incomplete write: " + why);
-    }
-    if (!file.commit())
-        return WriteFailure(path, file.errorString());
-    return ImagingResult::Success();
+    return CommitReplacingFile(file, path, complete);
 }
 
 bool WriteAll(QIODevice& device, const char* data, std::size_t size) {
-    return device.write(data, static_cast<qint64>(size)) == static_cast<qint64>(size);
+    return WriteFully(device, data, static_cast<qint64>(size));
 }
 
 /// A seekable pass-through to a file that remembers any write not taken in full.
@@ -90,10 +72,10 @@ class CheckedDevice : public QIODevice {
   protected:
     qint64 readData(char*, qint64) override { return -1; }
     qint64 writeData(const char* data, qint64 length) override {
-        const qint64 written = target_.write(data, length);
-        if (written != length)
-            complete_ = false;
-        return written;
+        if (WriteFully(target_, data, length))
+            return length;
+        complete_ = false;
+        return -1;
     }
 
   private:
@@ -113,7 +95,7 @@ ImagingResult WriteBmp(const QString& path, const QImage& image, PixelLayout lay
     const std::vector<std::uint8_t> headers = record.Serialise();  // no pixels: headers only
     const std::size_t rowBytes = TightStride(layout, image.width());
     QSaveFile file;
-    if (ImagingResult r = OpenSaveFile(file, path); !r)
+    if (ImagingResult r = OpenReplacingFile(file, path, QIODevice::Unbuffered); !r)
         return r;
     bool complete = WriteAll(file, reinterpret_cast<const char*>(headers.data()), headers.size());
     std::vector<char> chunk;
@@ -131,39 +113,36 @@ ImagingResult WriteBmp(const QString& path, const QImage& image, PixelLayout lay
     return Finish(file, path, complete, stop);
 }
 
-constexpr int kPngQuality = 75;
-
+/// JPEG and TIFF through Qt's encoders (PNG and BMP have writers of their own).
 ImagingResult WriteWithQt(const QString& path, const QImage& image, ImageContainer container,
                           const std::stop_token& stop) {
-    const char* format = container == ImageContainer::Jpeg  ? "jpeg"
-                         : container == ImageContainer::Png ? "png"
-                                                            : "tiff";
     QSaveFile file;
-    if (ImagingResult r = OpenSaveFile(file, path); !r)
+    if (ImagingResult r = OpenReplacingFile(file, path, QIODevice::Unbuffered); !r)
         return r;
     CheckedDevice device(file);
-    QImageWriter writer(&device, format);
-    // PNG (1-bit images; the others go through WritePng): zlib level 2 (Qt maps quality q to
-    // level (100 - q) * 9 / 91) instead of the default 6.
-    if (container == ImageContainer::Png)
-        writer.setQuality(kPngQuality);
-    if (!writer.write(image)) {
-        file.cancelWriting();
-        return WriteFailure(path, writer.errorString());
+    QImageWriter writer(&device, container == ImageContainer::Jpeg ? "jpeg" : "tiff");
+    QuietImageCodecs(writer);
+    const bool written = writer.write(image);
+    const ImagingResult committed = Finish(file, path, written && device.Complete(), stop);
+    if (!written && committed.error != ImagingError::Stopped && committed.systemReason.empty()) {
+        return ImagingResult::Failure(
+            ImagingError::WriteFailed,
+            "cannot write " + path.toStdString() + ": " + writer.errorString().toStdString());
     }
-    return Finish(file, path, device.Complete(), stop);
+    return committed;
 }
 
-}  // namespace
-
-ImagingResult WriteImageFile(const QString& path, const QImage& source, const SaveOptions& options,
-                             const std::stop_token& stop) {
+ImagingResult WriteImageFileOrThrow(const QString& path, const QImage& source,
+                                    const SaveOptions& options, const std::stop_token& stop) {
     if (source.isNull() || path.isEmpty()) {
         return ImagingResult::Failure(ImagingError::InvalidArgument, "no image or no path");
     }
     if (options.dpiX > kMaxDpi || options.dpiY > kMaxDpi) {
         return ImagingResult::Failure(ImagingError::InvalidArgument, "resolution out of range");
     }
+    // Refused before any pixel is converted: only a regular file is ever replaced.
+    if (ImagingResult r = CheckReplaceableTarget(path); !r)
+        return r;
     const ImageContainer container = ContainerForPath(path.toStdString());
     const PixelLayout layout = TargetLayout(source, container, options.engraved);
     const QImage flipped = FlipImage(source, options.flipHorizontal, options.flipVertical);
@@ -181,13 +160,25 @@ ImagingResult WriteImageFile(const QString& path, const QImage& source, const Sa
         return WriteBmp(path, image, layout, dpiX, dpiY, stop);
     image.setDotsPerMeterX(DpiToPelsPerMeter(static_cast<float>(dpiX)));
     image.setDotsPerMeterY(DpiToPelsPerMeter(static_cast<float>(dpiY)));
-    if (container == ImageContainer::Png && PngWriterTakes(image)) {
+    if (container == ImageContainer::Png) {
         QSaveFile file;
-        if (ImagingResult r = OpenSaveFile(file, path); !r)
+        if (ImagingResult r = OpenReplacingFile(file, path, QIODevice::Unbuffered); !r)
             return r;
         return Finish(file, path, WritePng(file, image), stop);
     }
     return WriteWithQt(path, image, container, stop);
+}
+
+}  // namespace
+
+ImagingResult WriteImageFile(const QString& path, const QImage& source, const SaveOptions& options,
+                             const std::stop_token& stop) {
+    try {
+        return WriteImageFileOrThrow(path, source, options, stop);
+    } catch (const std::bad_alloc&) {
+        // The temporary file went with its QSaveFile; the target is as it was.
+        return ImagingResult::Failure(ImagingError::OutOfMemory, "memory ran out while writing");
+    }
 }
 
 ImagingResult SaveImageFile(const std::string& path, const PixelView& source,

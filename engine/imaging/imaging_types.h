@@ -79,6 +79,7 @@ enum class ImagingError {
     TooLarge,         ///< the 32-bit pixel buffer would reach 2 GB (PixelBufferTooLarge)
     OutOfMemory,      ///< an allocation within the size rule failed
     WriteFailed,      ///< encoding or writing the file failed; any old file is unchanged
+    NotRegularFile,   ///< the target exists but is no regular file (device, pipe, folder)
     Stopped,          ///< a stop was asked for before the file was complete; it is unchanged
 };
 
@@ -87,13 +88,16 @@ enum class ImagingError {
 struct [[nodiscard]] ImagingResult {
     ImagingError error = ImagingError::None;
     std::string reason;
+    /// For a file that could not be opened, written or replaced: the system's own words
+    /// ("No space left on device"), which messages may quote; empty when it gave none.
+    std::string systemReason;
 
     bool Ok() const { return error == ImagingError::None; }
     explicit operator bool() const { return Ok(); }
 
     static ImagingResult Success() { return {}; }
     static ImagingResult Failure(ImagingError error, std::string reason) {
-        return {error, std::move(reason)};
+        return {error, std::move(reason), {}};
     }
 };
 

@@ -1,12 +1,17 @@
 #include "engine/imaging/png_writer.h"
 
+#include "engine/imaging/replacing_file.h"
+
 #include <zlib.h>
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <new>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -38,19 +43,32 @@ bool WriteChunk(QFileDevice& device, const char* type, const std::uint8_t* data,
     std::vector<std::uint8_t> tail;
     PutU32(tail, static_cast<std::uint32_t>(crc));
     auto all = [&](const void* bytes, std::size_t n) {
-        return n == 0 || device.write(static_cast<const char*>(bytes), static_cast<qint64>(n)) ==
-                             static_cast<qint64>(n);
+        return WriteFully(device, static_cast<const char*>(bytes), static_cast<qint64>(n));
     };
     return all(head.data(), head.size()) && all(data, size) && all(tail.data(), tail.size());
 }
 
-/// Row `y` of the image as PNG samples (RGBA from BGRA, or gray), "Up"-filtered against the
-/// row above, behind the filter byte.
-void FilteredRow(const QImage& image, int y, bool rgba, std::vector<std::uint8_t>& previous,
+/// Bytes of one row of PNG samples: 4 per pixel (RGBA), 1 (gray) or 1 per 8 pixels (1-bit).
+std::size_t SampleBytes(const QImage& image) {
+    const auto width = static_cast<std::size_t>(image.width());
+    switch (image.format()) {
+        case QImage::Format_ARGB32:
+            return width * 4;
+        case QImage::Format_Mono:
+            return (width + 7) / 8;
+        default:
+            return width;
+    }
+}
+
+/// Row `y` of the image as PNG samples (RGBA from BGRA, gray, or 1-bit indexes most
+/// significant bit first with the unused low bits of the last byte cleared),
+/// "Up"-filtered against the row above, behind the filter byte.
+void FilteredRow(const QImage& image, int y, std::vector<std::uint8_t>& previous,
                  std::vector<std::uint8_t>& current, std::uint8_t* out) {
     const uchar* line = image.constScanLine(y);
     const int width = image.width();
-    if (rgba) {
+    if (image.format() == QImage::Format_ARGB32) {
         for (int x = 0; x < width; ++x) {
             current[4 * x] = line[4 * x + 2];
             current[4 * x + 1] = line[4 * x + 1];
@@ -58,7 +76,9 @@ void FilteredRow(const QImage& image, int y, bool rgba, std::vector<std::uint8_t
             current[4 * x + 3] = line[4 * x + 3];
         }
     } else {
-        std::memcpy(current.data(), line, static_cast<std::size_t>(width));
+        std::memcpy(current.data(), line, current.size());
+        if (image.format() == QImage::Format_Mono && width % 8 != 0)
+            current.back() &= static_cast<std::uint8_t>(0xFF00 >> (width % 8));
     }
     out[0] = 2;  // Up
     for (std::size_t i = 0; i < current.size(); ++i)
@@ -68,17 +88,17 @@ void FilteredRow(const QImage& image, int y, bool rgba, std::vector<std::uint8_t
 
 /// Deflates rows [first, last) as raw deflate data ending on a byte boundary; the last strip
 /// finishes the stream. Returns false when zlib fails.
-bool DeflateStrip(const QImage& image, bool rgba, int first, int last, bool final,
+bool DeflateStrip(const QImage& image, int first, int last, bool final,
                   std::vector<std::uint8_t>& out, uLong& adler) {
-    const std::size_t rowBytes = static_cast<std::size_t>(image.width()) * (rgba ? 4 : 1);
+    const std::size_t rowBytes = SampleBytes(image);
     std::vector<std::uint8_t> previous(rowBytes, 0), current(rowBytes);
     if (first > 0) {
         std::vector<std::uint8_t> unused(rowBytes + 1);
-        FilteredRow(image, first - 1, rgba, previous, current, unused.data());
+        FilteredRow(image, first - 1, previous, current, unused.data());
     }
     std::vector<std::uint8_t> filtered(static_cast<std::size_t>(last - first) * (rowBytes + 1));
     for (int y = first; y < last; ++y) {
-        FilteredRow(image, y, rgba, previous, current,
+        FilteredRow(image, y, previous, current,
                     filtered.data() + static_cast<std::size_t>(y - first) * (rowBytes + 1));
     }
     adler = adler32(1L, nullptr, 0);
@@ -106,23 +126,38 @@ bool DeflateStrip(const QImage& image, bool rgba, int first, int last, bool fina
 }  // namespace
 
 bool PngWriterTakes(const QImage& image) {
-    return image.format() == QImage::Format_ARGB32 || image.format() == QImage::Format_Grayscale8;
+    return image.format() == QImage::Format_ARGB32 || image.format() == QImage::Format_Grayscale8 ||
+           (image.format() == QImage::Format_Mono && image.colorCount() == 2);
 }
 
 bool WritePng(QFileDevice& device, const QImage& image) {
     if (!PngWriterTakes(image) || image.width() <= 0 || image.height() <= 0)
         return false;
     const bool rgba = image.format() == QImage::Format_ARGB32;
+    const bool mono = image.format() == QImage::Format_Mono;
     static const std::array<std::uint8_t, 8> kSignature = {0x89, 'P',  'N',  'G',
                                                            '\r', '\n', 0x1A, '\n'};
-    if (device.write(reinterpret_cast<const char*>(kSignature.data()), 8) != 8)
+    if (!WriteFully(device, reinterpret_cast<const char*>(kSignature.data()), 8))
         return false;
     std::vector<std::uint8_t> header;
     PutU32(header, static_cast<std::uint32_t>(image.width()));
     PutU32(header, static_cast<std::uint32_t>(image.height()));
-    header.insert(header.end(), {8, static_cast<std::uint8_t>(rgba ? 6 : 0), 0, 0, 0});
+    // Bit depth and colour type: 1-bit palette (3), 8-bit gray (0) or 8-bit RGBA (6).
+    const std::uint8_t depth = mono ? 1 : 8;
+    const std::uint8_t colourType = mono ? 3 : rgba ? 6 : 0;
+    header.insert(header.end(), {depth, colourType, 0, 0, 0});
     if (!WriteChunk(device, "IHDR", header.data(), header.size()))
         return false;
+    if (mono) {
+        std::vector<std::uint8_t> palette;
+        for (const QRgb colour : image.colorTable()) {
+            palette.insert(palette.end(), {static_cast<std::uint8_t>(qRed(colour)),
+                                           static_cast<std::uint8_t>(qGreen(colour)),
+                                           static_cast<std::uint8_t>(qBlue(colour))});
+        }
+        if (!WriteChunk(device, "PLTE", palette.data(), palette.size()))
+            return false;
+    }
     if (image.dotsPerMeterX() > 0 && image.dotsPerMeterY() > 0) {
         std::vector<std::uint8_t> phys;
         PutU32(phys, static_cast<std::uint32_t>(image.dotsPerMeterX()));
@@ -140,25 +175,42 @@ bool WritePng(QFileDevice& device, const QImage& image) {
     std::vector<uLong> adlers(static_cast<std::size_t>(strips));
     std::vector<char> ok(static_cast<std::size_t>(strips), 0);
     const int threads = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 8);
-    auto work = [&](int worker) {
-        for (int s = worker; s < strips; s += threads) {
-            const int first = s * kStripRows;
-            const int last = std::min(height, first + kStripRows);
-            ok[static_cast<std::size_t>(s)] = DeflateStrip(
-                image, rgba, first, last, s + 1 == strips, data[static_cast<std::size_t>(s)],
-                adlers[static_cast<std::size_t>(s)]);
+    // Strips are taken in turn from a shared counter, so any number of threads does them all.
+    // Memory that runs out in a thread is reported on the calling thread (an exception must
+    // not leave a thread), as is a thread that cannot be started.
+    std::atomic<int> next{0};
+    std::atomic<bool> outOfMemory{false};
+    auto work = [&]() noexcept {
+        try {
+            for (int s = next++; s < strips && !outOfMemory.load(); s = next++) {
+                const int first = s * kStripRows;
+                const int last = std::min(height, first + kStripRows);
+                ok[static_cast<std::size_t>(s)] = DeflateStrip(image, first, last, s + 1 == strips,
+                                                               data[static_cast<std::size_t>(s)],
+                                                               adlers[static_cast<std::size_t>(s)]);
+            }
+        } catch (const std::bad_alloc&) {
+            outOfMemory.store(true);
         }
     };
     std::vector<std::thread> pool;
-    for (int t = 1; t < std::min(threads, strips); ++t)
-        pool.emplace_back(work, t);
-    work(0);
+    pool.reserve(static_cast<std::size_t>(threads));
+    for (int t = 1; t < std::min(threads, strips); ++t) {
+        try {
+            pool.emplace_back(work);
+        } catch (const std::system_error&) {
+            break;  // the threads already running, and this one, do the rest
+        }
+    }
+    work();
     for (std::thread& t : pool)
         t.join();
+    if (outOfMemory.load())
+        throw std::bad_alloc();
     if (std::find(ok.begin(), ok.end(), 0) != ok.end())
         return false;
 
-    const std::size_t rowBytes = static_cast<std::size_t>(image.width()) * (rgba ? 4 : 1) + 1;
+    const std::size_t rowBytes = SampleBytes(image) + 1;
     uLong adler = adlers[0];
     for (int s = 1; s < strips; ++s) {
         const int rows = std::min(height, (s + 1) * kStripRows) - s * kStripRows;

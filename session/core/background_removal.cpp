@@ -142,6 +142,22 @@ BackgroundRemovalResult Unsupported(int detailText, std::string detail = {}) {
     return {BackgroundRemovalStatus::Unsupported, detailText, std::move(detail)};
 }
 
+BackgroundRemovalResult ModelUnusable(int detailText, std::string detail = {}) {
+    return {BackgroundRemovalStatus::ModelUnusable, detailText, std::move(detail)};
+}
+
+/// A saliency map the mask can be made of: no infinite value (it would take the whole range)
+/// and at least one finite one; single values that are not numbers count as background.
+bool UsableMap(std::span<const float> map) {
+    bool finite = false;
+    for (const float value : map) {
+        if (std::isinf(value))
+            return false;
+        finite = finite || std::isfinite(value);
+    }
+    return finite;
+}
+
 }  // namespace
 
 std::string PrivateLibraryFolder() {
@@ -290,15 +306,20 @@ BackgroundRemovalResult ComputeBackgroundMask(std::span<const std::uint8_t> pixe
         run.input = input;
         run.outputName = kModelOutputName;
         output = onnx::RunModel(*api, run);
+    } catch (const onnx::ModelError& error) {
+        return ModelUnusable(0, error.what());
     } catch (const std::exception& error) {
         return Unsupported(0, error.what());
     } catch (...) {
         return Unsupported(texts::kUnknownFailure);
     }
-    // Fewer values than the map needs (or no floats) is as unusable as no tensor at all.
-    if (!output.present || !output.isTensor || !output.isFloat ||
-        output.data.size() < kModelPixels) {
+    // A run that gives nothing back is the runtime's failure; an output of another kind or
+    // size, or one without a usable value, is the model's.
+    if (!output.present)
         return Unsupported(texts::kInvalidOutput);
+    if (!output.isTensor || !output.isFloat || output.data.size() < kModelPixels ||
+        !UsableMap(std::span<const float>(output.data).first(kModelPixels))) {
+        return ModelUnusable(texts::kInvalidOutput);
     }
     try {
         mask = SaliencyMask(std::span<const float>(output.data).first(kModelPixels));

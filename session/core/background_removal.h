@@ -31,6 +31,8 @@ inline constexpr int kRuntimeUnusable = 40489;
 inline constexpr int kInvalidOutput = 40494;
 inline constexpr int kUnknownFailure = 40495;
 inline constexpr int kModelUnreadable = 40830;
+inline constexpr int kModelUnusable = 41002;
+inline constexpr int kModelDetails = 41003;
 }  // namespace texts
 
 /// Where the model and the runtime are.
@@ -54,17 +56,21 @@ BackgroundRemovalFiles BackgroundRemovalFilesFor(const std::string& appFolder,
 BackgroundRemovalFiles DefaultBackgroundRemovalFiles(const std::string& appFolder);
 
 enum class BackgroundRemovalStatus {
-    Removed,       ///< the alpha of the pixels was updated
-    NothingToDo,   ///< no pixels: nothing done, nothing to report
-    ModelMissing,  ///< the model file cannot be read: the user is told its path
-    Unsupported,   ///< the runtime failed: the feature is to be turned off on this computer
-    Failed,        ///< the mask could not be made; nothing to report, the feature stays on
+    Removed,        ///< the alpha of the pixels was updated
+    NothingToDo,    ///< no pixels: nothing done, nothing to report
+    ModelMissing,   ///< the model file cannot be read: the user is told its path
+    ModelUnusable,  ///< the model is damaged or does not fit: the user is told why; replacing
+                    ///< the file helps, so the feature stays on
+    Unsupported,    ///< the runtime failed: the feature is to be turned off on this computer
+    Failed,         ///< the mask could not be made; nothing to report, the feature stays on
 };
 
 struct [[nodiscard]] BackgroundRemovalResult {
     BackgroundRemovalStatus status = BackgroundRemovalStatus::NothingToDo;
     /// Unsupported: the detail as a text number (40489, 40494, 40495), or 0 when `detail`
     /// holds the runtime's own message. ModelMissing: `detail` is the model's path.
+    /// ModelUnusable: the runtime's message in `detail`, or the text number 40494 (an output of
+    /// another kind or size, or one without finite values).
     int detailText = 0;
     std::string detail;
 

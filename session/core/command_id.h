@@ -48,6 +48,27 @@ enum class CommandId : int {
     RemoveBackground = 40203,
     /// File menu, under "Print Info / Images": the report page as a PDF file.
     ExportReportPdf = 40222,
+    /// File menu, under "Save Images...": the engraved image as raster G-code.
+    ExportGcode = 41550,
+    /// Session menu, under "Resize Image...": the resize dialog at the engraver's resolution
+    /// for a size to engrave at (also the advice bar's button).
+    ResizeForEngraving = 40223,
+    // Sessions and help of the frame
+    /// Session menu: closes the active session (asking about unsaved work).
+    CloseSession = 41100,
+    /// Help menu: the guide to the workflow, in the system's browser.
+    GettingStarted = 41101,
+    // Test cards and the calibration of materials (Session menu)
+    /// A test card engraved with the session's settings, saved with its layout file (and its
+    /// G-code).
+    MakeTestCard = 41696,
+    /// A user material fitted to photographs of a burned test card.
+    CalibrateMaterial = 41697,
+    // The active view's zoom and the session's history
+    ZoomIn = 41200,
+    ZoomOut = 41201,
+    Undo = 41202,
+    Redo = 41203,
     // Session-window controls
     Comments = 1003,
     /// Recent-file entries: RecentFirst + i.

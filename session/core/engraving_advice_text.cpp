@@ -16,24 +16,7 @@ namespace t = advice_texts;
 /// does not match its argument stays as written, so a faulty translation cannot misread).
 std::string Fill(int number, const std::vector<ReportArg>& numbers,
                  const std::vector<std::string>& pieces) {
-    const std::string format = SessionText(number);
-    std::string filled;
-    std::size_t next = 0;
-    for (std::size_t i = 0; i < format.size(); ++i) {
-        if (format[i] == '%' && i + 1 < format.size() && format[i + 1] == '%') {
-            filled += "%%";
-            ++i;
-        } else if (format[i] == '%' && i + 1 < format.size() && format[i + 1] == 's' &&
-                   next < pieces.size()) {
-            for (const char c : pieces[next])
-                filled += c == '%' ? std::string("%%") : std::string(1, c);
-            ++next;
-            ++i;
-        } else {
-            filled += format[i];
-        }
-    }
-    return FormatReportText(filled, numbers);
+    return FormatReportText(FillTextPieces(SessionText(number), pieces), numbers);
 }
 
 }  // namespace

@@ -27,10 +27,32 @@ class RuntimeError : public std::runtime_error {
     int code_;
 };
 
+/// The model cannot be used: the runtime could not load the file as a model, or the model
+/// lacks the input or output asked for or wants another shape. The model is at fault, not the
+/// runtime: replacing the file helps.
+class ModelError : public RuntimeError {
+  public:
+    using RuntimeError::RuntimeError;
+};
+
+/// Why the file at `libraryPath` must not be handed to the dynamic loader, or empty when it
+/// may be: it must be a regular file (opened without blocking, so that a pipe cannot hang the
+/// caller) holding a 64-bit ELF shared object of this machine's byte order whose program
+/// headers and loadable segments all lie inside the file. A library cut short would be mapped
+/// past its end and fault (SIGBUS) inside the loader.
+std::string RuntimeFileProblem(const std::string& libraryPath);
+
+/// Keeps the runtime's telemetry off for this process: the runtime otherwise writes a device
+/// id and a database below ~/.cache when its environment is made. Sets the switch the runtime
+/// reads from the environment, so call it before other threads run (both programs do at
+/// start); LoadRuntime calls it too and then changes nothing when it is set already.
+void KeepTelemetryOff();
+
 struct Api;
 
 /// The runtime library at `libraryPath` with the function table of kApiVersion, or null when
-/// the library cannot be loaded, exports no OrtGetApiBase, or does not offer that version.
+/// RuntimeFileProblem finds fault with the file, the library cannot be loaded, exports no
+/// OrtGetApiBase, or does not offer that version.
 /// A library once loaded stays loaded for the life of the process (its own thread pools and
 /// static data do not survive being unloaded); loading the same path again returns the same
 /// table. Safe to call from several threads.
@@ -59,8 +81,10 @@ struct ModelOutput {
 /// Runs a model once, with everything created for this run and released before returning:
 /// the environment (log identifier "HalvornAI", warnings), the session options (one
 /// intra-operation thread, all graph optimisations), the session from the model file, the CPU
-/// memory information, the input tensor over the caller's buffer and the outputs. Throws
-/// RuntimeError with the runtime's message when a call fails.
+/// memory information, the input tensor over the caller's buffer and the outputs; the
+/// runtime's telemetry is turned off in the environment. Throws ModelError with the runtime's
+/// message when the session cannot be made from the file or the run refuses the names or the
+/// input's shape, RuntimeError when another call fails.
 ModelOutput RunModel(const Api& api, const ModelRun& run);
 
 }  // namespace halvorn::onnx

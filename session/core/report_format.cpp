@@ -119,4 +119,24 @@ std::string FormatReportText(const std::string& format, const std::vector<Report
     return out;
 }
 
+std::string FillTextPieces(const std::string& format, const std::vector<std::string>& pieces) {
+    std::string filled;
+    std::size_t next = 0;
+    for (std::size_t i = 0; i < format.size(); ++i) {
+        if (format[i] == '%' && i + 1 < format.size() && format[i + 1] == '%') {
+            filled += "%%";
+            ++i;
+        } else if (format[i] == '%' && i + 1 < format.size() && format[i + 1] == 's' &&
+                   next < pieces.size()) {
+            for (const char c : pieces[next])
+                filled += c == '%' ? std::string("%%") : std::string(1, c);
+            ++next;
+            ++i;
+        } else {
+            filled += format[i];
+        }
+    }
+    return filled;
+}
+
 }  // namespace halvorn

@@ -16,4 +16,8 @@ using ReportArg = std::variant<long long, double>;
 /// The report page and the engraving advice write their numbers with it.
 std::string FormatReportText(const std::string& format, const std::vector<ReportArg>& args);
 
+/// `format` with its "%s" filled from `pieces` in order (a piece's own "%" doubled, so that it
+/// stays a percent sign), ready for FormatReportText; a "%s" without a piece left stays.
+std::string FillTextPieces(const std::string& format, const std::vector<std::string>& pieces);
+
 }  // namespace halvorn

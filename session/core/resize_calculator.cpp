@@ -76,6 +76,13 @@ void ResizeCalculator::Reset() {
     PrintSizeFromNew();
 }
 
+void ResizeCalculator::StartAt(std::uint32_t width, std::uint32_t height, double dpi) {
+    sizes_.newWidth = width;
+    sizes_.newHeight = height;
+    sizes_.newDpiX = sizes_.newDpiY = dpi;
+    PrintSizeFromNew();
+}
+
 void ResizeCalculator::PrintSizeFromNew() {
     printWidth_ = sizes_.newWidth / EffectiveDpi(sizes_.newDpiX);
     printHeight_ = sizes_.newHeight / EffectiveDpi(sizes_.newDpiY);

@@ -49,6 +49,9 @@ class ResizeCalculator {
     void SetKeepPixels(bool on);
     /// "Reset": back to the original size and resolution.
     void Reset();
+    /// Starts from another new size and resolution than the original's (the dialog opened for
+    /// engraving): the printed size the resolution edits preserve is taken from them.
+    void StartAt(std::uint32_t width, std::uint32_t height, double dpi);
 
     /// A text typed into an edit. Text that does not start with a positive number changes
     /// nothing (false).

@@ -8,6 +8,7 @@ const SaveFilter kBmp{40237, "*.bmp"};
 const SaveFilter kJpeg{40238, "*.jpg;*.jpeg"};
 const SaveFilter kPng{40239, "*.png"};
 const SaveFilter kTiff{40240, "*.tiff;*.tif"};
+const SaveFilter kGcode{41518, "*.gcode"};
 
 const std::string& ExtensionSetting(ImageKind kind, const AppSettings& s) {
     switch (kind) {
@@ -78,6 +79,15 @@ SaveProposal ProposeSave(ImageKind kind, const std::string& imagePath,
     p.filters = kind == ImageKind::Engraved ? std::vector<SaveFilter>{kBmp, kPng, kTiff}
                                             : std::vector<SaveFilter>{kBmp, kJpeg, kPng, kTiff};
     p.filterIndex = FilterIndexFor(kind, ext);
+    return p;
+}
+
+SaveProposal ProposeGcodeSave(const std::string& imagePath, const AppSettings& settings) {
+    SaveProposal p = ProposeSave(ImageKind::Engraved, imagePath, settings);
+    p.defaultExtension = "gcode";
+    p.fileName += "." + p.defaultExtension;
+    p.filters = {kGcode};
+    p.filterIndex = 1;
     return p;
 }
 

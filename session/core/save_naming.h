@@ -17,7 +17,7 @@ struct SaveFilter {
 /// What the save dialog of "Save Images..." proposes for one image.
 struct SaveProposal {
     std::string folder;            ///< ends with "/"
-    std::string fileName;          ///< base name + suffix, no extension
+    std::string fileName;          ///< base name + suffix (no extension, except for G-code)
     std::string defaultExtension;  ///< without the leading full stop; may be empty
     std::vector<SaveFilter> filters;
     int filterIndex = 1;  ///< 1-based index into filters
@@ -32,5 +32,10 @@ std::string SaveSuffix(ImageKind kind);
 /// one leading full stop removed; BMP, JPEG, PNG and TIFF filters (no JPEG for the engraved
 /// image), the index chosen by that extension.
 SaveProposal ProposeSave(ImageKind kind, const std::string& imagePath, const AppSettings& settings);
+
+/// The proposal of "Export G-code...": the folder and name of the engraved image's proposal,
+/// the name with its extension (".gcode") so the dialog shows it whole, one G-code filter
+/// (text 41518, "*.gcode") and the default extension "gcode".
+SaveProposal ProposeGcodeSave(const std::string& imagePath, const AppSettings& settings);
 
 }  // namespace halvorn

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <filesystem>
 #include <random>
+#include <utility>
 
 #include "documents/material_library.h"
 #include "engine/auto_levels.h"
@@ -136,26 +137,99 @@ BaseDemand Session::BaseDemandNow() const {
     return demand;
 }
 
+void Session::SetReadout(std::uint64_t serial, const QualityReadout& readout) {
+    if (serial != previewSerial_)
+        return;
+    readoutSerial_ = serial;
+    readout_ = readout;
+}
+
+std::optional<QualityReadout> Session::Readout() const {
+    if (!readout_ || readoutSerial_ != previewSerial_)
+        return std::nullopt;
+    return readout_;
+}
+
 void Session::ReleaseImages() {
+    ++previewSerial_;
     base_.flattened.reset();
     previews_ = PreviewImages{};
     retired_ = PreviewImages{};
 }
 
-void Session::ForgetImage() {
+void Session::DropPixels() {
+    ++previewSerial_;
     // The material's defaults of the next open still see the last histogram made.
     const Histogram histogram = base_.histogram;
     base_ = BaseImages{};
     base_.histogram = histogram;
     previews_ = PreviewImages{};
     retired_ = PreviewImages{};
+    photoWidth_ = photoHeight_ = 0;
+    facts_ = ImageFacts{};
+    imageVersion_ = 0;
+}
+
+void Session::TakeBase(BaseImages base) {
+    base_ = std::move(base);
+    NoteNewImageVersion();
 }
 
 void Session::DiscardEngravedFile() {
+    gcodeEstimate_.reset();
+    if (replaced_) {
+        // Until the replacement is kept the file may still come back with its image.
+        engravedFileReplaced_ = true;
+        return;
+    }
     if (working_.tempName.empty())
         return;
     std::error_code ec;
     std::filesystem::remove(TempFilePath(), ec);
+}
+
+void Session::BeginReplacement() {
+    replaced_ = SessionImageState{working_,      committed_, imagePath_, photoWidth_, photoHeight_,
+                                  imageVersion_, base_,      previews_,  facts_,      view_};
+    engravedFileReplaced_ = false;
+}
+
+void Session::EndReplacement(bool keep) {
+    if (!replaced_)
+        return;
+    SessionImageState before = std::move(*replaced_);
+    replaced_.reset();
+    const bool discard = std::exchange(engravedFileReplaced_, false);
+    if (keep) {
+        if (discard)
+            DiscardEngravedFile();
+        return;
+    }
+    ++previewSerial_;
+    working_ = std::move(before.working);
+    committed_ = std::move(before.committed);
+    imagePath_ = std::move(before.imagePath);
+    photoWidth_ = before.photoWidth;
+    photoHeight_ = before.photoHeight;
+    imageVersion_ = before.imageVersion;
+    base_ = std::move(before.base);
+    previews_ = std::move(before.previews);
+    retired_ = PreviewImages{};
+    spare_ = SpareBuffers{};
+    facts_ = std::move(before.facts);
+    view_ = before.view;
+    gcodeEstimate_.reset();
+}
+
+template <class Steps>
+SessionResult Session::ReplaceImage(Steps&& steps) {
+    BeginReplacement();
+    if (steps() && !RegenerateHere()) {
+        EndReplacement(false);
+        return SessionResult::Error(texts::kOutOfMemory, texts::kError);
+    }
+    EndReplacement(true);
+    return SessionResult::Success();
 }
 
 void Session::SetResampleSize(int width, int height) {
@@ -189,21 +263,24 @@ void Session::RunAutoLevels() {
 SessionResult Session::OpenImage(const std::string& path, OpenMode mode,
                                  const OpenOptions& options) {
     const OpenRequest request = PrepareOpen(path, mode, options);
-    bool regenerate = false;
-    const SessionResult result =
-        FinishOpen(request, mode, options, OpenPhotograph(request, ContextHere()), regenerate);
-    if (regenerate)
-        RegeneratePreviews();
-    return result;
+    OpenOutcome outcome = OpenPhotograph(request, ContextHere());
+    // A photograph that could not be read, or not be held, changes nothing.
+    if (!outcome.result)
+        return outcome.result;
+    return ReplaceImage([&] {
+        bool regenerate = false;
+        (void)FinishOpen(request, mode, options, std::move(outcome), regenerate);
+        return regenerate;
+    });
 }
 
 OpenRequest Session::PrepareOpen(const std::string& path, OpenMode mode,
                                  const OpenOptions& options) {
     OpenRequest request;
     request.path = path;
-    request.resampleWidth = resampleWidth_;
-    request.resampleHeight = resampleHeight_;
-    resampleWidth_ = resampleHeight_ = 0;
+    // The resample size serves this one open, whatever comes of it.
+    request.resampleWidth = std::exchange(resampleWidth_, 0);
+    request.resampleHeight = std::exchange(resampleHeight_, 0);
     request.demand = BaseDemandNow();
     // The material's defaults may turn the polarity, and the base grey is made for the one
     // the open ends with.
@@ -221,16 +298,12 @@ SessionResult Session::FinishOpen(const OpenRequest& request, OpenMode mode,
                                   const OpenOptions& options, OpenOutcome outcome,
                                   bool& regenerate) {
     regenerate = false;
+    // Only a photograph that could be read replaces the session's.
+    if (!outcome.result)
+        return outcome.result;
     ReleaseImages();
     DiscardEngravedFile();
     imagePath_ = request.path;
-    if (!outcome.result) {
-        // A photograph that could not be decoded leaves the session without one; one too
-        // large to hold closes it.
-        if (!outcome.result.closeSession)
-            ForgetImage();
-        return outcome.result;
-    }
 
     double dpi = 96.0;
     double shownDpiY = 96.0;
@@ -244,7 +317,6 @@ SessionResult Session::FinishOpen(const OpenRequest& request, OpenMode mode,
             working_.params.midtone = before.midtone;
         }
         Commit();
-        base_ = std::move(outcome.base);
         dpi = std::round(outcome.dpiX);
         if (dpi == 0.0)
             dpi = 96.0;
@@ -257,10 +329,12 @@ SessionResult Session::FinishOpen(const OpenRequest& request, OpenMode mode,
             s->params.imageDpiY = static_cast<float>(dpi);
         }
     } else {
-        base_ = std::move(outcome.base);
         dpi = working_.params.imageDpiX < 10.0f ? 96.0 : working_.params.imageDpiX;
         shownDpiY = dpi;
     }
+    TakeBase(std::move(outcome.base));
+    photoWidth_ = outcome.photoWidth;
+    photoHeight_ = outcome.photoHeight;
     facts_ =
         ImageFacts{request.path, base_.width, base_.height, dpi, shownDpiY, outcome.bitsPerPixel};
     if (mode == OpenMode::Fresh) {
@@ -276,10 +350,10 @@ SessionResult Session::PasteImage(const PixelView& bitmap) {
     const std::optional<PasteRequest> request = PreparePaste(bitmap, nullptr, refused);
     if (!request)
         return refused;
-    const SessionResult result = FinishPaste(TakePastedImage(*request, ContextHere()));
-    if (result)
-        RegeneratePreviews();
-    return result;
+    PasteOutcome outcome = TakePastedImage(*request, ContextHere());
+    if (!outcome.result)
+        return outcome.result;
+    return ReplaceImage([&] { return FinishPaste(std::move(outcome)).ok; });
 }
 
 std::optional<PasteRequest> Session::PreparePaste(const PixelView& bitmap,
@@ -315,7 +389,9 @@ SessionResult Session::FinishPaste(PasteOutcome outcome) {
         s->params.imageDpiX = 96.0f;
     ApplyMaterialDefaultsToWorking(sessionPath_.empty());
     Commit();
-    base_ = std::move(outcome.base);
+    TakeBase(std::move(outcome.base));
+    photoWidth_ = base_.width;
+    photoHeight_ = base_.height;
     facts_ = ImageFacts{imagePath_, base_.width, base_.height, 96.0, 96.0, 24};
     RunAutoLevels();
     return SessionResult::Success();
@@ -326,10 +402,10 @@ SessionResult Session::Resample(int width, int height, double dpi) {
     const std::optional<ResampleRequest> request = PrepareResample(width, height, refused);
     if (!request)
         return refused;
-    const SessionResult result = FinishResample(ResampleImage(*request, ContextHere()), dpi);
-    if (result)
-        RegeneratePreviews();
-    return result;
+    ResampleOutcome outcome = ResampleImage(*request, ContextHere());
+    if (outcome.stopped || !outcome.result)
+        return outcome.stopped ? SessionResult::Silent() : outcome.result;
+    return ReplaceImage([&] { return FinishResample(std::move(outcome), dpi).ok; });
 }
 
 std::optional<ResampleRequest> Session::PrepareResample(int width, int height,
@@ -353,9 +429,10 @@ std::optional<ResampleRequest> Session::PrepareResample(int width, int height,
 SessionResult Session::FinishResample(ResampleOutcome outcome, double dpi) {
     if (outcome.stopped || !outcome.result)
         return outcome.stopped ? SessionResult::Silent() : outcome.result;
+    // The image path and the photograph's own size stay.
     DiscardEngravedFile();
     ReleaseImages();
-    base_ = std::move(outcome.base);
+    TakeBase(std::move(outcome.base));
     working_.params.imageDpiX = static_cast<float>(dpi);
     working_.params.imageDpiY = static_cast<float>(dpi);
     facts_ = ImageFacts{imagePath_, base_.width, base_.height, dpi, dpi, 24};
@@ -364,8 +441,9 @@ SessionResult Session::FinishResample(ResampleOutcome outcome, double dpi) {
 
 void Session::SelectMaterial(const MaterialRecord& material) {
     TakeMaterial(material);
-    // The regeneration makes the base images anew when the material turned the polarity.
-    RegeneratePreviews();
+    // The regeneration makes the base images anew when the material turned the polarity;
+    // memory that runs out leaves the session without previews.
+    RegenerateHere();
 }
 
 void Session::TakeMaterial(const MaterialRecord& material) {

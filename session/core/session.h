@@ -12,6 +12,9 @@
 #include "engine/imaging/imaging_types.h"
 #include "engine/memory_pipeline.h"
 #include "engine/pipeline_settings.h"
+#include "engine/quality_readout.h"
+#include "gcode/gcode_settings.h"
+#include "gcode/gcode_writer.h"
 #include "session/core/image_kind.h"
 #include "session/core/parameter_update.h"
 #include "session/core/save_naming.h"
@@ -64,19 +67,60 @@ struct ImageFacts {
     int bitsPerPixel = 24;
 };
 
-/// What a session file of the session holds, with the comments: the state that saving keeps.
+/// What closing a session can lose: its photograph (which version of the working image), the
+/// material, the machine, the parameters and the comments. The layout of the views does not
+/// count.
 struct SessionSavedState {
     std::string imagePath;
     int width = 0;
     int height = 0;
+    std::uint64_t imageVersion = 0;
     MaterialRecord material;
     std::string machineName;
     MachineModel model;
     ParameterBytes params{};
-    SessionViewState view;
     std::string comments;
 
     bool operator==(const SessionSavedState&) const = default;
+};
+
+/// What a person's changes set in one settings copy: the material, the machine and the
+/// processing record.
+struct SessionChoices {
+    MaterialRecord material;
+    std::string machineName;
+    MachineModel model;
+    ProcessParameters params;
+
+    /// The same choices, the record compared byte for byte.
+    bool operator==(const SessionChoices& other) const {
+        return material == other.material && machineName == other.machineName &&
+               model == other.model && params.ToBytes() == other.params.ToBytes();
+    }
+};
+
+/// Everything of a session that a person's change can touch, but the pixels of its image,
+/// which `imageVersion` names (0: no image). The layout of the views is not part of it.
+struct SessionMoment {
+    SessionChoices working;
+    SessionChoices committed;
+    std::string comments;
+    std::string imagePath;
+    ImageFacts facts;
+    std::uint64_t imageVersion = 0;
+    int width = 0;
+    int height = 0;
+    /// The photograph's own pixels, against which an enlargement is measured.
+    int photoWidth = 0;
+    int photoHeight = 0;
+
+    bool operator==(const SessionMoment& other) const {
+        return working == other.working && committed == other.committed &&
+               comments == other.comments && imagePath == other.imagePath &&
+               imageVersion == other.imageVersion && width == other.width &&
+               height == other.height && photoWidth == other.photoWidth &&
+               photoHeight == other.photoHeight;
+    }
 };
 
 /// Which in-memory images a session makes. A window shows every image and keeps the full
@@ -98,6 +142,22 @@ struct PreviewDemand {
 struct FinalProcessStart {
     FinalRequest request;
     AppSettings processed;
+};
+
+/// What an operation that replaces the working image changes, as it found it: the settings,
+/// the photograph and everything made from it. Its buffers are shared, so keeping it costs no
+/// memory beyond what the session held.
+struct SessionImageState {
+    AppSettings working;
+    AppSettings committed;
+    std::string imagePath;
+    int photoWidth = 0;
+    int photoHeight = 0;
+    std::uint64_t imageVersion = 0;
+    BaseImages base;
+    PreviewImages previews;
+    ImageFacts facts;
+    SessionViewState view;
 };
 
 /// One session: a photograph being prepared for engraving with its own working and committed
@@ -140,6 +200,10 @@ class Session {
 
     int ImageWidth() const { return base_.width; }
     int ImageHeight() const { return base_.height; }
+    /// The pixels of the photograph itself, as decoded or pasted, before any resample (a
+    /// session file's or the user's); 0 without an image.
+    int PhotoWidth() const { return photoWidth_; }
+    int PhotoHeight() const { return photoHeight_; }
     bool HasImage() const { return base_.HasImage(); }
     /// Whether the image exists (after processing, the engraved and simulated previews).
     bool HasImageOf(ImageKind kind) const;
@@ -162,8 +226,6 @@ class Session {
     const std::optional<PreviewKey>& PreviewsMadeFrom() const { return previews_.key; }
     /// The key previews of the working settings would have now.
     PreviewKey PreviewKeyNow() const;
-    /// The working settings as the pipelines read them.
-    PipelineSettings WorkingPipelineSettings() const { return PipelineSettingsFor(working_); }
     /// The histogram with transparent pixels taken out, as automatic levels and the panel's
     /// histogram control use it; nothing without an image.
     std::optional<Histogram> CorrectedHistogram() const;
@@ -171,6 +233,9 @@ class Session {
     /// The session's engraved file: dataFolder + tempFolder + tempName.
     std::string TempFilePath() const;
 
+    /// The pipeline settings of the working copy, as the session's processing runs them (before
+    /// a recoloured material picture is prepared).
+    PipelineSettings ProcessingSettings() const { return PipelineSettingsFor(working_); }
     /// Receives the percentages of the long operations (may be empty).
     void SetProgressCallback(ProgressCallback callback) { progress_ = std::move(callback); }
     /// Seed of generated material surfaces; empty: the time in seconds.
@@ -178,19 +243,31 @@ class Session {
     void SetPreviewDemand(PreviewDemand demand) { demand_ = demand; }
 
     // --- Images ---------------------------------------------------------------------------
-    /// Opens the photograph at `path`. A photograph too large to hold fails with 40785 and
-    /// closeSession; a file that cannot be decoded leaves the session without images and
-    /// fails silently. The path is kept as the image path in both cases.
-    /// `options` only change a fresh open.
+    /// Opens the photograph at `path`. A path with nothing there fails with 41211 (no such
+    /// file); anything but a regular file, and a file that cannot be decoded, with 41210
+    /// (cannot be read as an image), each with the path; a photograph over the size rule fails
+    /// with 40785 and closeSession; memory that runs out while it is decoded or prepared fails
+    /// with 40785 alone. A failed open leaves the session as it was (its photograph, images,
+    /// parameters, image path and engraved file). `options` only change a fresh open.
     SessionResult OpenImage(const std::string& path, OpenMode mode,
                             const OpenOptions& options = {});
     /// The open's request; takes the resample size (the next open uses the photograph's own).
     OpenRequest PrepareOpen(const std::string& path, OpenMode mode, const OpenOptions& options);
-    /// Takes the opened photograph in (or, when it could not be decoded, empties the session).
-    /// True in `regenerate` when the previews are to be made next (a fresh open).
+    /// Takes the opened photograph in; a failed outcome changes nothing. True in `regenerate`
+    /// when the previews are to be made next (a fresh open).
     SessionResult FinishOpen(const OpenRequest& request, OpenMode mode, const OpenOptions& options,
                              OpenOutcome outcome, bool& regenerate);
-    /// Takes a pasted bitmap (any layout; alpha is ignored) as the working image.
+    /// An operation that replaces the working image begins (an open, a paste, a resample) and
+    /// may still have to put the session back: when memory runs out in the previews that end
+    /// it. The state as it is now is kept (its buffers shared), and the engraved file, which
+    /// belongs to this image, is only deleted when the replacement is kept; nothing can be
+    /// exported from it meanwhile.
+    void BeginReplacement();
+    /// Ends the replacement: kept, or (`keep` false) the session as it was when it began, its
+    /// engraved file with it. Nothing when none began.
+    void EndReplacement(bool keep);
+    /// Takes a pasted bitmap (any layout; alpha is ignored) as the working image. 40785, with
+    /// the session as it was, when the bitmap is over the size rule or memory runs out.
     SessionResult PasteImage(const PixelView& bitmap);
     /// None when the bitmap is invalid or too large (`refused` then says why).
     std::optional<PasteRequest> PreparePaste(const PixelView& bitmap,
@@ -202,7 +279,8 @@ class Session {
     void SetResampleSize(int width, int height);
     /// Resamples the working image to width × height at `dpi` (working copy only). Opening,
     /// pasting and resampling discard the engraved file, so that "Save Images..." cannot
-    /// export an engraving of another picture.
+    /// export an engraving of another picture. 40785, with the session as it was, when the
+    /// size is over the size rule or memory runs out.
     SessionResult Resample(int width, int height, double dpi);
     /// None when nothing is to be done or it cannot be held (`refused` says which).
     std::optional<ResampleRequest> PrepareResample(int width, int height, SessionResult& refused);
@@ -211,9 +289,12 @@ class Session {
 
     // --- Processing ----------------------------------------------------------------------
     /// Rebuilds the flattened original, the base gray and the histogram for `polarity`.
+    /// Throws std::bad_alloc when memory runs out.
     void RebuildBaseGray(int polarity);
     /// Applies `update` (when given) to the working parameters, then rebuilds the grayscale
-    /// and the in-memory engraved and simulated previews.
+    /// and the in-memory engraved and simulated previews. When memory runs out the previews
+    /// are dropped (the next regeneration or "Final Process" makes them again); the photograph
+    /// and the settings stay.
     void RegeneratePreviews(const ParameterUpdate* update = nullptr);
     /// Writes a panel's update into the working parameters; true when the polarity changed
     /// (the next regeneration makes the base images anew for it).
@@ -238,11 +319,13 @@ class Session {
     /// Turns the resolution warning off in both settings copies.
     void DisableResolutionWarning();
     /// The preferences changed in the frame: both settings copies take over the resolution
-    /// warning switch and the never-mirror switch (neither changes processing).
-    void ApplyPreferences(bool showDpiMismatch, bool neverMirror);
+    /// warning switch, the never-mirror switch and the units lengths are shown in (none of
+    /// them changes processing).
+    void ApplyPreferences(bool showDpiMismatch, bool neverMirror, const std::string& units);
     /// "Final Process": the file-backed pipeline into the engraved file, then the previews,
     /// then working → committed. When the file-backed run fails, nothing is committed and the
-    /// previous engraved file is gone; the result carries the failure.
+    /// previous engraved file is gone; the result carries the failure. When memory runs out:
+    /// 40785, nothing committed, no engraved file and no previews (the photograph stays).
     SessionResult FinalProcess();
     FinalProcessStart PrepareFinalProcess();
     /// Commits the settings as they were when the run began (their processing part; the
@@ -250,6 +333,16 @@ class Session {
     /// (newer ones are wanted). A stopped run commits nothing and leaves no engraved file.
     SessionResult FinishFinalProcess(const FinalProcessStart& start, FinalOutcome outcome,
                                      bool keepPreviews = true);
+
+    // --- Quality readout -------------------------------------------------------------------
+    /// Counts every change of the grayscale and the previews (a regeneration, a final process,
+    /// a new or released image): a readout belongs to the images of one count.
+    std::uint64_t PreviewSerial() const { return previewSerial_; }
+    /// Keeps the quality readout made of the images of `serial`, when they are still the
+    /// session's.
+    void SetReadout(std::uint64_t serial, const QualityReadout& readout);
+    /// The readout of the images as they are now, when one was made of them.
+    std::optional<QualityReadout> Readout() const;
 
     // --- Background removal -----------------------------------------------------------------
     /// "Remove Simple Background": makes the background of the working image transparent
@@ -281,23 +374,67 @@ class Session {
     SessionResult CheckCanSaveImages() const;
     SaveProposal ProposeSave(ImageKind kind) const;
     /// Writes one image with the working image resolution and the flips; the engraved image
-    /// comes from the engraved file. Fails with 40241 + path.
+    /// comes from the engraved file. Fails with 40241 + path + the reason where one is known
+    /// (the system's words, or 41001 for a target that is no regular file), or with 40785
+    /// when memory runs out.
     SessionResult SaveImage(ImageKind kind, const std::string& path, bool flipHorizontal,
                             bool flipVertical) const;
     SaveRequest PrepareSaveImage(ImageKind kind, const std::string& path, bool flipHorizontal,
                                  bool flipVertical) const;
 
+    // --- G-code ------------------------------------------------------------------------------
+    /// The G-code settings of the session's machine, which the job estimate uses from now on.
+    /// A session that was never given any (the command line's) makes no estimate.
+    void SetGcodeSettings(const GcodeSettings& settings);
+    const std::optional<GcodeSettings>& GcodeSettingsInUse() const { return gcodeSettings_; }
+    /// The horizontal flip "Export G-code..." proposes and the estimate assumes, as "Save
+    /// Images..." proposes it: the record asks for mirroring and "never mirror" is off.
+    bool ProposedGcodeFlip() const;
+    /// The estimate of the program "Export G-code..." would write now: the engraved file with
+    /// the working record, the machine, the G-code settings and the proposed flip. Made when
+    /// "Final Process" ends and again whenever one of those changed since. Nothing without
+    /// G-code settings, without an engraved file, or while processing is needed; a job that
+    /// cannot be written gives its error.
+    std::optional<GcodeResult> JobEstimate() const;
+    /// "Export G-code..." follows the rule of "Save Images...": refused (40312, warning) while
+    /// modified or without an engraved file. It needs no simulated image.
+    SessionResult CheckCanExportGcode() const;
+    /// "NAME (ENGR).gcode" in the photograph's folder (ProposeGcodeSave).
+    SaveProposal ProposeGcodeSave() const;
+    /// Writes the program of the engraved file with the working record, `settings` and the
+    /// flips to `path`, which is replaced only when complete. Fails with the writer's message
+    /// (41532 + path for a file that could not be written), caption 40343.
+    SessionResult ExportGcode(const std::string& path, const GcodeSettings& settings,
+                              bool flipHorizontal, bool flipVertical) const;
+
     // --- Documents ---------------------------------------------------------------------------
     SessionResult SaveSession(const std::string& path);
-    /// Whether closing the session would lose work: its settings, comments, layout or image
-    /// changed since it was last saved or loaded; a session with an image that was never saved
-    /// or loaded counts as changed, an empty one that never was does not.
+    /// Whether closing the session would lose work: its image, material, machine, parameters
+    /// or comments changed since it was last saved, loaded or remembered (RememberSavedState);
+    /// a session with an image that never was counts as changed, one without an image and
+    /// without a session file never does.
     bool HasUnsavedChanges() const;
-    /// Takes the state as it is now as the saved one (after a window's own changes that come
-    /// with loading, such as its panel's reload).
+    /// Takes the state as it is now as the saved one: after a window's own changes that come
+    /// with loading (such as its panel's reload), and for a photograph just opened.
     void RememberSavedState() { saved_ = SavedStateNow(); }
+    /// Which version of the working image the session holds: a new number whenever the image
+    /// is replaced or its pixels change; 0 without an image.
+    std::uint64_t ImageVersion() const { return imageVersion_; }
+
+    // --- History ----------------------------------------------------------------------------
+    /// The session as it is now, for the history (its image by version).
+    SessionMoment Moment() const;
+    /// Puts the session back to `moment`. When the moment's image version is not the
+    /// session's, `pixels` holds that version's pixels (BGRA, moment.width × moment.height;
+    /// taken over) and the images made from it go; the base grey follows the image (and a
+    /// polarity that changed, with the regeneration). The engraved file goes when it no longer
+    /// belongs to the committed choices or the image. The previews are not regenerated: the
+    /// caller does that as after any change.
+    void ReturnTo(const SessionMoment& moment, std::vector<std::uint8_t>* pixels);
     /// Loads a session file into this session; 40771 with closeSession on failure. `user*`
-    /// are the user libraries the stored machine and material are looked up in.
+    /// are the user libraries the stored machine and material are looked up in. A stored
+    /// photograph that cannot be opened (gone, or not readable as an image) leaves the session
+    /// loaded without images: success, with the open's message.
     SessionResult LoadSession(const std::string& path, const std::string& userMachineLibrary,
                               const std::string& userMaterialLibrary);
     SessionResult ImportParameters(const std::string& path);
@@ -324,10 +461,28 @@ class Session {
     void TakeCopyOf(const Session& source);
 
   private:
+    /// Runs the one-call form of an operation that replaces the working image (`steps`, which
+    /// end with its previews): within a replacement, so that memory running out in them puts
+    /// the session back as it was, with 40785.
+    template <class Steps>
+    SessionResult ReplaceImage(Steps&& steps);
     SessionSavedState SavedStateNow() const;
+    /// The engraved file exists and the working settings are those it was made with: what
+    /// every export of the engraving needs ("process first").
+    bool EngravedFileCurrent() const;
+    /// The working image becomes `base` (made from new pixels): the one place it changes.
+    void TakeBase(BaseImages base);
+    /// No working image any more (nor its greys, facts and photograph's size).
+    void DropPixels();
+    void NoteNewImageVersion() { imageVersion_ = nextImageVersion_++; }
+    /// The grayscale and the previews go (the base images stay).
     void ReleaseImages();
-    /// The session without a photograph.
-    void ForgetImage();
+    /// The previews of the working settings, made here and now; false when memory ran out
+    /// (the grayscale and the previews are gone then).
+    bool RegenerateHere();
+    /// After memory ran out half way: the grayscale and the previews are gone (the photograph
+    /// and the base gray stay), so that nothing half made is shown or saved.
+    void DropDerivedImages();
     /// Deletes the engraved file: it no longer belongs to the working image.
     void DiscardEngravedFile();
     void ApplyMaterialDefaultsToWorking(bool takeGamma);
@@ -355,6 +510,11 @@ class Session {
     std::optional<std::uint32_t> surfaceSeed_;
     PreviewDemand demand_;
 
+    int photoWidth_ = 0;
+    int photoHeight_ = 0;
+    std::uint64_t imageVersion_ = 0;
+    /// The number the next version of the working image gets.
+    std::uint64_t nextImageVersion_ = 1;
     int resampleWidth_ = 0;
     int resampleHeight_ = 0;
     BaseImages base_;
@@ -365,8 +525,37 @@ class Session {
     ImageFacts facts_;
     /// The layout a session file gives, until its photograph is open.
     std::optional<SessionViewState> loadedView_;
+    /// The state an operation replaces while it may still be put back (BeginReplacement).
+    std::optional<SessionImageState> replaced_;
+    /// The engraved file belongs to the replaced image: deleted when the replacement is kept.
+    bool engravedFileReplaced_ = false;
+    /// A final process prepared and not yet finished writes the engraved file.
+    bool engravedFileWriting_ = false;
     /// The state as last saved or loaded; nothing before either.
     std::optional<SessionSavedState> saved_;
+    std::uint64_t previewSerial_ = 0;
+    std::uint64_t readoutSerial_ = 0;
+    std::optional<QualityReadout> readout_;
+
+    /// What a job estimate depends on besides the engraved file.
+    struct GcodeEstimateKey {
+        double dpi = 0.0;
+        float powerPercent = 0.0f;
+        float speedPercent = 0.0f;
+        float maxSpeed = 0.0f;
+        bool flipHorizontal = false;
+        GcodeSettings settings;
+
+        bool operator==(const GcodeEstimateKey&) const = default;
+    };
+    struct GcodeEstimateMemo {
+        GcodeEstimateKey key;
+        GcodeResult result;
+    };
+    std::optional<GcodeEstimateKey> GcodeKeyNow() const;
+    std::optional<GcodeSettings> gcodeSettings_;
+    /// The estimate for the engraved file as it is; forgotten with the file.
+    mutable std::optional<GcodeEstimateMemo> gcodeEstimate_;
 };
 
 }  // namespace halvorn

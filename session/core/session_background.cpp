@@ -1,5 +1,6 @@
 #include "documents/background_removal_marker.h"
 #include "session/core/background_removal.h"
+#include "session/core/build_features.h"
 #include "session/core/session.h"
 #include "session/core/session_text.h"
 
@@ -15,8 +16,8 @@ SessionResult Session::RemoveBackground(const std::string& modelPath,
     bool regenerate = false;
     const SessionResult result =
         FinishRemoveBackground(RemoveImageBackground(*request, ContextHere()), regenerate);
-    if (regenerate)
-        RegeneratePreviews();
+    if (regenerate && !RegenerateHere())
+        return SessionResult::Error(texts::kOutOfMemory, texts::kError);
     return result;
 }
 
@@ -27,7 +28,7 @@ std::optional<BackgroundRequest> Session::PrepareRemoveBackground(const std::str
         refused = SessionResult::Silent();
         return std::nullopt;
     }
-    if (!working_.backgroundRemovalAvailable) {
+    if (!kBackgroundRemovalBuilt || !working_.backgroundRemovalAvailable) {
         refused = SessionResult::Warning(texts::kMarkerText, texts::kUnsupportedCaption);
         return std::nullopt;
     }
@@ -41,13 +42,16 @@ std::optional<BackgroundRequest> Session::PrepareRemoveBackground(const std::str
 
 SessionResult Session::FinishRemoveBackground(BackgroundOutcome outcome, bool& regenerate) {
     regenerate = false;
+    // The mask is applied last, to a copy: the photograph is as it was.
+    if (outcome.outOfMemory)
+        return SessionResult::Error(texts::kOutOfMemory, texts::kError);
     const BackgroundRemovalResult& removal = outcome.removal;
     if (removal.Removed()) {
         if (outcome.stopped)
             return SessionResult::Silent();
         // The engraved file shows the picture as it was.
         DiscardEngravedFile();
-        base_ = std::move(outcome.base);
+        TakeBase(std::move(outcome.base));
         regenerate = true;
         return SessionResult::Success();
     }
@@ -55,6 +59,12 @@ SessionResult Session::FinishRemoveBackground(BackgroundOutcome outcome, bool& r
     SessionResult result = SessionResult::Silent();
     if (removal.status == BackgroundRemovalStatus::ModelMissing) {
         result = SessionResult::Error(texts::kModelUnreadable, texts::kError, removal.detail);
+    } else if (removal.status == BackgroundRemovalStatus::ModelUnusable) {
+        // No marker: a damaged model is no fault of this computer.
+        result = SessionResult::Error(texts::kModelUnusable, texts::kError, outcome.model);
+        result.message.detail += SessionText(texts::kModelDetails) +
+                                 (removal.detailText != 0 ? SessionText(removal.detailText)
+                                                          : CutForMessage(removal.detail));
     } else if (removal.status == BackgroundRemovalStatus::Unsupported) {
         WriteBackgroundRemovalMarker(appFolder_, working_.dataFolder, working_.markerName,
                                      SessionText(texts::kMarkerText));

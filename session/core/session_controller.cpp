@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "session/core/background_removal.h"
+#include "session/core/session_advice.h"
 #include "session/core/session_text.h"
 
 namespace halvorn {
@@ -31,6 +32,7 @@ SessionController::SessionController(Session& session, SessionPrompts& prompts,
       prompts_(prompts),
       clipboard_(clipboard),
       observer_(observer),
+      sideWork_(std::make_unique<SideWork>()),
       worker_(post ? std::make_unique<SessionWorker>(std::move(post))
                    : std::make_unique<SessionWorker>()) {
     session_.SetProgressCallback([this](int percent) { observer_.WorkProgress(percent); });
@@ -38,6 +40,7 @@ SessionController::SessionController(Session& session, SessionPrompts& prompts,
 
 SessionController::~SessionController() {
     // The running work is stopped and waited for before anything it reports to goes.
+    sideWork_.reset();
     worker_.reset();
     session_.SetProgressCallback({});
 }
@@ -75,6 +78,25 @@ void SessionController::ReportNewImage(bool fit) {
     view.leftImage = ImageKind::Original;
     view.rightImage = ImageKind::Grayscale;
     observer_.SessionChanged(NewImageChanges(fit));
+    // A photograph just opened or pasted is nothing to lose yet, unless the session has a file
+    // that holds another.
+    if (session_.SessionPath().empty())
+        session_.RememberSavedState();
+}
+
+void SessionController::ShowNewImage() {
+    SessionViewState& view = session_.View();
+    view.leftImage = ImageKind::Original;
+    view.rightImage = ImageKind::Grayscale;
+    observer_.PartShown(NewImageChanges(true));
+}
+
+bool SessionController::EndReplacement(const PreviewsMade& made) {
+    session_.EndReplacement(!made.outOfMemory);
+    if (!made.outOfMemory)
+        return true;
+    prompts_.Tell({texts::kOutOfMemory, texts::kError, {}, false});
+    return false;
 }
 
 void SessionController::ChooseImage() {
@@ -96,6 +118,7 @@ void SessionController::OpenImage(const std::string& given) {
 }
 
 void SessionController::StartOpen(const std::string& path) {
+    BeginStep(step_texts::kOpenImage);
     const OpenRequest request = session_.PrepareOpen(path, OpenMode::Fresh, {});
     Begin(WaitKind::WithProgress, false);
     Work<OpenOutcome>(
@@ -103,34 +126,41 @@ void SessionController::StartOpen(const std::string& path) {
             return OpenPhotograph(request, piece.context);
         },
         [this, request, path](OpenOutcome outcome) {
-            bool regenerate = false;
-            const SessionResult result =
-                session_.FinishOpen(request, OpenMode::Fresh, {}, std::move(outcome), regenerate);
-            const auto report = [this, path, result] {
+            if (!outcome.result) {
+                // Nothing of the session changed.
                 End();
-                observer_.ImageOpened(path);
-                Tell(result);
-                if (result.closeSession)
+                Tell(outcome.result);
+                if (outcome.result.closeSession)
                     observer_.CloseRequested();
-                else
-                    ReportNewImage(true);
+                else if (outcome.result.message.text == texts::kNoSuchFile)
+                    observer_.PhotographGone(path);
                 Finished();
-            };
-            if (!regenerate) {
-                report();
                 return;
             }
+            session_.BeginReplacement();
+            bool regenerate = false;
+            (void)session_.FinishOpen(request, OpenMode::Fresh, {}, std::move(outcome), regenerate);
             // The photograph is shown at once; its previews follow.
-            SessionViewState& view = session_.View();
-            view.leftImage = ImageKind::Original;
-            view.rightImage = ImageKind::Grayscale;
-            observer_.PartShown(NewImageChanges(true));
-            ThenPreviews([report](bool) { report(); });
+            ShowNewImage();
+            ThenPreviews([this, path](const PreviewsMade& made) {
+                End();
+                if (EndReplacement(made)) {
+                    observer_.ImageOpened(path);
+                    ReportNewImage(true);
+                } else {
+                    observer_.SessionChanged(NewImageChanges(true));
+                }
+                Finished();
+            });
         });
 }
 
 void SessionController::PasteImage() {
     HeldPixels held = clipboard_.Image();
+    if (held.tooLarge) {
+        prompts_.Tell({texts::kOutOfMemory, texts::kError, {}, false});
+        return;
+    }
     if (!held.view.Valid()) {
         prompts_.Tell({texts::kNoImageOnClipboard, texts::kPasteError, {}, true});
         return;
@@ -147,29 +177,30 @@ void SessionController::StartPaste(HeldPixels held) {
         Finished();
         return;
     }
+    BeginStep(step_texts::kPasteImage);
     Begin(WaitKind::WithProgress, false);
     Work<PasteOutcome>(
         [request = std::move(*request)](const SessionWorker::Piece& piece) {
             return TakePastedImage(request, piece.context);
         },
         [this](PasteOutcome outcome) {
-            const SessionResult result = session_.FinishPaste(std::move(outcome));
-            const auto report = [this, result] {
+            if (!outcome.result) {
                 End();
-                Tell(result);
-                if (result)
-                    ReportNewImage(true);
+                Tell(outcome.result);
                 Finished();
-            };
-            if (!result) {
-                report();
                 return;
             }
-            SessionViewState& view = session_.View();
-            view.leftImage = ImageKind::Original;
-            view.rightImage = ImageKind::Grayscale;
-            observer_.PartShown(NewImageChanges(true));
-            ThenPreviews([report](bool) { report(); });
+            session_.BeginReplacement();
+            (void)session_.FinishPaste(std::move(outcome));
+            ShowNewImage();
+            ThenPreviews([this](const PreviewsMade& made) {
+                End();
+                if (EndReplacement(made))
+                    ReportNewImage(true);
+                else
+                    observer_.SessionChanged(NewImageChanges(true));
+                Finished();
+            });
         });
 }
 
@@ -182,50 +213,75 @@ void SessionController::CopyImage() const {
 }
 
 void SessionController::ResizeImage() {
-    Queue(StepKind::Resize, [this] { StartResize(); });
+    // The dialog opens when the operations before are over, for the image as they leave it.
+    Queue(StepKind::Resize, [this] {
+        if (!session_.HasImage()) {
+            Finished();
+            return;
+        }
+        const AppSettings& working = session_.WorkingSettings();
+        ResampleTo(prompts_.ResizeSizesFor(static_cast<std::uint32_t>(session_.ImageWidth()),
+                                           static_cast<std::uint32_t>(session_.ImageHeight()),
+                                           working.params.imageDpiX,
+                                           SizeUnitFromText(working.units)));
+    });
 }
 
-void SessionController::StartResize() {
-    if (!session_.HasImage()) {
-        Finished();
-        return;
-    }
-    const AppSettings& working = session_.WorkingSettings();
-    const std::optional<ResizeSizes> sizes =
-        prompts_.ResizeSizesFor(static_cast<std::uint32_t>(session_.ImageWidth()),
-                                static_cast<std::uint32_t>(session_.ImageHeight()),
-                                working.params.imageDpiX, SizeUnitFromText(working.units));
+void SessionController::ResizeForEngraving() {
+    Queue(StepKind::Resize, [this] {
+        const std::optional<ResizeSizes> start =
+            session_.HasImage() ? EngravingResizeStart(session_, Advice()) : std::nullopt;
+        if (!start) {
+            Finished();
+            return;
+        }
+        ResampleTo(
+            prompts_.EngravingSizesFor(*start, EngravingUnit(session_.WorkingSettings().units)));
+    });
+}
+
+EngravingAdvice SessionController::Advice() const {
+    return SessionAdvice(session_);
+}
+
+void SessionController::ResampleTo(const std::optional<ResizeSizes>& sizes) {
     if (!sizes || !sizes->Changed()) {
         Finished();
         return;
     }
+    StartResize(static_cast<int>(sizes->newWidth), static_cast<int>(sizes->newHeight),
+                sizes->newDpiX);
+}
+
+void SessionController::StartResize(int width, int height, double dpi) {
     SessionResult refused = SessionResult::Success();
-    std::optional<ResampleRequest> request = session_.PrepareResample(
-        static_cast<int>(sizes->newWidth), static_cast<int>(sizes->newHeight), refused);
+    std::optional<ResampleRequest> request = session_.PrepareResample(width, height, refused);
     if (!request) {
         Tell(refused);
         Finished();
         return;
     }
+    BeginStep(step_texts::kResizeImage);
     Begin(WaitKind::WithProgress, true);
-    const double dpi = sizes->newDpiX;
     Work<ResampleOutcome>(
         [request = std::move(*request)](const SessionWorker::Piece& piece) {
             return ResampleImage(request, piece.context);
         },
         [this, dpi](ResampleOutcome outcome) {
             const bool stopped = outcome.stopped;
-            const SessionResult result = session_.FinishResample(std::move(outcome), dpi);
-            if (!result) {
+            if (stopped || !outcome.result) {
                 End();
-                Tell(result);
+                Tell(outcome.result);
                 if (stopped)
                     observer_.Notice({texts::kWorkStopped, {}});
                 Finished();
                 return;
             }
-            ThenPreviews([this](bool) {
+            session_.BeginReplacement();
+            (void)session_.FinishResample(std::move(outcome), dpi);
+            ThenPreviews([this](const PreviewsMade& made) {
                 End();
+                EndReplacement(made);
                 SessionChanges changes;
                 changes.images = changes.original = changes.facts = changes.histogram = true;
                 changes.parameters = changes.fit = true;
@@ -244,7 +300,9 @@ void SessionController::StartRemoveBackground() {
         Finished();
         return;
     }
-    const BackgroundRemovalFiles files = DefaultBackgroundRemovalFiles(session_.AppFolder());
+    const BackgroundRemovalFiles files =
+        removalFiles_ ? *removalFiles_ : DefaultBackgroundRemovalFiles(session_.AppFolder());
+    BeginStep(step_texts::kRemoveBackground);
     SessionResult refused = SessionResult::Success();
     std::optional<BackgroundRequest> request =
         session_.PrepareRemoveBackground(files.model, files.runtime, refused);
@@ -266,9 +324,11 @@ void SessionController::StartRemoveBackground() {
             bool regenerate = false;
             const SessionResult result =
                 session_.FinishRemoveBackground(std::move(outcome), regenerate);
-            const auto report = [this, result, stopped] {
+            const auto report = [this, result, stopped](const PreviewsMade& made) {
                 End();
                 Tell(result);
+                if (made.outOfMemory)
+                    prompts_.Tell({texts::kOutOfMemory, texts::kError, {}, false});
                 SessionChanges changes;
                 // A failure that wrote the marker turns the command off at once.
                 changes.state = true;
@@ -279,14 +339,28 @@ void SessionController::StartRemoveBackground() {
                 Finished();
             };
             if (regenerate)
-                ThenPreviews([report](bool) { report(); });
+                ThenPreviews(report);
             else
-                report();
+                report({});
         });
 }
 
 void SessionController::ApplyParameters(const ParameterUpdate& update) {
+    // The record changes at once: a gesture is one step, whatever runs (unless it is part of
+    // an operation's own step, as the panel's reload is).
+    const bool ownStep = steps_ && !InStep();
+    SessionSnapshot before;
+    if (ownStep)
+        before = history_->Capture(session_);
     session_.ApplyUpdate(update);
+    if (ownStep) {
+        SessionSnapshot after = history_->Capture(session_);
+        if (after.moment != before.moment) {
+            const int name =
+                ParameterStepName(before.moment.working.params, after.moment.working.params);
+            steps_->StepDone({name, std::move(before), std::move(after)});
+        }
+    }
     DropDrafts();
     RequestRegeneration();
 }
@@ -304,27 +378,38 @@ void SessionController::StartFinalProcess() {
             session_.DisableResolutionWarning();
             observer_.ResolutionWarningTurnedOff();
         }
+        if (answer.resize) {
+            ResizeForEngraving();
+            Finished();
+            return;
+        }
         if (!answer.proceed) {
             Finished();
             return;
         }
     }
+    const std::optional<SessionMessage> gcodeWarning = TakeGcodeSettings();
     auto start = std::make_shared<FinalProcessStart>(session_.PrepareFinalProcess());
     Begin(WaitKind::WithProgress, true);
     Work<FinalOutcome>(
         [start](const SessionWorker::Piece& piece) {
             return RunFinalProcess(std::move(start->request), piece.context);
         },
-        [this, start](FinalOutcome outcome) {
+        [this, start, gcodeWarning](FinalOutcome outcome) {
             const bool stopped = outcome.stopped;
             const bool ran = outcome.ran;
             // Previews of a change made while it ran come next; these are not shown.
+            const bool keep = !regenerationQueued_;
             const SessionResult result =
-                session_.FinishFinalProcess(*start, std::move(outcome), !regenerationQueued_);
+                session_.FinishFinalProcess(*start, std::move(outcome), keep);
             End();
+            if (gcodeWarning)
+                prompts_.Tell(*gcodeWarning);
             Tell(result);
             SessionChanges changes;
-            changes.images = true;
+            changes.images = changes.estimate = true;
+            // The readout describes the images of this run, and only while they are shown.
+            changes.readout = result && keep && StartReadout();
             observer_.SessionChanged(changes);
             if (stopped)
                 observer_.Notice({texts::kWorkStopped, {}});
@@ -336,9 +421,10 @@ void SessionController::StartFinalProcess() {
 
 void SessionController::SelectMaterial(const MaterialRecord& material) {
     Queue(StepKind::Instant, [this, material] {
+        BeginStep(step_texts::kSelectMaterial);
         Begin(WaitKind::WithProgress, false);
         session_.TakeMaterial(material);
-        ThenPreviews([this](bool) {
+        ThenPreviews([this](const PreviewsMade&) {
             End();
             SessionChanges changes;
             changes.choice = changes.images = changes.original = changes.parameters = true;
@@ -351,9 +437,13 @@ void SessionController::SelectMaterial(const MaterialRecord& material) {
 
 void SessionController::SelectMachine(const std::string& make, const MachineModel& model) {
     Queue(StepKind::Instant, [this, make, model] {
+        BeginStep(step_texts::kSelectMachine);
         session_.SelectMachine(make, model);
+        if (const std::optional<SessionMessage> gcodeWarning = TakeGcodeSettings())
+            prompts_.Tell(*gcodeWarning);
         SessionChanges changes;
         changes.choice = changes.images = changes.original = changes.parameters = true;
+        changes.estimate = true;
         observer_.SessionChanged(changes);
         Finished();
     });
@@ -363,10 +453,14 @@ void SessionController::EditComments() {
     const std::optional<std::string> comments = prompts_.EditComments(session_.Comments());
     if (!comments)
         return;
-    session_.Comments() = *comments;
-    SessionChanges changes;
-    changes.page = true;
-    observer_.SessionChanged(changes);
+    Queue(StepKind::Instant, [this, comments = *comments] {
+        BeginStep(step_texts::kComments);
+        session_.Comments() = comments;
+        SessionChanges changes;
+        changes.page = true;
+        observer_.SessionChanged(changes);
+        Finished();
+    });
 }
 
 }  // namespace halvorn

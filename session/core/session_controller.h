@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -9,12 +10,16 @@
 
 #include "documents/machine_record.h"
 #include "documents/material_record.h"
+#include "session/core/background_removal.h"
+#include "session/core/engraving_advice.h"
 #include "session/core/parameter_update.h"
 #include "session/core/session.h"
 #include "session/core/session_draft.h"
+#include "session/core/session_history.h"
 #include "session/core/session_observer.h"
 #include "session/core/session_prompts.h"
 #include "session/core/session_worker.h"
+#include "session/core/side_work.h"
 
 namespace halvorn {
 
@@ -63,23 +68,31 @@ class SessionController {
     /// it as OpenImage does.
     void ChooseImage();
     /// Opens the photograph at `path` in fresh mode; a relative path is taken from the current
-    /// folder and kept whole. Reported for the recent files even when it cannot be decoded; an
-    /// image too large to hold closes the session.
+    /// folder and kept whole. Reported for the recent files when it opened; one that cannot be
+    /// opened is told with its reason and leaves the session as it was (a path with nothing
+    /// there is reported gone); an image too large to hold closes the session.
     void OpenImage(const std::string& path);
     /// "Paste Image from Clipboard": the clipboard's image as the working image; a warning
-    /// (40316, 40315) when there is none.
+    /// (40316, 40315) when there is none, and the out-of-memory message (40785) when it is too
+    /// large to hold. Either leaves the session as it was.
     void PasteImage();
     /// "Copy Image to Clipboard...": the left view's image, when it exists.
     void CopyImage() const;
     /// "Resize Image...": with an image, asks for the sizes and resamples when they changed.
     void ResizeImage();
+    /// "Resize for Engraving...": with an image and a resolution to engrave at, asks for the
+    /// sizes starting from the advice's resample (EngravingResizeStart) and resamples when they
+    /// changed, as ResizeImage does.
+    void ResizeForEngraving();
+    /// The engraving advice on the working image as it stands (SessionAdvice).
+    EngravingAdvice Advice() const;
     /// "Remove Simple Background" with the model and runtime beside the program; nothing
     /// without an image.
     void RemoveBackground();
 
     // --- Processing ----------------------------------------------------------------------------
-    /// A change from the parameter panel: applied to the working record, previews regenerated.
-    /// Supersedes a regeneration and every draft under way.
+    /// A change from the parameter panel: applied to the working record at once (one step of
+    /// the history), previews regenerated. Supersedes a regeneration and every draft under way.
     void ApplyParameters(const ParameterUpdate& update);
     /// A slider or a marker is being dragged to `update`: once nothing else runs, a draft of
     /// the previews of `area` is made and shown (DraftShown), the latest asked for first; the
@@ -87,7 +100,7 @@ class SessionController {
     /// every draft.
     void PreviewDraft(const ParameterUpdate& update, const DraftArea& area);
     /// "Final Process", after the resolution warning when the resolutions do not go together
-    /// and the warning is on.
+    /// and the warning is on. Its "Resize..." resizes for engraving instead of processing.
     void FinalProcess();
     /// A material chosen in the material dialog: its defaults applied and committed.
     void SelectMaterial(const MaterialRecord& material);
@@ -101,6 +114,13 @@ class SessionController {
     /// "Save Images...": refused while processing is needed; asks for the image and the flips,
     /// then for the file.
     void SaveImages();
+    /// "Export G-code...": refused while processing is needed, as "Save Images..." is; asks for
+    /// the machine's G-code settings and the flips (changed settings are stored for the
+    /// machine model at once), then for the file, and writes the program of the engraved file.
+    void ExportGcode();
+    /// Reads the G-code settings of the session's machine anew, for the job estimate (another
+    /// dialog changed them); tells a damaged settings file once.
+    void ReloadGcodeSettings();
     /// "Save Session" (`askName` false: the session file it has, asking only when it has none)
     /// and "Save Session As...". The initial name is the photograph's base name, else the
     /// title. False when nothing was saved.
@@ -116,6 +136,45 @@ class SessionController {
     /// Before the session closes: with unsaved work asks whether to save it (Save saves as
     /// "Save Session" does), discard it or cancel. False: keep the session open.
     bool ConfirmClose();
+
+    // --- Test cards, calibration and the quality readout ---------------------------------------
+    /// "Make Test Card...": asks for the card's choices, makes the card with the working
+    /// settings (screen, threshold, machine), asks for its file and writes it with its layout
+    /// file beside it and, when asked, its G-code (every row at its power).
+    void MakeTestCard();
+    /// "Calibrate Material from Photo...": the calibration dialog, then the material saved as
+    /// the user's own (asking before it replaces one of the user's, never over one that comes
+    /// with the program); offers to use it in this session.
+    void CalibrateMaterial();
+    /// What the calibration dialog starts from: the working material, the libraries, the
+    /// document folder.
+    CalibrationStart CalibrationStartNow() const;
+    /// Work beside the operations (the quality readout after Final Process) runs on threads of
+    /// its own from now on, its completions handed back through `post`. Without it the
+    /// readout is made inside Final Process.
+    void RunSideWorkWith(SideWork::Post post);
+    /// A readout of the session's images as they are now is being made.
+    bool ReadoutPending() const;
+
+    // --- History ---------------------------------------------------------------------------
+    /// From now on every change a person makes is left as one step in `steps` (none: no
+    /// history): a panel gesture, a material or machine chosen, a parameter file imported, a
+    /// resize, a background removal, a paste, an opened photograph, the comments. What an
+    /// operation's report sets off in the view (the panel's reload) belongs to its step; an
+    /// operation that changes nothing leaves none. Must outlive the controller or be reset.
+    void SetSteps(SessionSteps* steps);
+    /// Puts the session back to `snapshot` (the state before or after a step) and regenerates
+    /// the previews as the operations do, superseding a regeneration under way; the changes
+    /// are reported at once, the new previews when they are made. While another operation
+    /// runs (CanRestoreNow false) the restore waits for it. False, after telling the user,
+    /// when the step's image could not be kept: the session is then unchanged (a restore that
+    /// waited tells it and forgets the steps instead).
+    bool Restore(const SessionSnapshot& snapshot);
+    /// Nothing but a regeneration or a draft runs or waits: a restore is made at once.
+    bool CanRestoreNow() const;
+    /// Where "Remove Simple Background" finds the model and the runtime (by default the
+    /// application folder's model and the runtime beside the program).
+    void SetBackgroundRemovalFiles(BackgroundRemovalFiles files) { removalFiles_ = files; }
 
     // --- Work -------------------------------------------------------------------------------
     /// No operation runs or waits.
@@ -140,6 +199,11 @@ class SessionController {
         Regenerate,
         Draft
     };
+    /// A step of the history being made: its name and the session when it began.
+    struct OpenStep {
+        int name = 0;
+        SessionSnapshot before;
+    };
     struct Running {
         // Declared here, defined where the class is complete: an optional of it is a member.
         Running();
@@ -153,13 +217,42 @@ class SessionController {
         /// A newer change came: the previews being made are not shown.
         bool superseded = false;
         std::optional<WaitKind> wait;
+        /// The history's step this operation makes, when it is one.
+        std::optional<OpenStep> step;
+    };
+    /// How the previews that end an operation came out.
+    struct PreviewsMade {
+        bool baseMade = false;  ///< the base images were made anew (a polarity change)
+        bool outOfMemory = false;
     };
 
+    /// The session was replaced as a whole: no earlier step applies.
+    void ForgetSteps();
+    /// The running operation is one step of the history, named `name` (0: after the
+    /// parameters that changed), from the session as it is now to the session as it is when
+    /// the operation is over.
+    void BeginStep(int name);
+    /// Leaves the running operation's step, when it changed the session.
+    void EndStep();
+    /// A change is being made outside any operation's step: its own step.
+    bool InStep() const { return depth_ > 0 || (running_ && running_->step); }
+    /// Puts the session back at once (nothing else runs).
+    bool RestoreNow(const SessionSnapshot& snapshot);
+    /// Starts the quality readout of the images a final process made; true when it is there
+    /// already (made inline).
+    bool StartReadout();
     /// Tells the message of `result`, when it has one.
     void Tell(const SessionResult& result);
     /// Puts the views back to the original and the grayscale and reports a new working image.
     void ReportNewImage(bool fit);
     static SessionChanges NewImageChanges(bool fit);
+    /// Shows a new photograph before its previews are made.
+    void ShowNewImage();
+    /// Gives the session the stored G-code settings of its machine; the warning about a damaged
+    /// settings file, to tell after the operation's work.
+    std::optional<SessionMessage> TakeGcodeSettings();
+    /// Resamples to the sizes the resize dialog gave, when they changed.
+    void ResampleTo(const std::optional<ResizeSizes>& sizes);
 
     // Steps (session_controller_work.cpp).
     /// Queues `start`, which runs when every operation asked for before is over; it must end
@@ -179,8 +272,8 @@ class SessionController {
         worker_->Start<Result>(running_->stop, std::move(work), std::move(done), ProgressSink());
     }
     /// Makes the previews of the working settings as the last part of the running step, then
-    /// `then(baseMade)`; at once when they are current.
-    void ThenPreviews(std::function<void(bool baseMade)> then);
+    /// `then`; at once when they are current.
+    void ThenPreviews(std::function<void(const PreviewsMade&)> then);
     /// A regeneration, after the steps before it; superseding one that runs.
     void RequestRegeneration();
     void StartRegeneration();
@@ -191,17 +284,32 @@ class SessionController {
     // Operations' steps.
     void StartOpen(const std::string& path);
     void StartPaste(HeldPixels held);
-    void StartResize();
+    void StartResize(int width, int height, double dpi);
     void StartRemoveBackground();
     void StartFinalProcess();
     void StartSaveImages();
+    void StartExportGcode();
+    void MakeTestCardNow();
+    void CalibrateMaterialNow();
     void StartLoad(const std::string& path);
+    /// The end of an operation that replaced the working image: memory that ran out in its
+    /// previews puts the session back and says so; true when the replacement is kept.
+    bool EndReplacement(const PreviewsMade& made);
 
     Session& session_;
     SessionPrompts& prompts_;
     SessionClipboard& clipboard_;
     SessionObserver& observer_;
     std::string untitledName_;
+    std::optional<BackgroundRemovalFiles> removalFiles_;
+    SessionSteps* steps_ = nullptr;
+    std::unique_ptr<SessionHistory> history_;
+    /// Reports of changes being made outside an operation's step (a restore): what the view
+    /// does in answer belongs to what is reported.
+    int depth_ = 0;
+    std::uint64_t readoutPending_ = 0;  ///< the preview serial whose readout is being made
+    /// Gone before the worker, so that no readout completion outlives the controller.
+    std::unique_ptr<SideWork> sideWork_;
 
     std::unique_ptr<SessionWorker> worker_;
     std::deque<std::pair<StepKind, std::function<void()>>> queue_;

@@ -105,19 +105,23 @@ void SessionController::StartLoad(const std::string& path) {
         changes.layout = changes.images = changes.original = changes.histogram = true;
         changes.parameters = changes.title = changes.state = changes.fit = true;
         observer_.SessionChanged(changes);
-        // What the load and the view's reload made is the state as saved.
+        // What the load and the view's reload made is the state as saved, and where the
+        // history starts.
         session_.RememberSavedState();
+        ForgetSteps();
         Finished();
     };
     const auto finish = [this, request, report](std::optional<OpenOutcome> outcome) {
         const SessionResult result = session_.FinishLoad(request, std::move(outcome));
-        if (!result || !request) {
-            if (result)
+        // Without its photograph (none stored, or one that could not be opened) the session
+        // is loaded as it is.
+        if (result.closeSession || !session_.HasImage()) {
+            if (!result.closeSession)
                 session_.TakeLoadedLayout();
             report(result);
             return;
         }
-        ThenPreviews([this, result, report](bool) {
+        ThenPreviews([this, result, report](const PreviewsMade&) {
             session_.TakeLoadedLayout();
             report(result);
         });
@@ -142,6 +146,7 @@ void SessionController::ImportParameters() {
     if (!path)
         return;
     Queue(StepKind::Instant, [this, path = *path] {
+        BeginStep(step_texts::kImportParameters);
         Begin(WaitKind::WithProgress, false);
         const SessionResult result = session_.ReadParameters(path);
         if (!result) {
@@ -151,11 +156,13 @@ void SessionController::ImportParameters() {
             return;
         }
         // The previews are made from the record read.
-        ThenPreviews([this](bool baseMade) {
+        ThenPreviews([this](const PreviewsMade& made) {
             End();
+            if (made.outOfMemory)
+                prompts_.Tell({texts::kOutOfMemory, texts::kError, {}, false});
             SessionChanges changes;
             changes.parameters = changes.images = changes.facts = true;
-            changes.original = changes.histogram = baseMade;
+            changes.original = changes.histogram = made.baseMade;
             observer_.SessionChanged(changes);
             Finished();
         });
@@ -180,12 +187,13 @@ void SessionController::CloneFrom(const Session& source) {
         observer_.PartShown(changes);
     Queue(StepKind::Instant, [this] {
         Begin(WaitKind::WithProgress, false);
-        ThenPreviews([this](bool) {
+        ThenPreviews([this](const PreviewsMade&) {
             End();
             SessionChanges changes;
             changes.layout = changes.images = changes.original = changes.histogram = true;
             changes.parameters = changes.state = true;
             observer_.SessionChanged(changes);
+            ForgetSteps();
             Finished();
         });
     });

@@ -40,6 +40,7 @@ void SessionController::Pump() {
 void SessionController::Finished() {
     if (running_ && running_->wait)
         End();
+    EndStep();
     running_.reset();
     Pump();
 }
@@ -103,12 +104,12 @@ void SessionController::ReleaseSpareMemory() {
     });
 }
 
-void SessionController::ThenPreviews(std::function<void(bool baseMade)> then) {
+void SessionController::ThenPreviews(std::function<void(const PreviewsMade&)> then) {
     std::optional<PreviewRequest> request;
     if (!session_.PreviewsCurrent())
         request = session_.PreparePreviews();
     if (!request) {
-        then(false);
+        then({});
         return;
     }
     // Once the previews are being made the step's own result is in: nothing is left to stop
@@ -144,12 +145,14 @@ void SessionController::ThenPreviews(std::function<void(bool baseMade)> then) {
         },
         [this, then = std::move(then)](PreviewOutcome outcome) {
             running_->previews = false;
-            const bool baseMade = outcome.base.has_value();
-            if (running_->superseded || outcome.stopped)
-                session_.DropPreviews(std::move(outcome));
-            else
+            PreviewsMade made;
+            made.baseMade = outcome.base.has_value();
+            made.outOfMemory = outcome.outOfMemory;
+            if (outcome.outOfMemory || (!running_->superseded && !outcome.stopped))
                 session_.FinishPreviews(std::move(outcome));
-            then(baseMade);
+            else
+                session_.DropPreviews(std::move(outcome));
+            then(made);
         });
 }
 
@@ -174,13 +177,13 @@ void SessionController::StartRegeneration() {
     const bool work = !session_.PreviewsCurrent();
     if (work)
         Begin(WaitKind::WithProgress, false);
-    ThenPreviews([this](bool baseMade) {
+    ThenPreviews([this](const PreviewsMade& made) {
         const bool superseded = running_->superseded;
         End();
-        if (!superseded) {
+        if (!superseded || made.outOfMemory) {
             SessionChanges changes;
             changes.images = true;
-            changes.original = changes.histogram = baseMade;
+            changes.original = changes.histogram = made.baseMade;
             observer_.SessionChanged(changes);
         }
         Finished();
@@ -218,7 +221,7 @@ void SessionController::StartDraft() {
     DraftRequest request;
     request.base = base;
     request.area = area;
-    request.settings = session_.WorkingPipelineSettings();
+    request.settings = session_.ProcessingSettings();
     request.settings.params = params;
     request.reduced = draftBase_;
     Work<DraftOutcome>(

@@ -1,10 +1,9 @@
-#include <filesystem>
-
 #include "documents/machine_library.h"
 #include "documents/material_library.h"
 #include "documents/parameter_file.h"
 #include "documents/session_file.h"
 #include "session/core/session.h"
+#include "session/core/session_text.h"
 
 namespace halvorn {
 
@@ -34,11 +33,25 @@ SessionViewState ViewOf(const SessionLayout& l) {
     return v;
 }
 
+/// A document that could not be written: `text`, then the reason when one is known.
+SessionResult WriteFailed(int text, const WriteFailure& failure) {
+    SessionResult result = SessionResult::Error(text, texts::kError);
+    if (failure.notRegularFile) {
+        result.message.detail =
+            SessionText(texts::kReasonLabel) + SessionText(texts::kNotRegularFile);
+    } else if (failure.systemError != 0) {
+        result.message.detail = SessionText(texts::kReasonLabel) + failure.Text();
+    }
+    return result;
+}
+
 }  // namespace
 
 SessionResult Session::SaveSession(const std::string& path) {
-    if (!WriteSessionFile(path, imagePath_, base_.width, base_.height, working_, LayoutOf(view_))) {
-        return SessionResult::Error(texts::kSessionWriteFailed, texts::kError);
+    WriteFailure failure;
+    if (!WriteSessionFile(path, imagePath_, base_.width, base_.height, working_, LayoutOf(view_),
+                          &failure)) {
+        return WriteFailed(texts::kSessionWriteFailed, failure);
     }
     sessionPath_ = path;
     saved_ = SavedStateNow();
@@ -50,17 +63,18 @@ SessionSavedState Session::SavedStateNow() const {
     s.imagePath = imagePath_;
     s.width = base_.width;
     s.height = base_.height;
+    s.imageVersion = imageVersion_;
     s.material = working_.material;
     s.machineName = working_.machineName;
     s.model = working_.model;
     s.params = working_.params.ToBytes();
-    s.view = view_;
     s.comments = comments_;
     return s;
 }
 
 bool Session::HasUnsavedChanges() const {
-    if (!saved_)
+    // Without a photograph and a file of its own a session holds nothing worth keeping.
+    if (!saved_ || (sessionPath_.empty() && !HasImage()))
         return HasImage();
     return SavedStateNow() != *saved_;
 }
@@ -76,10 +90,11 @@ SessionResult Session::LoadSession(const std::string& path, const std::string& u
     if (request)
         opened = OpenPhotograph(*request, ContextHere());
     const SessionResult result = FinishLoad(request, std::move(opened));
-    if (result && request)
-        RegeneratePreviews();
-    if (result)
-        TakeLoadedLayout();
+    if (result.closeSession)
+        return result;
+    if (HasImage())
+        RegenerateHere();
+    TakeLoadedLayout();
     return result;
 }
 
@@ -96,14 +111,9 @@ std::optional<OpenRequest> Session::PrepareLoad(const std::string& path,
         failed.closeSession = true;
         return std::nullopt;
     }
-    std::error_code ec;
-    if (!content.imagePath.empty() && !std::filesystem::exists(content.imagePath, ec)) {
-        content.imagePath.clear();
-    }
     resampleWidth_ = content.imageWidth;
     resampleHeight_ = content.imageHeight;
     sessionPath_ = path;
-    imagePath_ = content.imagePath;
 
     FindMachineModel(userMachineLibrary, content.machineName, false, content.model.name,
                      working_.model);
@@ -127,24 +137,33 @@ std::optional<OpenRequest> Session::PrepareLoad(const std::string& path,
     Commit();
     ReleaseImages();
     loadedView_ = ViewOf(content.layout);
-    if (imagePath_.empty())
+    if (content.imagePath.empty())
         return std::nullopt;
-    return PrepareOpen(imagePath_, OpenMode::Session, {});
+    return PrepareOpen(content.imagePath, OpenMode::Session, {});
 }
 
 SessionResult Session::FinishLoad(const std::optional<OpenRequest>& request,
                                   std::optional<OpenOutcome> outcome) {
+    SessionResult result = SessionResult::Success();
     if (request && outcome) {
         bool regenerate = false;
-        const SessionResult opened =
-            FinishOpen(*request, OpenMode::Session, {}, std::move(*outcome), regenerate);
-        if (opened.closeSession)
-            return opened;
-    } else {
-        ForgetImage();
-        resampleWidth_ = resampleHeight_ = 0;
+        result = FinishOpen(*request, OpenMode::Session, {}, std::move(*outcome), regenerate);
+        // Without memory for its photograph the window made for the session has nothing to
+        // show.
+        if (result.message.text == texts::kOutOfMemory)
+            result.closeSession = true;
+        if (result.closeSession)
+            return result;
     }
-    return SessionResult::Success();
+    if (!request || !result.ok) {
+        // Without its photograph (none stored, gone, or unreadable: the message says which)
+        // the session loads with its settings and no images.
+        DropPixels();
+        imagePath_.clear();
+        resampleWidth_ = resampleHeight_ = 0;
+        result.ok = true;
+    }
+    return result;
 }
 
 void Session::TakeLoadedLayout() {
@@ -157,8 +176,8 @@ void Session::TakeLoadedLayout() {
 SessionResult Session::ImportParameters(const std::string& path) {
     const SessionResult result = ReadParameters(path);
     // The regeneration makes the base images anew when the polarity changed.
-    if (result)
-        RegeneratePreviews();
+    if (result && !RegenerateHere())
+        return SessionResult::Error(texts::kOutOfMemory, texts::kError);
     return result;
 }
 
@@ -173,15 +192,16 @@ SessionResult Session::ReadParameters(const std::string& path) {
 }
 
 SessionResult Session::ExportParameters(const std::string& path) const {
-    if (!WriteParameterFile(path, working_.params)) {
-        return SessionResult::Error(texts::kParameterWriteFailed, texts::kError);
-    }
+    WriteFailure failure;
+    if (!WriteParameterFile(path, working_.params, &failure))
+        return WriteFailed(texts::kParameterWriteFailed, failure);
     return SessionResult::Success();
 }
 
 void Session::CloneFrom(const Session& source) {
     TakeCopyOf(source);
-    RegeneratePreviews();
+    // A clone that cannot hold the previews stays without them.
+    RegenerateHere();
 }
 
 void Session::TakeCopyOf(const Session& source) {
@@ -195,17 +215,89 @@ void Session::TakeCopyOf(const Session& source) {
     view_ = source.view_;
     imagePath_ = source.imagePath_;
     ReleaseImages();
-    if (!imagePath_.empty()) {
-        // The photograph, its base images and the previews that still match are the source's
-        // own buffers, which never change.
-        base_ = source.base_;
-        if (!base_.flattened && source.HasImage())
-            base_ = MakeBaseImages(base_.original, base_.width, base_.height, base_.polarity,
-                                   BaseDemandNow());
-        previews_ = source.previews_;
-        const double dpi = working_.params.imageDpiX;
-        facts_ = ImageFacts{imagePath_, base_.width, base_.height, dpi, dpi, 24};
+    DropPixels();
+    if (imagePath_.empty() || !source.HasImage())
+        return;
+    // The photograph, its base images and the previews that still match are the source's own
+    // buffers, which never change.
+    try {
+        BaseImages base = source.base_;
+        if (!base.flattened)
+            base = MakeBaseImages(base.original, base.width, base.height, base.polarity,
+                                  BaseDemandNow());
+        TakeBase(std::move(base));
+    } catch (const std::bad_alloc&) {
+        // A clone that cannot hold the photograph stays empty.
+        DropPixels();
+        return;
     }
+    previews_ = source.previews_;
+    photoWidth_ = source.photoWidth_;
+    photoHeight_ = source.photoHeight_;
+    const double dpi = working_.params.imageDpiX;
+    facts_ = ImageFacts{imagePath_, base_.width, base_.height, dpi, dpi, 24};
+}
+
+namespace {
+
+SessionChoices ChoicesOf(const AppSettings& s) {
+    return {s.material, s.machineName, s.model, s.params};
+}
+
+void SetChoices(AppSettings& s, const SessionChoices& c) {
+    s.material = c.material;
+    s.machineName = c.machineName;
+    s.model = c.model;
+    s.params = c.params;
+}
+
+/// Whether an engraved file made under `a` also belongs to `b` (as Modified compares).
+bool SameEngraving(const SessionChoices& a, const SessionChoices& b) {
+    return a.machineName == b.machineName && a.model.name == b.model.name &&
+           a.material.type == b.material.type && a.material.name == b.material.name &&
+           SameProcessing(a.params, b.params);
+}
+
+}  // namespace
+
+SessionMoment Session::Moment() const {
+    SessionMoment m;
+    m.working = ChoicesOf(working_);
+    m.committed = ChoicesOf(committed_);
+    m.comments = comments_;
+    m.imagePath = imagePath_;
+    m.facts = facts_;
+    m.imageVersion = imageVersion_;
+    m.width = base_.width;
+    m.height = base_.height;
+    m.photoWidth = photoWidth_;
+    m.photoHeight = photoHeight_;
+    return m;
+}
+
+void Session::ReturnTo(const SessionMoment& moment, std::vector<std::uint8_t>* pixels) {
+    const bool otherImage = moment.imageVersion != imageVersion_;
+    if (otherImage || !SameEngraving(ChoicesOf(committed_), moment.committed))
+        DiscardEngravedFile();
+    SetChoices(working_, moment.working);
+    SetChoices(committed_, moment.committed);
+    comments_ = moment.comments;
+    imagePath_ = moment.imagePath;
+    if (otherImage) {
+        ReleaseImages();
+        DropPixels();
+        if (moment.imageVersion != 0 && pixels) {
+            // The base images follow the image and the polarity.
+            base_ = MakeBaseImages(ShareBytes(std::move(*pixels)), moment.width, moment.height,
+                                   working_.params.polarity, BaseDemandNow());
+            imageVersion_ = moment.imageVersion;
+        }
+    }
+    photoWidth_ = moment.photoWidth;
+    photoHeight_ = moment.photoHeight;
+    facts_ = moment.facts;
+    // A polarity that changed is taken by the regeneration that follows (the base images are
+    // made anew for it there).
 }
 
 }  // namespace halvorn

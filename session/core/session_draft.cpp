@@ -48,13 +48,13 @@ ProcessParameters DraftParameters(const ProcessParameters& params, const DraftAr
         return draft;
     // The extent whose box comes nearest to the full-size box at the draft's scale.
     const double scale = static_cast<double>(area.draftWidth) / area.width;
-    const double wanted = DeriveStageArguments(params).edgeBox * scale;
+    const double wanted = EdgeArgumentsOf(params).box * scale;
     ProcessParameters trial = params;
     int best = 0;
     double bestError = -1.0;
     for (int extent = 0; extent <= 100; ++extent) {
         trial.edgeExtent = extent;
-        const double error = std::abs(DeriveStageArguments(trial).edgeBox - wanted);
+        const double error = std::abs(EdgeArgumentsOf(trial).box - wanted);
         if (bestError < 0.0 || error < bestError) {
             best = extent;
             bestError = error;

@@ -7,8 +7,8 @@ namespace halvorn {
 /// What one operation changed in a session, for the view that shows it to follow. The fields
 /// say what changed, not what to redraw; several are usually set together.
 struct SessionChanges {
-    /// A new working image (an open or a paste, also one that could not be decoded): the
-    /// image slots start over and the views show the original and the grayscale.
+    /// A new working image (an open or a paste): the image slots start over and the views show the
+    /// original and the grayscale.
     bool newImage = false;
     /// The layout state and everything with it were replaced (a session load, a clone).
     bool layout = false;
@@ -32,6 +32,11 @@ struct SessionChanges {
     bool fit = false;
     /// Only what the report page shows (the comments).
     bool page = false;
+    /// The quality readout of the images came (it is worked out after Final Process).
+    bool readout = false;
+    /// The job estimate of the G-code (the information panel and the report show it): a final
+    /// process, another machine, or the machine's G-code settings changed.
+    bool estimate = false;
 
     bool operator==(const SessionChanges&) const = default;
 };
@@ -58,8 +63,9 @@ struct DraftImages;
 /// thread. The calls of one operation come in this order: the work begins (with whether it can
 /// be stopped), its progress, what may be shown before it is over (PartShown), the work ends,
 /// an opened photograph is reported, the messages are told (SessionPrompts::Tell), and last the
-/// changes are reported (or the close requested) and the notice given. Operations run one after
-/// another; each report comes once the session is consistent again.
+/// changes are reported (or the close requested, or a photograph reported gone) and the notice
+/// given. Operations run one after another; each report comes once the session is consistent
+/// again.
 class SessionObserver {
   public:
     virtual ~SessionObserver() = default;
@@ -78,9 +84,11 @@ class SessionObserver {
     virtual void WorkEnds(WaitKind kind) = 0;
     /// The operation changed the session.
     virtual void SessionChanged(const SessionChanges& changes) = 0;
-    /// A photograph was opened from `path` (absolute), whether or not it could be decoded:
-    /// for the recent files.
+    /// A photograph was opened from `path` (absolute): for the recent files.
     virtual void ImageOpened(const std::string& path) = 0;
+    /// A photograph asked for at `path` (absolute) is not there: the recent files drop it.
+    /// Reported after the message that says so; nothing in the session changed.
+    virtual void PhotographGone(const std::string& path) = 0;
     /// The session cannot go on and its window must close (a failed session load, an image
     /// too large to hold). Nothing else is reported for that operation.
     virtual void CloseRequested() = 0;

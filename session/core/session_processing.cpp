@@ -3,6 +3,7 @@
 
 #include "engine/imaging/imaging.h"
 #include "session/core/session.h"
+#include "session/core/session_text.h"
 
 namespace halvorn {
 
@@ -19,8 +20,26 @@ bool Session::ApplyUpdate(const ParameterUpdate& update) {
 void Session::RegeneratePreviews(const ParameterUpdate* update) {
     if (update)
         ApplyUpdate(*update);
-    if (std::optional<PreviewRequest> request = PreparePreviews())
-        FinishPreviews(MakePreviews(std::move(*request), ContextHere()));
+    RegenerateHere();
+}
+
+bool Session::RegenerateHere() {
+    std::optional<PreviewRequest> request = PreparePreviews();
+    if (!request)
+        return true;
+    PreviewOutcome outcome = MakePreviews(std::move(*request), ContextHere());
+    const bool made = !outcome.outOfMemory;
+    FinishPreviews(std::move(outcome));
+    return made;
+}
+
+void Session::DropDerivedImages() {
+    ++previewSerial_;
+    previews_ = PreviewImages{};
+    // Memory is short: nothing is kept for the next run either.
+    retired_ = PreviewImages{};
+    spare_ = SpareBuffers{};
+    FallBackViews();
 }
 
 PreviewLevels Session::PreviewLevelsNow() const {
@@ -92,6 +111,7 @@ void Session::FinishGray(const PreviewOutcome& partial) {
     if (partial.base)
         base_ = *partial.base;
     if (partial.previews.gray != previews_.gray) {
+        ++previewSerial_;
         retired_.gray = previews_.gray;
         previews_.gray = partial.previews.gray;
         previews_.tone = partial.previews.tone;
@@ -99,12 +119,20 @@ void Session::FinishGray(const PreviewOutcome& partial) {
 }
 
 void Session::FinishPreviews(PreviewOutcome outcome) {
+    if (outcome.outOfMemory) {
+        // Nothing half made is shown or saved; the next regeneration tries again.
+        if (outcome.base)
+            base_ = std::move(*outcome.base);
+        DropDerivedImages();
+        return;
+    }
     if (outcome.stopped) {
         KeepSpares(std::move(outcome.spare));
         return;
     }
     FinishGray(outcome);
     if (outcome.previews.key) {
+        ++previewSerial_;
         retired_.engraved = std::move(previews_.engraved);
         retired_.simulated = std::move(previews_.simulated);
         previews_.engraved = std::move(outcome.previews.engraved);
@@ -174,10 +202,11 @@ void Session::DisableResolutionWarning() {
     committed_.showDpiMismatch = false;
 }
 
-void Session::ApplyPreferences(bool showDpiMismatch, bool neverMirror) {
+void Session::ApplyPreferences(bool showDpiMismatch, bool neverMirror, const std::string& units) {
     for (AppSettings* s : {&working_, &committed_}) {
         s->showDpiMismatch = showDpiMismatch;
         s->neverMirror = neverMirror;
+        s->units = units;
     }
 }
 
@@ -189,6 +218,9 @@ SessionResult Session::FinalProcess() {
 FinalProcessStart Session::PrepareFinalProcess() {
     FinalProcessStart start;
     start.processed = working_;
+    // The run writes the engraved file from now on: nothing is exported or estimated from it.
+    engravedFileWriting_ = true;
+    gcodeEstimate_.reset();
     if (std::optional<PreviewRequest> previews = PreparePreviews())
         start.request.previews = std::move(*previews);
     start.request.simulateFile = !demand_.previews && demand_.simulated;
@@ -197,6 +229,14 @@ FinalProcessStart Session::PrepareFinalProcess() {
 
 SessionResult Session::FinishFinalProcess(const FinalProcessStart& start, FinalOutcome outcome,
                                           bool keepPreviews) {
+    engravedFileWriting_ = false;
+    if (outcome.outOfMemory) {
+        // Nothing half made stays: neither the engraved file (the run deleted it) nor the
+        // previews.
+        DiscardEngravedFile();
+        DropDerivedImages();
+        return SessionResult::Error(texts::kOutOfMemory, texts::kError);
+    }
     if (outcome.stopped) {
         KeepSpares(std::move(outcome.previews.spare));
         return SessionResult::Silent();
@@ -206,25 +246,34 @@ SessionResult Session::FinishFinalProcess(const FinalProcessStart& start, FinalO
         return SessionResult::Error(texts::kFinalProcessFailed, texts::kError,
                                     outcome.run.failedPath);
     }
-    if (keepPreviews)
+    if (keepPreviews) {
+        // The previews of this run, whatever the ones shown were: a readout describes these.
+        ++previewSerial_;
         FinishPreviews(std::move(outcome.previews));
-    else
+    } else {
         KeepSpares(std::move(outcome.previews.spare));
+    }
     // What was processed is committed; the preferences as they are now.
     committed_ = working_;
     committed_.params = start.processed.params;
     committed_.material = start.processed.material;
     committed_.machineName = start.processed.machineName;
     committed_.model = start.processed.model;
+    // The estimate of the new engraved file is made with the run, not when it is first shown.
+    gcodeEstimate_.reset();
+    (void)JobEstimate();
     return SessionResult::Success();
 }
 
-SessionResult Session::CheckCanSaveImages() const {
+bool Session::EngravedFileCurrent() const {
     std::error_code ec;
-    if (Modified() || !std::filesystem::is_regular_file(TempFilePath(), ec) ||
-        !HasImageOf(ImageKind::Simulated)) {
+    return !engravedFileReplaced_ && !engravedFileWriting_ && !Modified() &&
+           std::filesystem::is_regular_file(TempFilePath(), ec);
+}
+
+SessionResult Session::CheckCanSaveImages() const {
+    if (!EngravedFileCurrent() || !HasImageOf(ImageKind::Simulated))
         return SessionResult::Warning(texts::kSaveRefused, texts::kProcessingRequired);
-    }
     return SessionResult::Success();
 }
 

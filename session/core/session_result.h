@@ -61,6 +61,14 @@ inline constexpr int kFinalProcessDone = 41300;
 inline constexpr int kImageSaved = 41301;
 inline constexpr int kWorkStopped = 41302;
 inline constexpr int kDraftShown = 41303;
+/// "\n\nReason: ", put between a message's path and the system's reason for the failure.
+inline constexpr int kReasonLabel = 41000;
+/// The reason a device, a pipe or a folder is not written over.
+inline constexpr int kNotRegularFile = 41001;
+/// A photograph that cannot be opened, with its path: what is there cannot be read as an
+/// image, or there is nothing there.
+inline constexpr int kCannotReadImage = 41210;
+inline constexpr int kNoSuchFile = 41211;
 /// The caption of a failed image save has no number.
 inline constexpr const char* kSaveErrorCaption = "Save Error";
 }  // namespace texts

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <filesystem>
 #include <mutex>
+#include <new>
 
 #include "engine/bitmap_record.h"
 #include "engine/grayscale.h"
@@ -152,8 +153,10 @@ void TakePipelineOutput(MemoryPipelineOutput& output, int width, int height,
 
 }  // namespace
 
-PreviewOutcome MakePreviews(PreviewRequest request, const WorkContext& context,
-                            const GrayReady& grayReady) {
+namespace {
+
+PreviewOutcome MakePreviewsOrThrow(PreviewRequest request, const WorkContext& context,
+                                   const GrayReady& grayReady) {
     PreviewOutcome out;
     out.spare = std::move(request.spare);
     BaseImages base = request.base;
@@ -204,6 +207,20 @@ PreviewOutcome MakePreviews(PreviewRequest request, const WorkContext& context,
     return out;
 }
 
+}  // namespace
+
+PreviewOutcome MakePreviews(PreviewRequest request, const WorkContext& context,
+                            const GrayReady& grayReady) {
+    try {
+        return MakePreviewsOrThrow(std::move(request), context, grayReady);
+    } catch (const std::bad_alloc&) {
+        // What was made so far goes with the exception; the buffers it held are free again.
+        PreviewOutcome out;
+        out.outOfMemory = true;
+        return out;
+    }
+}
+
 namespace {
 
 /// The simulated image of the engraved file just written, for a run without previews.
@@ -223,7 +240,9 @@ void SimulateWrittenFile(const PipelineSettings& runSettings, const std::string&
 
 }  // namespace
 
-FinalOutcome RunFinalProcess(FinalRequest request, const WorkContext& context) {
+namespace {
+
+FinalOutcome RunFinalProcessOrThrow(FinalRequest request, const WorkContext& context) {
     FinalOutcome out;
     PreviewRequest& previews = request.previews;
     if (!previews.base.HasBaseGray() || !previews.current.gray) {
@@ -281,6 +300,28 @@ FinalOutcome RunFinalProcess(FinalRequest request, const WorkContext& context) {
         std::error_code error;
         std::filesystem::remove(engravedFile, error);
         out.stopped = true;
+    }
+    out.outOfMemory = out.previews.outOfMemory;
+    return out;
+}
+
+}  // namespace
+
+FinalOutcome RunFinalProcess(FinalRequest request, const WorkContext& context) {
+    const PipelineSettings& settings = request.previews.settings;
+    const std::string engravedFile = settings.TempFolderPath() + settings.tempName;
+    FinalOutcome out;
+    try {
+        out = RunFinalProcessOrThrow(std::move(request), context);
+    } catch (const std::bad_alloc&) {
+        out = FinalOutcome{};
+        out.ran = true;
+        out.outOfMemory = true;
+    }
+    if (out.outOfMemory) {
+        // Nothing half made stays: an engraved file begun or written goes with the previews.
+        std::error_code error;
+        std::filesystem::remove(engravedFile, error);
     }
     return out;
 }

@@ -57,9 +57,14 @@ struct OpenRequest {
 };
 
 struct OpenOutcome {
-    /// Silent when the file cannot be decoded; 40785 with closeSession when it is too large.
+    /// 41211 + path when nothing is there; 41210 + path when it is no regular file or cannot
+    /// be decoded; 40785 with closeSession when it is over the size rule, 40785 alone when
+    /// memory runs out within it.
     SessionResult result = SessionResult::Success();
     BaseImages base;  ///< with an image when decoded
+    /// The photograph's own size, before any resample.
+    int photoWidth = 0;
+    int photoHeight = 0;
     double dpiX = 96.0;
     double dpiY = 96.0;
     int bitsPerPixel = 24;
@@ -78,7 +83,7 @@ struct PasteRequest {
 };
 
 struct PasteOutcome {
-    SessionResult result = SessionResult::Success();  ///< 40785 when it cannot be held
+    SessionResult result = SessionResult::Success();  ///< 40785 when memory runs out
     BaseImages base;
 };
 
@@ -93,7 +98,7 @@ struct ResampleRequest {
 };
 
 struct ResampleOutcome {
-    SessionResult result = SessionResult::Success();  ///< 40785 when it cannot be held
+    SessionResult result = SessionResult::Success();  ///< 40785 when memory runs out
     BaseImages base;
     bool stopped = false;
 };
@@ -109,9 +114,13 @@ struct BackgroundRequest {
 };
 
 struct BackgroundOutcome {
+    std::string model;  ///< the model's path, for the messages
     BackgroundRemovalResult removal;
     BaseImages base;  ///< the new base images when the background was removed
     bool stopped = false;
+    /// Memory ran out: before the mask was applied when `base` has no image (the photograph is
+    /// as it was), else while the base images were made.
+    bool outOfMemory = false;
 };
 
 /// Removes the background from a copy of the original (the shared one never changes); reports
@@ -158,6 +167,8 @@ struct PreviewOutcome {
     PreviewImages previews;
     SpareBuffers spare;  ///< what was not used, for the next run
     bool stopped = false;
+    /// Memory ran out on the way: nothing of it is to be shown (base aside, when made).
+    bool outOfMemory = false;
 };
 
 /// The adjusted grey once it exists (before the pipeline runs), for a view that shows it
@@ -165,7 +176,8 @@ struct PreviewOutcome {
 using GrayReady = std::function<void(const PreviewOutcome& partial)>;
 
 /// Tone, then the in-memory pipeline, then the display forms of what changed. Reports 10, 20
-/// and 50, then 50 + half the pipeline's own percentages.
+/// and 50, then 50 + half the pipeline's own percentages. Memory that runs out ends it with
+/// `outOfMemory`.
 PreviewOutcome MakePreviews(PreviewRequest request, const WorkContext& context,
                             const GrayReady& grayReady = {});
 
@@ -180,6 +192,8 @@ struct FinalOutcome {
     FilePipelineResult run;
     PreviewOutcome previews;
     bool stopped = false;
+    /// Memory ran out; the engraved file the run may have begun is deleted.
+    bool outOfMemory = false;
 };
 
 /// "Final Process": the adjusted grey (kept or made), the file-backed pipeline into the
@@ -200,7 +214,9 @@ struct SaveRequest {
 };
 
 /// Writes one image through the atomic image writer; a stop before the file is complete
-/// leaves the target as it was and gives a silent failure. 40241 + path on failure.
+/// leaves the target as it was and gives a silent failure. Fails with 40241 + path + the
+/// reason where one is known (the system's words, or 41001 for a target that is no regular
+/// file), or with 40785 when memory runs out.
 SessionResult SaveSessionImage(const SaveRequest& request, const WorkContext& context);
 
 }  // namespace halvorn

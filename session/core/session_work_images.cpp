@@ -1,9 +1,12 @@
 // The work of the operations that give a session a new working image, and of saving one.
 #include <cstring>
+#include <filesystem>
 #include <mutex>
+#include <new>
 
 #include "engine/bitmap_record.h"
 #include "engine/imaging/imaging.h"
+#include "session/core/session_text.h"
 #include "session/core/session_work.h"
 
 namespace halvorn {
@@ -17,48 +20,71 @@ std::mutex& DecodeLock() {
     return lock;
 }
 
-/// An image too large to hold: the message, and the window that was to show it closes.
+/// An image over the size rule: the message, and the window that was to show it closes.
 SessionResult OutOfMemoryOnOpen() {
     SessionResult r = SessionResult::Error(texts::kOutOfMemory, texts::kError);
     r.closeSession = true;
     return r;
 }
 
-}  // namespace
+/// Memory ran out within the size rule: the message; the session stays as it was.
+SessionResult AllocationFailed() {
+    return SessionResult::Error(texts::kOutOfMemory, texts::kError);
+}
 
-OpenOutcome OpenPhotograph(const OpenRequest& request, const WorkContext& context) {
-    OpenOutcome out;
+/// A photograph asked for where there is nothing: told apart from one that cannot be read.
+bool NothingThere(const std::string& path) {
+    std::error_code error;
+    return std::filesystem::status(path, error).type() == std::filesystem::file_type::not_found;
+}
+
+/// Decodes the photograph (one decode at a time) and resamples it when asked: an empty
+/// result with `failed` set when it cannot be had.
+DecodedImage DecodePhotograph(const OpenRequest& request, OpenOutcome& out) {
     DecodedImage decoded;
-    {
-        const std::lock_guard lock(DecodeLock());
-        ImageInfo info;
-        const ImagingResult probed = ReadImageInfo(request.path, info);
-        const int targetWidth = request.resampleWidth > 0 ? request.resampleWidth : info.width;
-        const int targetHeight = request.resampleHeight > 0 ? request.resampleHeight : info.height;
-        if (probed.error == ImagingError::TooLarge ||
-            (probed.Ok() && PixelBufferTooLarge(targetWidth, targetHeight))) {
-            out.result = OutOfMemoryOnOpen();
-            return out;
-        }
-        const ImagingResult read =
-            probed.Ok() ? DecodeImageFile(request.path, PixelLayout::Bgra32, decoded) : probed;
-        if (read.error == ImagingError::TooLarge || read.error == ImagingError::OutOfMemory) {
-            out.result = OutOfMemoryOnOpen();
-            return out;
-        }
-        if (!read.Ok()) {
-            out.result = SessionResult::Silent();
-            return out;
-        }
+    const std::lock_guard lock(DecodeLock());
+    ImageInfo info;
+    const ImagingResult probed = ReadImageInfo(request.path, info);
+    const int targetWidth = request.resampleWidth > 0 ? request.resampleWidth : info.width;
+    const int targetHeight = request.resampleHeight > 0 ? request.resampleHeight : info.height;
+    if (probed.error == ImagingError::TooLarge ||
+        (probed.Ok() && PixelBufferTooLarge(targetWidth, targetHeight))) {
+        out.result = OutOfMemoryOnOpen();
+        return decoded;
+    }
+    const ImagingResult read =
+        probed.Ok() ? DecodeImageFile(request.path, PixelLayout::Bgra32, decoded) : probed;
+    if (read.error == ImagingError::TooLarge) {
+        out.result = OutOfMemoryOnOpen();
+    } else if (read.error == ImagingError::OutOfMemory) {
+        out.result = AllocationFailed();
+    } else if (!read.Ok()) {
+        out.result = SessionResult::Error(texts::kCannotReadImage, texts::kError, request.path);
+    } else {
+        out.photoWidth = decoded.width;
+        out.photoHeight = decoded.height;
         if (targetWidth != decoded.width || targetHeight != decoded.height) {
             PixelBuffer scaled;
-            if (!ScalePixels(decoded.View(), targetWidth, targetHeight, scaled)) {
-                out.result = OutOfMemoryOnOpen();
-                return out;
-            }
-            static_cast<PixelBuffer&>(decoded) = std::move(scaled);
+            if (!ScalePixels(decoded.View(), targetWidth, targetHeight, scaled))
+                out.result = AllocationFailed();
+            else
+                static_cast<PixelBuffer&>(decoded) = std::move(scaled);
         }
     }
+    if (!out.result)
+        decoded = DecodedImage{};
+    return decoded;
+}
+
+OpenOutcome OpenPhotographOrThrow(const OpenRequest& request, const WorkContext& context) {
+    OpenOutcome out;
+    if (NothingThere(request.path)) {
+        out.result = SessionResult::Error(texts::kNoSuchFile, texts::kError, request.path);
+        return out;
+    }
+    DecodedImage decoded = DecodePhotograph(request, out);
+    if (!out.result)
+        return out;
     context.Report(20);
     out.dpiX = decoded.dpiX;
     out.dpiY = decoded.dpiY;
@@ -69,11 +95,41 @@ OpenOutcome OpenPhotograph(const OpenRequest& request, const WorkContext& contex
     return out;
 }
 
-PasteOutcome TakePastedImage(const PasteRequest& request, const WorkContext& context) {
+/// A failed save: text 40241 with the path and, where one is known, the reason (the system's
+/// words, or that the path is no regular file); an allocation that failed is out of memory.
+SessionResult SaveFailure(const std::string& path, const ImagingResult& failure) {
+    if (failure.error == ImagingError::OutOfMemory)
+        return AllocationFailed();
+    SessionResult result = SessionResult::Error(texts::kSaveImageFailed, 0, path);
+    if (failure.error == ImagingError::NotRegularFile) {
+        result.message.detail +=
+            SessionText(texts::kReasonLabel) + SessionText(texts::kNotRegularFile);
+    } else if (!failure.systemReason.empty()) {
+        result.message.detail +=
+            SessionText(texts::kReasonLabel) + CutForMessage(failure.systemReason);
+    }
+    return result;
+}
+
+}  // namespace
+
+OpenOutcome OpenPhotograph(const OpenRequest& request, const WorkContext& context) {
+    try {
+        return OpenPhotographOrThrow(request, context);
+    } catch (const std::bad_alloc&) {
+        OpenOutcome out;
+        out.result = AllocationFailed();
+        return out;
+    }
+}
+
+namespace {
+
+PasteOutcome TakePastedImageOrThrow(const PasteRequest& request, const WorkContext& context) {
     PasteOutcome out;
     PixelBuffer bgra;
     if (!ConvertPixels(request.view, PixelLayout::Bgra32, bgra)) {
-        out.result = SessionResult::Error(texts::kOutOfMemory, texts::kError);
+        out.result = AllocationFailed();
         return out;
     }
     for (std::size_t i = 3; i < bgra.pixels.size(); i += 4)
@@ -85,7 +141,7 @@ PasteOutcome TakePastedImage(const PasteRequest& request, const WorkContext& con
     return out;
 }
 
-ResampleOutcome ResampleImage(const ResampleRequest& request, const WorkContext& context) {
+ResampleOutcome ResampleImageOrThrow(const ResampleRequest& request, const WorkContext& context) {
     ResampleOutcome out;
     context.Report(10);
     const BaseImages& base = request.base;
@@ -94,7 +150,7 @@ ResampleOutcome ResampleImage(const ResampleRequest& request, const WorkContext&
     context.Report(50);
     PixelBuffer scaled;
     if (!ScalePixels(source, request.width, request.height, scaled)) {
-        out.result = SessionResult::Error(texts::kOutOfMemory, texts::kError);
+        out.result = AllocationFailed();
         return out;
     }
     if (context.Stopped()) {
@@ -108,9 +164,10 @@ ResampleOutcome ResampleImage(const ResampleRequest& request, const WorkContext&
     return out;
 }
 
-BackgroundOutcome RemoveImageBackground(const BackgroundRequest& request,
-                                        const WorkContext& context) {
+BackgroundOutcome RemoveImageBackgroundOrThrow(const BackgroundRequest& request,
+                                               const WorkContext& context) {
     BackgroundOutcome out;
+    out.model = request.files.model;
     const BaseImages& base = request.base;
     context.Report(10);
     // The shared original never changes: the alpha is taken out of a copy.
@@ -129,6 +186,41 @@ BackgroundOutcome RemoveImageBackground(const BackgroundRequest& request,
     context.Report(80);
     out.stopped = context.Stopped();
     return out;
+}
+
+}  // namespace
+
+PasteOutcome TakePastedImage(const PasteRequest& request, const WorkContext& context) {
+    try {
+        return TakePastedImageOrThrow(request, context);
+    } catch (const std::bad_alloc&) {
+        PasteOutcome out;
+        out.result = AllocationFailed();
+        return out;
+    }
+}
+
+ResampleOutcome ResampleImage(const ResampleRequest& request, const WorkContext& context) {
+    try {
+        return ResampleImageOrThrow(request, context);
+    } catch (const std::bad_alloc&) {
+        ResampleOutcome out;
+        out.result = AllocationFailed();
+        return out;
+    }
+}
+
+BackgroundOutcome RemoveImageBackground(const BackgroundRequest& request,
+                                        const WorkContext& context) {
+    try {
+        return RemoveImageBackgroundOrThrow(request, context);
+    } catch (const std::bad_alloc&) {
+        // The mask went to a copy: the photograph is as it was.
+        BackgroundOutcome out;
+        out.model = request.files.model;
+        out.outOfMemory = true;
+        return out;
+    }
 }
 
 namespace {
@@ -160,17 +252,21 @@ bool LoadEngravedFile(const std::string& path, PixelBuffer& out) {
 SessionResult SaveSessionImage(const SaveRequest& request, const WorkContext& context) {
     const SaveOptions& options = request.options;
     ImagingResult written = ImagingResult::Failure(ImagingError::InvalidArgument, "no image");
-    if (request.kind == ImageKind::Engraved) {
-        PixelBuffer engraved;
-        if (LoadEngravedFile(request.engravedFile, engraved))
-            written = SaveImageFile(request.path, engraved.View(), options, context.stop);
-    } else if (const PixelView view = request.image.View(); view.Valid()) {
-        written = SaveImageFile(request.path, view, options, context.stop);
+    try {
+        if (request.kind == ImageKind::Engraved) {
+            PixelBuffer engraved;
+            if (LoadEngravedFile(request.engravedFile, engraved))
+                written = SaveImageFile(request.path, engraved.View(), options, context.stop);
+        } else if (const PixelView view = request.image.View(); view.Valid()) {
+            written = SaveImageFile(request.path, view, options, context.stop);
+        }
+    } catch (const std::bad_alloc&) {
+        return AllocationFailed();
     }
     if (written.error == ImagingError::Stopped)
         return SessionResult::Silent();
     if (!written)
-        return SessionResult::Error(texts::kSaveImageFailed, 0, request.path);
+        return SaveFailure(request.path, written);
     return SessionResult::Success();
 }
 

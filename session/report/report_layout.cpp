@@ -2,7 +2,12 @@
 
 #include <algorithm>
 
+#include "gcode/gcode_texts.h"
+#include "session/core/engraving_advice_text.h"
+#include "session/core/gcode_estimate_text.h"
 #include "session/core/session.h"
+#include "session/core/session_advice.h"
+#include "session/core/session_readout.h"
 #include "session/core/session_text.h"
 
 namespace halvorn {
@@ -14,7 +19,8 @@ constexpr int kCaptionFirst = 40580;  // 40580 + ImageKind: "Original Image" ...
 constexpr int kVersion = 40584;
 constexpr int kTitle = 40585;
 constexpr int kFilePath = 40586;
-constexpr int kImageSize = 40587;
+/// The image's size in pixels and in the user's length unit (its label by "%s").
+constexpr int kImageSize = 41215;
 constexpr int kProcessParameters = 40588;
 constexpr int kGrayscaleMode = 40589;
 constexpr int kBlack = 40590;
@@ -45,6 +51,8 @@ constexpr int kSpeedPower = 40614;
 constexpr int kComments = 40615;
 constexpr int kNoComments = 40616;
 constexpr int kWatts = 40617;
+constexpr int kEngravingSize = 41425;
+constexpr int kLinesPerPixel = 41426;
 
 constexpr double kLeft = 50.0;
 constexpr double kRight = 766.0;
@@ -146,10 +154,12 @@ void Images(PageBuilder& page, const ReportValues& v) {
     page.Text(Text(kFilePath) + v.imagePath, {kLeft, 495, kRight, 745}, ReportTextRole::Body,
               ReportAlign::Centre);
     const bool hasDpi = v.imageDpi > 0.0;
-    const double inchesW = hasDpi ? v.imageWidth / v.imageDpi : 0.0;
-    const double inchesH = hasDpi ? v.imageHeight / v.imageDpi : 0.0;
-    page.Text(Format(kImageSize, {v.imageWidth, v.imageHeight, inchesW, inchesH, v.imageDpi}),
-              {kLeft, 520, kRight, 770}, ReportTextRole::Body, ReportAlign::Centre);
+    const double lengthW = hasDpi ? v.imageWidth / v.imageDpi * v.unit.factor : 0.0;
+    const double lengthH = hasDpi ? v.imageHeight / v.imageDpi * v.unit.factor : 0.0;
+    const std::string size =
+        FormatReportText(FillTextPieces(Text(kImageSize), {v.unit.length}),
+                         {v.imageWidth, v.imageHeight, lengthW, lengthH, v.imageDpi});
+    page.Text(size, {kLeft, 520, kRight, 770}, ReportTextRole::Body, ReportAlign::Centre);
 }
 
 /// A column's label at (x, y) and its lines below it, each 22 lower and indented by 20.
@@ -185,6 +195,37 @@ void Parameters(PageBuilder& page, const ReportValues& v) {
            {Format(kScreenWeight, {p.screenWeight}), Format(kThreshold, {p.thresholdLevel})});
 }
 
+/// How good the engraving will look, in the middle of the engraver block below the machine's
+/// label (whose box runs across the middle): the heading in the label format, then one line
+/// per figure, up to the comments' column. The top of its last line; 0 without a readout.
+double Readout(PageBuilder& page, const ReportValues& v) {
+    if (!v.readout)
+        return 0.0;
+    const double x = kLeft + kColumnWidth + 20;
+    const double right = kLeft + 2 * kColumnWidth;
+    page.TextAt(ReadoutHeading(), x, 859, right, ReportTextRole::Label, ReportColour::LabelRed);
+    double y = 859;
+    for (const ReadoutLine& line : ReadoutLines(*v.readout)) {
+        y += kLineStep;
+        page.TextAt(line.label + " " + line.value, x + 20, y, right, ReportTextRole::Body);
+    }
+    return y;
+}
+
+/// The G-code job's time and extent from `top` down, when there is an estimate. They reach to
+/// the comments: the extent is longer than a column.
+void JobLines(PageBuilder& page, const ReportValues& v, double top) {
+    if (!v.jobEstimate)
+        return;
+    const double right = kLeft + 2 * kColumnWidth - 10;
+    const JobEstimateTexts job = MakeJobEstimateTexts(*v.jobEstimate, v.sizeUnit, Text);
+    page.TextAt(Text(gcode_texts::kJobTime) + " " + job.time, 70, top, right, ReportTextRole::Body);
+    if (!job.extent.empty()) {
+        page.TextAt(Text(gcode_texts::kJobExtent) + " " + job.extent, 70, top + kLineStep, right,
+                    ReportTextRole::Body);
+    }
+}
+
 void Engraver(PageBuilder& page, const ReportValues& v) {
     page.Line(kLeft, 782, kRight, 782, 1.0);
     page.Text(Text(kEngraver), {kLeft, 792, kRight, 1042}, ReportTextRole::Heading,
@@ -200,6 +241,24 @@ void Engraver(PageBuilder& page, const ReportValues& v) {
     page.TextAt(Format(kSpeedPower, {static_cast<long long>(v.params.speedPercent),
                                      static_cast<long long>(v.params.powerPercent)}),
                 70, 903, lineRight, ReportTextRole::Body);
+    // The lines under the speed and power, one below the other.
+    double y = 903.0;
+    if (v.imageWidth > 0 && v.imageHeight > 0) {
+        y += kLineStep;
+        page.TextAt(Text(kEngravingSize) + EngravingSizeText(v.engravingWidthInches,
+                                                             v.engravingHeightInches, v.sizeUnit),
+                    70, y, lineRight, ReportTextRole::Body);
+        if (v.linesPerPixel > 0.0) {
+            y += kLineStep;
+            page.TextAt(Format(kLinesPerPixel, {v.linesPerPixel}), 70, y, lineRight,
+                        ReportTextRole::Body);
+        }
+    }
+    // The job's lines reach into the middle column: below the readout's last line, which may
+    // wrap once.
+    const double readoutLast = Readout(page, v);
+    JobLines(page, v,
+             std::max(y + kLineStep, readoutLast > 0.0 ? readoutLast + 2 * kLineStep : 0.0));
 
     page.TextAt(Text(kComments), rightColumn, 837, kRight, ReportTextRole::Label,
                 ReportColour::LabelRed);
@@ -244,6 +303,7 @@ ReportValues CollectReportValues(const Session& session, std::string dateTime) {
     v.imageHeight = session.ImageHeight();
     v.params = s.params;
     v.imageDpi = s.params.imageDpiX;
+    v.unit = UnitFor(s.units, SessionText);
     v.materialType = s.material.type;
     v.materialName = s.material.name;
     v.machineName = s.machineName;
@@ -251,6 +311,13 @@ ReportValues CollectReportValues(const Session& session, std::string dateTime) {
     v.modelPower = s.model.power;
     v.modelDpi = s.model.dpi;
     v.comments = session.Comments();
+    v.jobEstimate = session.JobEstimate();
+    const EngravingAdvice advice = SessionAdvice(session);
+    v.engravingWidthInches = advice.Figures().engravedWidthInches;
+    v.engravingHeightInches = advice.Figures().engravedHeightInches;
+    v.linesPerPixel = advice.Figures().linesPerPixel;
+    v.sizeUnit = SizeUnitFromText(s.units);
+    v.readout = session.Readout();
     v.split = session.View().splitWindow;
     const ImageKind kinds[2] = {session.View().leftImage, session.View().rightImage};
     for (int slot = 0; slot < 2; ++slot) {

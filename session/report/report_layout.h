@@ -1,14 +1,19 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
 
 #include "documents/app_settings.h"
 #include "engine/process_parameters.h"
+#include "engine/quality_readout.h"
+#include "gcode/gcode_writer.h"
 #include "session/core/image_kind.h"
+#include "session/core/length_unit.h"
 #include "session/core/report_format.h"
+#include "session/core/resize_calculator.h"
 
 namespace halvorn {
 
@@ -87,6 +92,8 @@ struct ReportValues {
     int imageWidth = 0;
     int imageHeight = 0;
     double imageDpi = 0.0;  ///< the working imageDpiX
+    /// The unit the printed size is given in (the working units).
+    LengthUnit unit{1.0, "in", "in/s"};
     ProcessParameters params;
     std::string materialType;
     std::string materialName;
@@ -95,6 +102,17 @@ struct ReportValues {
     double modelPower = 0.0;  ///< watts
     int modelDpi = 0;
     std::string comments;
+    /// The job estimate of the G-code (after a final process); the lines are left out when
+    /// there is none.
+    std::optional<GcodeResult> jobEstimate;
+    /// The engraving: its physical size at the image's resolution (96 when it has none) and the
+    /// engraved lines per image pixel (0: no machine resolution), lengths shown in `sizeUnit`.
+    double engravingWidthInches = 0.0;
+    double engravingHeightInches = 0.0;
+    double linesPerPixel = 0.0;
+    SizeUnit sizeUnit = SizeUnit::Inches;
+    /// How good the engraving will look (the readout after Final Process), when there is one.
+    std::optional<QualityReadout> readout;
     bool split = false;
     /// [0] the left view's image; [1] the right view's, shown only when `split`.
     std::array<ReportImageSlot, 2> images;
@@ -105,8 +123,10 @@ ReportValues CollectReportValues(const Session& session, std::string dateTime);
 
 /// The whole page, in drawing order: in screen mode first the shadow (8, 8, 824, 1064); the
 /// white page with its black frame; the header; the captions and images; the path and size
-/// lines; the parameters in three columns; the engraver block and the comments. Texts come by
-/// number from the current language (the built-in table when none is loaded).
+/// lines; the parameters in three columns; the engraver block (with an image, its engraving
+/// size and lines per pixel; with a G-code estimate, the job's time and extent), the readout
+/// beside it when there is one, and the comments. Texts come by number from the current
+/// language (the built-in table when none is loaded).
 std::vector<ReportItem> LayoutReportPage(const ReportValues& values, ReportMode mode);
 
 /// An image of w x h fitted into the 340 x 340 square at (x0, y0), centred, keeping its aspect.

@@ -7,6 +7,7 @@
 #include <QPdfWriter>
 #include <QSaveFile>
 
+#include "engine/imaging/replacing_file.h"
 #include "session/core/session.h"
 #include "session/core/session_text.h"
 
@@ -34,26 +35,19 @@ bool WriteReportPdf(const ReportPage& page, QIODevice& device) {
     return painter.end();
 }
 
-bool ExportReportPdf(const Session& session, const QString& path, QString* error) {
+ImagingResult ExportReportPdf(const Session& session, const QString& path) {
+    // Refused before the page is drawn: only a regular file is ever replaced.
+    if (ImagingResult target = CheckReplaceableTarget(path); !target)
+        return target;
     const ReportPage page = CollectReportPage(session, kReportPrintScale);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        if (error != nullptr)
-            *error = file.errorString();
-        return false;
-    }
+    QSaveFile file;
+    if (ImagingResult opened = OpenReplacingFile(file, path); !opened)
+        return opened;
     if (!WriteReportPdf(page, file)) {
         file.cancelWriting();
-        if (error != nullptr)
-            *error = QStringLiteral("the PDF page could not be drawn");
-        return false;
+        return ImagingResult::Failure(ImagingError::WriteFailed, "the PDF page could not be drawn");
     }
-    if (!file.commit()) {
-        if (error != nullptr)
-            *error = file.errorString();
-        return false;
-    }
-    return true;
+    return CommitReplacingFile(file, path, true);
 }
 
 }  // namespace halvorn

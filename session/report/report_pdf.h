@@ -3,6 +3,7 @@
 #include <QIODevice>
 #include <QString>
 
+#include "engine/imaging/imaging_types.h"
 #include "session/report/report_painter.h"
 
 namespace halvorn {
@@ -15,8 +16,9 @@ bool WriteReportPdf(const ReportPage& page, QIODevice& device);
 
 /// The report page of `session` written to `path` as WriteReportPdf does. The file is written
 /// beside its place and renamed over it at the end, so a failure leaves any old file as it was
-/// and never a truncated one. On failure `error` (when given) says why, for developers; the
-/// caller shows its own text. Needs a QGuiApplication.
-bool ExportReportPdf(const Session& session, const QString& path, QString* error = nullptr);
+/// and never a truncated one; only a regular file is replaced (NotRegularFile otherwise). A
+/// failure carries the system's reason where there is one; the caller shows its own text.
+/// Needs a QGuiApplication.
+ImagingResult ExportReportPdf(const Session& session, const QString& path);
 
 }  // namespace halvorn

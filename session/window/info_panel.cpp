@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QLineEdit>
 
+#include "gcode/gcode_texts.h"
 #include "session/window/ui_text.h"
 
 namespace halvorn {
@@ -91,6 +92,28 @@ InfoPanel::InfoPanel(QWidget* parent) : QWidget(parent) {
     label(40520, 5, 4);
     machineDpi_ = ReadOnlyField(this, 80);
     grid->addWidget(machineDpi_, 5, 5);
+    label(41423, 6, 4);
+    engraving_ = ReadOnlyField(this, 260);
+    grid->addWidget(engraving_, 6, 5, 1, 3);
+    // How good the engraving will look: the readout after Final Process.
+    readoutGroup_ = new QLabel(this);
+    labels_.push_back({41624, readoutGroup_});
+    readoutGroup_->setFont(bold);
+    grid->addWidget(readoutGroup_, 1, 8, 1, 2);
+    for (int i = 0; i < 4; ++i) {
+        label(41625 + i, 2 + i, 8);
+        readout_[static_cast<std::size_t>(i)] = ReadOnlyField(this, 190);
+        grid->addWidget(readout_[static_cast<std::size_t>(i)], 2 + i, 9);
+    }
+    // The G-code job of the last final process, under the machine it is for.
+    label(gcode_texts::kJobTime, 7, 4);
+    jobTime_ = ReadOnlyField(this, 80);
+    jobTime_->setObjectName(QStringLiteral("jobTime"));
+    grid->addWidget(jobTime_, 7, 5, 1, 2);
+    label(gcode_texts::kJobExtent, 8, 4);
+    jobExtent_ = ReadOnlyField(this, 260);
+    jobExtent_->setObjectName(QStringLiteral("jobExtent"));
+    grid->addWidget(jobExtent_, 8, 5, 1, 3);
     grid->setColumnStretch(7, 1);
 
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -112,6 +135,27 @@ void InfoPanel::FillImageFields(const ImageFacts& facts, const AppSettings& sett
     Show();
 }
 
+void InfoPanel::FillEngravingField(const EngravingAdvice& advice, const AppSettings& settings) {
+    halvorn::FillEngravingField(fields_, advice, settings, Text);
+    Show();
+}
+
+void InfoPanel::FillReadoutFields(const std::optional<QualityReadout>& readout, bool pending) {
+    halvorn::FillReadoutFields(fields_, readout, pending);
+    Show();
+}
+
+void InfoPanel::FillJobFields(const std::optional<GcodeResult>& estimate,
+                              const AppSettings& settings) {
+    halvorn::FillJobFields(fields_, estimate, settings, Text);
+    Show();
+}
+
+void InfoPanel::ClearImageFields(const AppSettings& settings) {
+    fields_ = InfoPanelFields{};
+    FillMachineFields(settings);
+}
+
 void InfoPanel::Show() {
     const auto set = [](QLineEdit* edit, const std::string& text) {
         edit->setText(QString::fromStdString(text));
@@ -129,6 +173,11 @@ void InfoPanel::Show() {
     set(spotSize_, fields_.spotSize);
     set(maxSpeed_, fields_.maxSpeed);
     set(machineDpi_, fields_.machineDpi);
+    set(engraving_, fields_.engraving);
+    for (std::size_t i = 0; i < readout_.size(); ++i)
+        set(readout_[i], fields_.readout[i]);
+    set(jobTime_, fields_.jobTime);
+    set(jobExtent_, fields_.jobExtent);
     lengthUnit_->setText(QString::fromStdString(fields_.lengthUnit));
     speedUnit_->setText(QString::fromStdString(fields_.speedUnit));
 }

@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+#include <array>
+
 #include "session/window/info_panel_fields.h"
 
 class QLabel;
@@ -19,6 +21,14 @@ class InfoPanel : public QWidget {
 
     void FillMachineFields(const AppSettings& settings);
     void FillImageFields(const ImageFacts& facts, const AppSettings& settings);
+    /// The engraving's physical size and lines per pixel from the advice on the working image.
+    void FillEngravingField(const EngravingAdvice& advice, const AppSettings& settings);
+    /// The quality readout after Final Process (or that it is being made).
+    void FillReadoutFields(const std::optional<QualityReadout>& readout, bool pending);
+    /// The job time and extent of the session's G-code estimate; empty without one.
+    void FillJobFields(const std::optional<GcodeResult>& estimate, const AppSettings& settings);
+    /// No image: the image fields empty, the machine fields filled.
+    void ClearImageFields(const AppSettings& settings);
     /// Reloads the labels (a language change).
     void ReloadLabels();
 
@@ -47,6 +57,11 @@ class InfoPanel : public QWidget {
     QLineEdit* spotSize_ = nullptr;
     QLineEdit* maxSpeed_ = nullptr;
     QLineEdit* machineDpi_ = nullptr;
+    QLineEdit* engraving_ = nullptr;
+    QLabel* readoutGroup_ = nullptr;
+    std::array<QLineEdit*, 4> readout_{};
+    QLineEdit* jobTime_ = nullptr;
+    QLineEdit* jobExtent_ = nullptr;
     QLabel* lengthUnit_ = nullptr;
     QLabel* speedUnit_ = nullptr;
 };

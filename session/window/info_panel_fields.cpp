@@ -1,27 +1,21 @@
 #include "session/window/info_panel_fields.h"
 
+#include "session/core/engraving_advice_text.h"
+#include "session/core/gcode_estimate_text.h"
+#include "session/core/session_readout.h"
 #include "session/window/text_format.h"
 
 namespace halvorn {
 
 namespace {
 
-constexpr int kInchLabel = 40522;
-constexpr int kInchPerSecondLabel = 40523;
 constexpr int kUnknownSize = 40524;
 constexpr int kPixelSize = 40526;
 constexpr int kMegabytes = 40527;
 constexpr int kKilobytes = 40528;
+constexpr int kEngraving = 41424;
 
 }  // namespace
-
-LengthUnit UnitFor(const std::string& units, const std::function<std::string(int)>& text) {
-    if (units == "mm")
-        return {25.4, "mm", "mm/s"};
-    if (units == "cm")
-        return {2.54, "cm", "cm/s"};
-    return {1.0, text(kInchLabel), text(kInchPerSecondLabel)};
-}
 
 void FillMachineFields(InfoPanelFields& fields, const AppSettings& settings,
                        const std::function<std::string(int)>& text) {
@@ -33,6 +27,19 @@ void FillMachineFields(InfoPanelFields& fields, const AppSettings& settings,
     fields.machineDpi = FormatText("%d", {static_cast<long long>(settings.model.dpi)});
     fields.lengthUnit = unit.length;
     fields.speedUnit = unit.speed;
+}
+
+void FillEngravingField(InfoPanelFields& fields, const EngravingAdvice& advice,
+                        const AppSettings& settings, const std::function<std::string(int)>& text) {
+    const AdviceFigures& f = advice.Figures();
+    if (advice.Input().width <= 0 || advice.Input().height <= 0) {
+        fields.engraving.clear();
+        return;
+    }
+    const std::string size = EngravingSizeText(f.engravedWidthInches, f.engravedHeightInches,
+                                               SizeUnitFromText(settings.units));
+    fields.engraving =
+        f.linesPerPixel > 0.0 ? FormatText(text(kEngraving), {size, f.linesPerPixel}) : size;
 }
 
 void FillImageFields(InfoPanelFields& fields, const ImageFacts& facts, const AppSettings& settings,
@@ -57,6 +64,27 @@ void FillImageFields(InfoPanelFields& fields, const ImageFacts& facts, const App
     fields.fileSize = bytes >= 1048576.0 ? FormatText(text(kMegabytes), {bytes / 1048576.0})
                                          : FormatText(text(kKilobytes), {bytes / 1024.0});
     FillMachineFields(fields, settings, text);
+}
+
+void FillReadoutFields(InfoPanelFields& fields, const std::optional<QualityReadout>& readout,
+                       bool pending) {
+    fields.readout = {};
+    if (readout) {
+        const std::vector<ReadoutLine> lines = ReadoutLines(*readout);
+        for (std::size_t i = 0; i < fields.readout.size() && i < lines.size(); ++i)
+            fields.readout[i] = lines[i].value;
+    } else if (pending) {
+        fields.readout.fill(ReadoutPendingText());
+    }
+}
+
+void FillJobFields(InfoPanelFields& fields, const std::optional<GcodeResult>& estimate,
+                   const AppSettings& settings, const std::function<std::string(int)>& text) {
+    JobEstimateTexts texts;
+    if (estimate)
+        texts = MakeJobEstimateTexts(*estimate, SizeUnitFromText(settings.units), text);
+    fields.jobTime = texts.time;
+    fields.jobExtent = texts.extent;
 }
 
 }  // namespace halvorn

@@ -1,30 +1,42 @@
 #pragma once
 
-#include <QWidget>
+#include <QScrollArea>
 
 namespace halvorn {
 
 /// The strip under the views that holds the shown lower panel: as high as the panel, which
-/// keeps its own size and is centred (at x = 0 when the strip is narrower). The strip never
-/// makes the window wider than the user wants it.
-class LowerPanelArea : public QWidget {
+/// keeps its own size and is centred. Where the strip is narrower than the panel's natural
+/// width the panel first gives up what its layout can spare (down to its minimum); narrower
+/// still, the panel keeps its minimum and the strip scrolls it sideways, so that no control is
+/// ever cut off. The strip never makes the window wider than the user wants it.
+class LowerPanelArea : public QScrollArea {
   public:
     explicit LowerPanelArea(QWidget* parent);
 
-    /// Shows `panel` (a child of the strip) and hides its other children; none: no panel.
+    /// The widget the panels are made in (their parent).
+    QWidget* Holder() const { return holder_; }
+    /// Shows `panel` (a child of Holder()) and hides the other panels; none: no panel.
     void SetShown(QWidget* panel);
+    /// Lays the shown panel out again for its size now (its texts changed).
+    void Refit();
+    /// Whether the shown panel is wider than the strip and scrolls.
+    bool Scrolls() const;
+
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 
   protected:
-    void resizeEvent(QResizeEvent*) override { Place(); }
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
-    /// The panel keeps its natural size where the window is wide enough; in a narrower window
-    /// it gives up what its layout can spare (down to its minimum), centred either way.
     void Place();
 
+    QWidget* holder_ = nullptr;
     QWidget* shown_ = nullptr;
+    int panelHeight_ = 0;
+    bool refitting_ = false;
 };
 
 }  // namespace halvorn

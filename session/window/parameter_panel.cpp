@@ -108,6 +108,17 @@ class GestureSlider : public QSlider {
     using QSlider::QSlider;
     std::function<void()> onGestureEnd;
 
+    /// As long as the panel has room for it; narrower where the window is (the edit beside
+    /// it takes exact values), so that the whole panel fits a smaller screen.
+    static constexpr int kNaturalWidth = 104;
+    static constexpr int kLeastWidth = 56;
+    QSize sizeHint() const override {
+        return {std::max(kNaturalWidth, QSlider::sizeHint().width()), QSlider::sizeHint().height()};
+    }
+    QSize minimumSizeHint() const override {
+        return {kLeastWidth, QSlider::minimumSizeHint().height()};
+    }
+
   protected:
     void mouseReleaseEvent(QMouseEvent* event) override {
         QSlider::mouseReleaseEvent(event);
@@ -238,7 +249,6 @@ void ParameterPanel::AddSliderRows(QGridLayout* grid, PanelGroup group) {
         slider->setRange(control.minimum, control.maximum);
         slider->setTickPosition(QSlider::NoTicks);
         slider->setPageStep(control.pageStep);
-        slider->setMinimumWidth(104);
         slider->onGestureEnd = [this] { SendUpdate(); };
         r.slider = slider;
         r.edit = new QLineEdit(this);

@@ -277,6 +277,13 @@ bool SessionCanvas::event(QEvent* event) {
                                this,
                                QRect(static_cast<int>(r.left), 0, static_cast<int>(r.Width()),
                                      static_cast<int>(r.Height())));
+        } else if (const std::optional<ViewSide> view =
+                       geometry_.TargetAt(help->pos().x(), help->pos().y())) {
+            // Over a view: what the mouse and the keys do there.
+            const ViewRect& r = geometry_.Rect(*view);
+            QToolTip::showText(help->globalPos(), UiText(kGesturesTip), this,
+                               QRect(static_cast<int>(r.left), static_cast<int>(r.top),
+                                     static_cast<int>(r.Width()), static_cast<int>(r.Height())));
         } else {
             QToolTip::hideText();
             event->ignore();

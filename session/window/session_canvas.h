@@ -60,6 +60,8 @@ class SessionCanvas : public QWidget {
     static int SlotTipText(bool rightBar, int slot) {
         return rightBar ? kFirstImageTip + slot : kFirstLeftTip + slot;
     }
+    /// The tooltip of the views (and the page): the mouse gestures and the zoom keys.
+    static constexpr int kGesturesTip = 41214;
 
   signals:
     /// An enabled bar slot was clicked.

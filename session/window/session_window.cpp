@@ -9,12 +9,17 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QTimer>
+#include <QUndoStack>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
+#include "session/window/advice_bar.h"
 #include "session/window/dialogs/session_dialogs.h"
 #include "session/window/info_panel.h"
 #include "session/window/lower_panel_area.h"
 #include "session/window/parameter_panel.h"
+#include "session/window/qt_post.h"
 #include "session/window/report_print.h"
 #include "session/window/session_canvas.h"
 #include "session/window/session_status_bar.h"
@@ -39,8 +44,7 @@ SessionWindow::SessionWindow(const AppSettings& settings, std::string appFolder,
     : QWidget(parent),
       session_(std::make_unique<Session>(settings, std::move(appFolder))),
       number_(number) {
-    setWindowTitle(QStringLiteral("HV ") + UiText(40411) + QLatin1Char(' ') +
-                   QString::number(number));
+    setWindowTitle(UntitledTitle(number));
     SessionViewState& view = session_->View();
     view.splitWindow = settings.showSplit;
     view.interactiveMode = settings.showInteractive;
@@ -58,27 +62,34 @@ SessionWindow::SessionWindow(const AppSettings& settings, std::string appFolder,
     SessionObserver& observer = *this;
     // The heavy work runs on the controller's worker; what it hands back comes through this
     // window's event queue, and is dropped with the window.
-    controller_ = std::make_unique<SessionController>(
-        *session_, *dialogs_, *clipboard_, observer, [this](std::function<void()> f) {
-            QMetaObject::invokeMethod(this, std::move(f), Qt::QueuedConnection);
-        });
+    controller_ = std::make_unique<SessionController>(*session_, *dialogs_, *clipboard_, observer,
+                                                      QtPost(this));
     BuildWorkControls();
     controller_->SetUntitledName(windowTitle().toStdString());
+    // The quality readout after Final Process is made beside the operations.
+    controller_->RunSideWorkWith(QtPost(this));
     SetTexts();
     infoPanel_->FillMachineFields(session_->WorkingSettings());
     setAcceptDrops(true);
     FollowSession();
     BuildParameterPanel();
     ApplyLowerPanel();
+    FollowAdvice();
+    // The history starts with the window as built (the panel's first update is no step).
+    BuildHistory();
 }
 
 SessionWindow::~SessionWindow() {
-    // The work stops and its thread ends before the session it reads from goes.
+    // The steps go before the session and its controller they refer to; then the work stops
+    // and its thread ends before the session it reads from goes.
+    undoStack_->disconnect(this);
+    controller_->SetSteps(nullptr);
+    delete undoStack_;
     controller_.reset();
 }
 
 void SessionWindow::BuildParameterPanel() {
-    auto* panel = new ParameterPanel(lowerArea_);
+    auto* panel = new ParameterPanel(lowerArea_->Holder());
     parameterPanel_ = panel;
     connect(panel, &ParameterPanel::parameterUpdate, this, &SessionWindow::ApplyParameterUpdate);
     connect(panel, &ParameterPanel::parameterDraft, this, &SessionWindow::PreviewDraft);
@@ -99,11 +110,16 @@ void SessionWindow::BuildControls() {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
+    adviceBar_ = new AdviceBar(this);
+    layout->addWidget(adviceBar_);
+    connect(adviceBar_, &AdviceBar::resizeRequested, this,
+            [this] { controller_->ResizeForEngraving(); });
+
     canvas_ = new SessionCanvas(this);
     layout->addWidget(canvas_, 1);
 
     lowerArea_ = new LowerPanelArea(this);
-    infoPanel_ = new InfoPanel(lowerArea_);
+    infoPanel_ = new InfoPanel(lowerArea_->Holder());
     layout->addWidget(lowerArea_);
 
     statusBar_ = new SessionStatusBar(this);
@@ -151,6 +167,14 @@ void SessionWindow::RefreshStatusTexts() {
     statusBar_->SetPartText(2, QString::fromStdString(text).left(255));
 }
 
+QString SessionWindow::UntitledTitle(int number) {
+    return QStringLiteral("HV ") + UiText(40411) + QLatin1Char(' ') + QString::number(number);
+}
+
+int SessionWindow::NaturalWidth() const {
+    return std::max(parameterPanel_->sizeHint().width(), infoPanel_->sizeHint().width());
+}
+
 SessionState SessionWindow::State() const {
     const SessionViewState& view = session_->View();
     SessionState state;
@@ -161,6 +185,7 @@ SessionState SessionWindow::State() const {
     state.hasImage = session_->HasImage();
     state.lowerPanelVisible = view.lowerPanelVisible;
     state.interactiveMode = view.interactiveMode;
+    FillHistoryState(state);
     return state;
 }
 
@@ -190,6 +215,18 @@ void SessionWindow::RunCommand(CommandId command) {
             break;
         case CommandId::ZoomToFit:
             ZoomToFit();
+            break;
+        case CommandId::Undo:
+            Undo();
+            break;
+        case CommandId::Redo:
+            Redo();
+            break;
+        case CommandId::ZoomIn:
+        case CommandId::ZoomOut:
+            canvas_->Geometry().ZoomStep(command == CommandId::ZoomIn);
+            RefreshZoomEdits();
+            canvas_->update();
             break;
         case CommandId::FinalProcess:
             controller_->FinalProcess();
@@ -221,6 +258,9 @@ void SessionWindow::RunCommand(CommandId command) {
         case CommandId::SaveImages:
             controller_->SaveImages();
             break;
+        case CommandId::ExportGcode:
+            controller_->ExportGcode();
+            break;
         case CommandId::SaveSession:
         case CommandId::SaveSessionAs:
             controller_->SaveSession(command == CommandId::SaveSessionAs);
@@ -236,6 +276,15 @@ void SessionWindow::RunCommand(CommandId command) {
             break;
         case CommandId::ResizeImage:
             controller_->ResizeImage();
+            break;
+        case CommandId::ResizeForEngraving:
+            controller_->ResizeForEngraving();
+            break;
+        case CommandId::MakeTestCard:
+            controller_->MakeTestCard();
+            break;
+        case CommandId::CalibrateMaterial:
+            controller_->CalibrateMaterial();
             break;
         default:
             // The library dialogs are carried out by the parts that own them.
@@ -286,8 +335,6 @@ void SessionWindow::SelectMachine(const std::string& make, const MachineModel& m
 void SessionWindow::SessionChanged(const SessionChanges& changes) {
     if (changes.layout)
         savedLowerPanelVisible_ = session_->View().lowerPanelVisible;
-    if (changes.title)
-        setWindowTitle(QString::fromStdString(controller_->Title()));
     if (changes.images && canvas_->HasDraft()) {
         canvas_->ClearDraft();
         RefreshWorkText();
@@ -312,7 +359,7 @@ void SessionWindow::FollowChanges(const SessionChanges& changes) {
     FollowInfoPanel(changes);
     if (changes.images)
         FollowSession();
-    else if (changes.page)
+    else if (changes.page || changes.estimate)
         RefreshReportPage();
     if (changes.histogram)
         HandOverHistogram();
@@ -326,6 +373,9 @@ void SessionWindow::FollowChanges(const SessionChanges& changes) {
         ReportState();
     if (changes.fit)
         ZoomToFit();
+    FollowAdvice();
+    FollowReadout(changes);
+    ShowTitle();
 }
 
 void SessionWindow::FollowBars(const SessionChanges& changes) {
@@ -344,14 +394,18 @@ void SessionWindow::FollowBars(const SessionChanges& changes) {
 void SessionWindow::FollowInfoPanel(const SessionChanges& changes) {
     if (changes.choice)
         infoPanel_->FillMachineFields(session_->WorkingSettings());
-    if (changes.layout)
+    if (changes.layout || changes.facts)
         RefillInfoPanel();
-    else if (changes.facts && session_->HasImage())
-        infoPanel_->FillImageFields(session_->Facts(), session_->WorkingSettings());
+    // Any change may make the engraved file current or outdated.
+    infoPanel_->FillJobFields(session_->JobEstimate(), session_->WorkingSettings());
 }
 
 void SessionWindow::ImageOpened(const std::string& path) {
     emit recentFileAdded(QString::fromStdString(path));
+}
+
+void SessionWindow::PhotographGone(const std::string& path) {
+    emit recentFileGone(QString::fromStdString(path));
 }
 
 void SessionWindow::CloseRequested() {
@@ -373,7 +427,7 @@ void SessionWindow::RefillInfoPanel() {
     if (session_->HasImage())
         infoPanel_->FillImageFields(session_->Facts(), session_->WorkingSettings());
     else
-        infoPanel_->FillMachineFields(session_->WorkingSettings());
+        infoPanel_->ClearImageFields(session_->WorkingSettings());
 }
 
 void SessionWindow::HandOverHistogram() {
@@ -400,16 +454,29 @@ void SessionWindow::closeEvent(QCloseEvent* event) {
 }
 
 void SessionWindow::ApplySettingsChange(const AppSettings& frameSettings) {
-    session_->ApplyPreferences(frameSettings.showDpiMismatch, frameSettings.neverMirror);
+    session_->ApplyPreferences(frameSettings.showDpiMismatch, frameSettings.neverMirror,
+                               frameSettings.units);
+    // Lengths follow the units at once, on the information panel and the report page.
+    RefillInfoPanel();
+    RefreshReportPage();
+    canvas_->update();
 }
 
 void SessionWindow::RetranslateUi() {
-    if (!session_->SessionPath().empty())
-        setWindowTitle(QString::fromStdString(controller_->Title()));
+    controller_->SetUntitledName(UntitledTitle(number_).toStdString());
+    ShowTitle();
+    ReportState();
     infoPanel_->ReloadLabels();
     parameterPanel_->RetranslateUi();
     RefillInfoPanel();
+    infoPanel_->FillJobFields(session_->JobEstimate(), session_->WorkingSettings());
+    adviceBar_->RetranslateUi();
+    FollowAdvice();
+    FollowReadout({});
     SetTexts();
+    // Texts of another length: the panel and the bar's controls take the room they need now.
+    lowerArea_->Refit();
+    PlaceChildControls();
     RefreshReportPage();
     canvas_->update();
 }

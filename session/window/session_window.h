@@ -19,9 +19,11 @@
 class QLineEdit;
 class QPushButton;
 class QTimer;
+class QUndoStack;
 
 namespace halvorn {
 
+class AdviceBar;
 class InfoPanel;
 class LowerPanelArea;
 class ParameterPanel;
@@ -33,7 +35,7 @@ class SessionStatusBar;
 /// it with the user's commands, answers its questions with dialogs (SessionDialogs) and follows
 /// what it reports (SessionObserver). The frame creates the window, forwards the session
 /// commands to the active one with RunCommand and listens to its signals.
-class SessionWindow : public QWidget, private SessionObserver {
+class SessionWindow : public QWidget, private SessionObserver, private SessionSteps {
     Q_OBJECT
 
   public:
@@ -50,6 +52,8 @@ class SessionWindow : public QWidget, private SessionObserver {
 
     /// The state the frame enables and checks its commands from.
     SessionState State() const;
+    /// The width at which the window shows its lower panels whole, in their natural size.
+    int NaturalWidth() const;
 
     /// Carries out a forwarded session command; commands it does not know are ignored.
     void RunCommand(CommandId command);
@@ -65,12 +69,22 @@ class SessionWindow : public QWidget, private SessionObserver {
     /// Before the session closes: a session with unsaved work asks whether to save it (Save
     /// saves as "Save Session" does), discard it or cancel. False: keep the session open.
     bool ConfirmClose();
-    /// The preferences changed: takes over showDpiMismatch and neverMirror.
+    /// The preferences changed: takes over showDpiMismatch, neverMirror and the units, which
+    /// the information panel and the report page show at once.
     void ApplySettingsChange(const AppSettings& frameSettings);
     /// The user-interface language changed: reload every text.
     void RetranslateUi();
     /// The window became the active session.
     void Activated();
+
+    /// "Undo" and "Redo": the step before or after, through the session's history (one step
+    /// per change the user made; see SessionController::SetSteps).
+    void Undo();
+    void Redo();
+    /// Puts the session back to a step's state (the undo stack's commands call it); a state
+    /// that cannot come back clears the history.
+    void RestoreStep(const SessionSnapshot& snapshot);
+    QUndoStack* UndoStack() const { return undoStack_; }
 
     /// A change from the parameter panel: applied to the working parameters, then the previews
     /// are regenerated.
@@ -87,6 +101,8 @@ class SessionWindow : public QWidget, private SessionObserver {
     /// The parameter panel of interactive mode, built with the window and wired to its session.
     ParameterPanel* Panel() const { return parameterPanel_; }
     InfoPanel* InformationPanel() const { return infoPanel_; }
+    /// The engraving advice above the views.
+    AdviceBar* Advice() const { return adviceBar_; }
     SessionStatusBar* StatusBar() const { return statusBar_; }
     QLineEdit* ZoomEdit(int view) const { return view == 0 ? leftZoomEdit_ : rightZoomEdit_; }
     QPushButton* CommentsButton() const { return commentsButton_; }
@@ -100,6 +116,8 @@ class SessionWindow : public QWidget, private SessionObserver {
     void stateChanged(const halvorn::SessionState& state);
     /// A photograph was opened from `path`.
     void recentFileAdded(const QString& path);
+    /// A photograph asked for at `path` is not there (after the message that said so).
+    void recentFileGone(const QString& path);
     /// "Clone this Session".
     void cloneRequested(halvorn::SessionWindow* source);
     /// The user switched the resolution warning off.
@@ -131,6 +149,7 @@ class SessionWindow : public QWidget, private SessionObserver {
     void WorkEnds(WaitKind kind) override;
     void SessionChanged(const SessionChanges& changes) override;
     void ImageOpened(const std::string& path) override;
+    void PhotographGone(const std::string& path) override;
     void CloseRequested() override;
     void ResolutionWarningTurnedOff() override;
     void Notice(const SessionNotice& notice) override;
@@ -148,6 +167,16 @@ class SessionWindow : public QWidget, private SessionObserver {
     void RefreshWorkText();
     /// Shows the end of work, unless other work began meanwhile.
     void ShowWorkOver();
+    // The steps it leaves (SessionSteps), kept on the undo stack.
+    void StepDone(SessionStep step) override;
+    void StepsForgotten() override;
+
+    void BuildHistory();
+    /// "HV Session 1": the title before there is a session file.
+    static QString UntitledTitle(int number);
+    void FillHistoryState(SessionState& state) const;
+    /// The title, with a mark while closing would lose work.
+    void ShowTitle();
 
     void ReportState();
     void BuildControls();
@@ -181,6 +210,11 @@ class SessionWindow : public QWidget, private SessionObserver {
     void ToggleDisplayInfo();
     /// In Display Info mode: the page of the session as it is now, for the canvas.
     void RefreshReportPage();
+    /// The advice bar and the information panel's engraving field for the session as it is
+    /// now (after every operation: the image, the machine or a resolution may have changed).
+    void FollowAdvice();
+    /// The information panel's readout, and the report page when the readout came.
+    void FollowReadout(const SessionChanges& changes);
 
     std::unique_ptr<Session> session_;
     int number_ = 0;
@@ -188,6 +222,7 @@ class SessionWindow : public QWidget, private SessionObserver {
     bool wasMaximized_ = false;
     QSize maximizedSize_;
 
+    AdviceBar* adviceBar_ = nullptr;
     SessionCanvas* canvas_ = nullptr;
     LowerPanelArea* lowerArea_ = nullptr;
     InfoPanel* infoPanel_ = nullptr;
@@ -213,6 +248,7 @@ class SessionWindow : public QWidget, private SessionObserver {
     std::unique_ptr<SessionPrompts> dialogs_;
     std::unique_ptr<SessionClipboard> clipboard_;
     std::unique_ptr<SessionController> controller_;
+    QUndoStack* undoStack_ = nullptr;
 };
 
 }  // namespace halvorn

@@ -6,6 +6,8 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <algorithm>
+
 #include "session/window/display_image.h"
 #include "session/window/info_panel.h"
 #include "session/window/lower_panel_area.h"
@@ -58,6 +60,7 @@ void SessionWindow::ToggleDisplayInfo() {
     ApplyLowerPanel();
     ZoomToFit();
     ReportState();
+    FollowAdvice();
 }
 
 QWidget* SessionWindow::ShownLowerPanel() const {
@@ -83,8 +86,11 @@ void SessionWindow::ApplyLowerPanel() {
 
 void SessionWindow::PlaceChildControls() {
     const int bar = static_cast<int>(ViewGeometry::kBarHeight);
-    commentsButton_->setGeometry(212, 4, 85, bar - 8);
-    leftZoomEdit_->setGeometry(300, 6, 50, bar - 12);
+    // The button is as wide as its text needs when that is more than its usual width, and the
+    // zoom edit moves along.
+    const int comments = std::max(85, commentsButton_->sizeHint().width());
+    commentsButton_->setGeometry(212, 4, comments, bar - 8);
+    leftZoomEdit_->setGeometry(212 + comments + 3, 6, 50, bar - 12);
     const ViewGeometry& geometry = canvas_->Geometry();
     if (geometry.Split()) {
         rightZoomEdit_->setGeometry(static_cast<int>(geometry.Rect(ViewSide::Right).left) + 150, 6,

@@ -44,6 +44,7 @@ void SessionWindow::WorkBegins(WaitKind kind) {
         // The user may go on working meanwhile: the busy cursor, on this window only.
         setCursor(Qt::BusyCursor);
         statusBar_->ResetProgress();
+        ReportState();
     }
     // The session's progress reports move the bar; it starts at 10 and only rises.
     if (kind == WaitKind::WithProgress)
@@ -95,6 +96,7 @@ void SessionWindow::ShowWorkOver() {
     unsetCursor();
     statusBar_->HideProgress();
     RefreshWorkText();
+    ReportState();
     if (controller_->Idle())
         idleTimer_->start();
 }

@@ -195,7 +195,7 @@ bool ViewGeometry::BeginPan(double x, double y) {
     const std::optional<ViewSide> target = TargetAt(x, y);
     if (!target)
         return false;
-    target_ = *target;
+    target_ = active_ = *target;
     down_ = {x, y};
     savedZoom_ = Zoom(target_);
     panning_ = true;
@@ -223,7 +223,7 @@ bool ViewGeometry::BeginRectangle(double x, double y) {
     const std::optional<ViewSide> target = TargetAt(x, y);
     if (!target)
         return false;
-    target_ = *target;
+    target_ = active_ = *target;
     down_ = current_ = {x, y};
     rectangle_ = true;
     return true;
@@ -267,6 +267,7 @@ void ViewGeometry::Wheel(double x, double y, bool forward) {
     const std::optional<ViewSide> target = TargetAt(x, y);
     if (!target)
         return;
+    active_ = *target;
     ZoomAt(*target, Zoom(*target).zoom * (forward ? kWheelIn : kWheelOut), x, y);
 }
 
@@ -290,9 +291,23 @@ bool ViewGeometry::ApplyZoomText(ViewSide side, const std::string& text) {
     const std::optional<double> percent = ParseZoomPercent(text);
     if (!percent)
         return false;
-    const ViewRect r = ReferenceRect(side);
-    ZoomAt(side, *percent / 100.0, r.left + r.Width() / 2, r.top + r.Height() / 2);
+    ZoomAboutCentre(side, *percent / 100.0);
     return true;
+}
+
+void ViewGeometry::ZoomAboutCentre(ViewSide side, double zoom) {
+    const ViewRect r = ReferenceRect(side);
+    ZoomAt(side, zoom, r.left + r.Width() / 2, r.top + r.Height() / 2);
+}
+
+ViewSide ViewGeometry::ActiveView() const {
+    return !displayInfo_ && split_ ? active_ : ViewSide::Left;
+}
+
+void ViewGeometry::ZoomStep(bool in) {
+    const ViewSide side = ActiveView();
+    const double zoom = Zoom(side).zoom;
+    ZoomAboutCentre(side, in ? zoom * kClickZoom : zoom / kClickZoom);
 }
 
 }  // namespace halvorn

@@ -144,6 +144,15 @@ class ViewGeometry {
     /// Applies an edit's text to its view (zoom about the view's centre). False when the text
     /// holds no number: the caller then restores both edits.
     bool ApplyZoomText(ViewSide side, const std::string& text);
+    /// Zooms `side` to `zoom` (clamped) about the centre of its reference rectangle.
+    void ZoomAboutCentre(ViewSide side, double zoom);
+
+    /// The view the keyboard's zoom acts on: the one the last click, drag or wheel went to
+    /// (the left view until then, when not split and in Display Info mode).
+    ViewSide ActiveView() const;
+    /// "Zoom In" (`in`) and "Zoom Out": the active view zooms by kClickZoom, or back by it,
+    /// about its centre.
+    void ZoomStep(bool in);
 
   private:
     ViewZoom& MutableZoom(ViewSide side) { return side == ViewSide::Left ? leftZoom_ : rightZoom_; }
@@ -168,6 +177,7 @@ class ViewGeometry {
     bool panning_ = false;
     bool rectangle_ = false;
     ViewSide target_ = ViewSide::Left;
+    ViewSide active_ = ViewSide::Left;
     ViewPoint down_;
     ViewPoint current_;
     ViewZoom savedZoom_;

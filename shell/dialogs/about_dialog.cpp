@@ -1,11 +1,16 @@
 #include "shell/dialogs/about_dialog.h"
 
-#include <QDialogButtonBox>
+#include <QFile>
+#include <QFontDatabase>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStyle>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 #include <cstdlib>
@@ -99,43 +104,100 @@ void AboutPicture::paintEvent(QPaintEvent*) {
         p.drawPixmap(x - half, 0, head_);
 }
 
-AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent) {
-    setWindowTitle(UiText(40440));
+namespace {
+
+constexpr int kTextCaption = 40440;
+constexpr int kTextVersion = 40442;
+constexpr int kTextName = 40773;
+constexpr int kTextClose = 41130;
+constexpr int kTextCopyright = 41131;
+constexpr int kTextNoticesHeading = 41132;
+constexpr int kTextNoticesMissing = 41133;
+constexpr int kTextSystemLibraries = 41134;
+
+/// The text of the notices file, or the line that says it is missing.
+QString ReadNotices(const std::string& appFolder) {
+    QFile file(QString::fromStdString(appFolder) + QString::fromLatin1(kThirdPartyNoticesFile));
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return UiText(kTextNoticesMissing);
+    return QString::fromUtf8(file.readAll());
+}
+
+QLabel* WrappedLabel(const QString& text, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setWordWrap(true);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    return label;
+}
+
+}  // namespace
+
+AboutDialog::AboutDialog(const std::string& appFolder, QWidget* parent) : QDialog(parent) {
+    setWindowTitle(UiText(kTextCaption));
 
     auto* icon = new QLabel(this);
     icon->setPixmap(ArtworkPixmap("halvorn", QSize(32, 32), devicePixelRatioF()));
     icon->setAlignment(Qt::AlignTop | Qt::AlignLeft);
-    auto* name = new QLabel(UiText(40773), this);
+    auto* name = new QLabel(UiText(kTextName), this);
     QFont bold = name->font();
     bold.setBold(true);
     bold.setPointSizeF(bold.pointSizeF() * 1.4);
     name->setFont(bold);
-    auto* version = new QLabel(UiText(40442), this);
+    auto* version = new QLabel(UiText(kTextVersion), this);
     version->setObjectName(QStringLiteral("version"));
 
     auto* texts = new QVBoxLayout;
     texts->addWidget(name);
     texts->addWidget(version);
-    texts->addStretch(1);
+    texts->addWidget(WrappedLabel(UiText(kTextCopyright), this));
     auto* head = new QHBoxLayout;
     head->addWidget(icon, 0, Qt::AlignTop);
     head->addLayout(texts, 1);
 
-    auto* exit = new QPushButton(UiText(40441), this);
-    exit->setDefault(true);
-    connect(exit, &QPushButton::clicked, this, &QDialog::accept);
+    auto* heading = new QLabel(UiText(kTextNoticesHeading), this);
+    QFont headingFont = heading->font();
+    headingFont.setBold(true);
+    heading->setFont(headingFont);
+    notices_ = new QPlainTextEdit(this);
+    notices_->setObjectName(QStringLiteral("notices"));
+    notices_->setReadOnly(true);
+    notices_->setPlainText(ReadNotices(appFolder));
+    QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    fixed.setPointSizeF(fixed.pointSizeF() * 0.9);
+    notices_->setFont(fixed);
+    // Wide enough for the notices' lines of text; only their long checksums wrap.
+    notices_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    const int columns = notices_->fontMetrics().horizontalAdvance(QString(94, QLatin1Char('0')));
+    const int chrome = 2 * notices_->frameWidth() +
+                       2 * static_cast<int>(notices_->document()->documentMargin()) +
+                       style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, notices_);
+    notices_->setMinimumWidth(columns + chrome);
+
+    auto* close = new QPushButton(UiText(kTextClose), this);
+    close->setObjectName(QStringLiteral("closeButton"));
+    close->setDefault(true);
+    connect(close, &QPushButton::clicked, this, &QDialog::accept);
 
     auto* left = new QVBoxLayout;
     left->addLayout(head);
-    left->addStretch(1);
-    left->addWidget(exit, 0, Qt::AlignLeft | Qt::AlignBottom);
+    left->addSpacing(6);
+    left->addWidget(heading);
+    left->addWidget(WrappedLabel(UiText(kTextSystemLibraries), this));
+    left->addWidget(notices_, 1);
+    left->addWidget(close, 0, Qt::AlignLeft | Qt::AlignBottom);
 
     picture_ = new AboutPicture(this);
     auto* layout = new QHBoxLayout(this);
     layout->addLayout(left, 1);
-    layout->addWidget(picture_);
-    setMinimumWidth(picture_->width() * 2);
-    exit->setFocus();
+    layout->addWidget(picture_, 0, Qt::AlignTop);
+    // A box of fixed size: nothing in it gains from more room, and window managers then offer
+    // no maximise.
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    close->setFocus();
+}
+
+QString AboutDialog::NoticesText() const {
+    return notices_->toPlainText();
 }
 
 void AboutDialog::showEvent(QShowEvent* event) {

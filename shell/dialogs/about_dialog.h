@@ -4,7 +4,11 @@
 #include <QDialog>
 #include <QPixmap>
 
+#include <string>
+
 #include "shell/dialogs/about_animation.h"
+
+class QPlainTextEdit;
 
 namespace halvorn {
 
@@ -39,20 +43,28 @@ class AboutPicture : public QWidget {
     QPixmap head_;
 };
 
-/// The About box: program icon, name and version, the animated picture and the EXIT button.
+/// The About box: program icon, name, version and copyright, the licences and third-party
+/// notices the program ships, the animated picture and the Close button.
 class AboutDialog : public QDialog {
     Q_OBJECT
 
   public:
-    explicit AboutDialog(QWidget* parent = nullptr);
+    /// `appFolder` ends in "/"; the notices are read from its THIRD-PARTY-NOTICES.txt.
+    explicit AboutDialog(const std::string& appFolder, QWidget* parent = nullptr);
 
     AboutPicture* Picture() const { return picture_; }
+    /// The notices as shown: the file's text, or a line saying that it is missing.
+    QString NoticesText() const;
 
   protected:
     void showEvent(QShowEvent* event) override;
 
   private:
     AboutPicture* picture_ = nullptr;
+    QPlainTextEdit* notices_ = nullptr;
 };
+
+/// The name of the notices file in the application folder.
+inline constexpr const char* kThirdPartyNoticesFile = "THIRD-PARTY-NOTICES.txt";
 
 }  // namespace halvorn

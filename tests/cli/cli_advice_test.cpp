@@ -159,12 +159,11 @@ TEST_F(CliAdvice, APortraitAt96DpiIsEngravedAt100mm) {
     EXPECT_EQ(engraved.height, 1969);
     EXPECT_EQ(std::lround(engraved.dpiX), 500);
     EXPECT_EQ(engraved.bitsPerPixel, 1);
-    EXPECT_TRUE(Contains(sized.out,
-                         "advice: portrait.jpg: info: At the image's 500 dpi the engraving is "
-                         "100.0 x 100.0 mm (1969 x 1969 pixels).\n"))
+    // Among the results only what matters: the spot's overlap at 500 dpi, not the facts.
+    EXPECT_TRUE(Contains(sized.out, "advice: portrait.jpg: notice: Spot ÷ line pitch 2.00"))
         << sized.out;
-    EXPECT_TRUE(Contains(sized.out, "advice: portrait.jpg: info: 1.00 engraved lines per image"))
-        << sized.out;
+    EXPECT_FALSE(Contains(sized.out, ": info: ")) << sized.out;
+    EXPECT_FALSE(Contains(sized.out, "engraved lines per image pixel")) << sized.out;
     EXPECT_FALSE(Contains(sized.out, "Recommended")) << sized.out;
 
     // The simulation shows the portrait: its tones follow the grayscale image and spread.
@@ -243,6 +242,7 @@ TEST_F(CliAdvice, AdvisePrintsTextAndJson) {
     ASSERT_EQ(text.status, 0) << text.err;
     EXPECT_EQ(text.out.substr(0, text.out.find('\n')),
               "portrait.jpg: 2449 x 2449 pixels at 96 dpi; User Defined Laser: Custom at 500 dpi");
+    EXPECT_TRUE(Contains(text.out, "\ninfo: At the image's 96 dpi the engraving is")) << text.out;
     EXPECT_TRUE(Contains(text.out, "\nwarning: 5.21 engraved lines per image pixel")) << text.out;
     EXPECT_TRUE(Contains(text.out, "\nnotice: Spot \xC3\xB7 line pitch 2.00")) << text.out;
     EXPECT_TRUE(Contains(text.out, "\nprocess does it with: --dpi 500\n")) << text.out;

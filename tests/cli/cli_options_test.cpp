@@ -7,6 +7,8 @@
 #include <sstream>
 
 #include "cli/cli_app.h"
+#include "cli/help_text.h"
+#include "gcode/gcode_settings.h"
 #include "tests/engine/test_files.h"
 
 namespace halvorn::cli {
@@ -58,6 +60,13 @@ INSTANTIATE_TEST_SUITE_P(
                       EXPECT_EQ(o.machineModel, "N");
                       EXPECT_EQ(o.dpi, 250.0f);
                       EXPECT_TRUE(o.json);
+                  }},
+        ValidCase{"image_types_in_any_letter_case",
+                  {"process", "a.jpg", "--engraved", "dir.x/E.TIF", "--original", "o.JPeG"},
+                  [](const CliOptions& o) {
+                      EXPECT_EQ(o.imagePaths[kEngraved], "dir.x/E.TIF");
+                      EXPECT_EQ(o.imagePaths[static_cast<std::size_t>(ImageKind::Original)],
+                                "o.JPeG");
                   }},
         ValidCase{"equals_forms",
                   {"process", "a.jpg", "--out=o", "--dpi=254.5", "--seed=0", "--threads=3"},
@@ -170,7 +179,33 @@ INSTANTIATE_TEST_SUITE_P(
                   [](const CliOptions& o) { EXPECT_EQ(o.command, Command::Help); }},
         ValidCase{"version",
                   {"--version"},
-                  [](const CliOptions& o) { EXPECT_EQ(o.command, Command::Version); }}),
+                  [](const CliOptions& o) { EXPECT_EQ(o.command, Command::Version); }},
+        ValidCase{"short_version_anywhere",
+                  {"process", "a.jpg", "-V", "--bogus"},
+                  [](const CliOptions& o) { EXPECT_EQ(o.command, Command::Version); }},
+        ValidCase{"short_help_first",
+                  {"-h"},
+                  [](const CliOptions& o) { EXPECT_EQ(o.command, Command::Help); }},
+        ValidCase{"short_quiet_and_out",
+                  {"process", "a.jpg", "-q", "-o", "dir"},
+                  [](const CliOptions& o) {
+                      EXPECT_EQ(o.progress, ProgressMode::Quiet);
+                      EXPECT_EQ(o.outFolder, "dir");
+                      EXPECT_FALSE(o.verbose);
+                  }},
+        ValidCase{"short_verbose_and_out_joined",
+                  {"session", "s.hvs", "-v", "-oout/dir"},
+                  [](const CliOptions& o) {
+                      EXPECT_TRUE(o.verbose);
+                      EXPECT_EQ(o.progress, ProgressMode::Auto);
+                      EXPECT_EQ(o.outFolder, "out/dir");
+                  }},
+        ValidCase{"a_photo_named_like_an_option_after_the_end",
+                  {"process", "-o", "d", "--", "-v"},
+                  [](const CliOptions& o) {
+                      EXPECT_EQ(o.inputs, Args{"-v"});
+                      EXPECT_FALSE(o.verbose);
+                  }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct ErrorCase {
@@ -222,9 +257,22 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"missing_value", {"process", "a.jpg", "--out"}, "--out needs a value"},
         ErrorCase{"empty_value", {"process", "a.jpg", "--out="}, "--out needs a value"},
         ErrorCase{"unknown_option", {"process", "a.jpg", "--bogus", OUT}, "unknown option"},
+        ErrorCase{"unknown_short_option", {"process", "a.jpg", "-x", OUT}, "unknown option '-x'"},
+        ErrorCase{"short_flags_together", {"process", "a.jpg", "-qv", OUT}, "unknown option '-qv'"},
+        ErrorCase{"quiet_and_verbose",
+                  {"process", "a.jpg", "-q", "--verbose", OUT},
+                  "--verbose and --quiet exclude each other"},
+        ErrorCase{"verbose_and_quiet",
+                  {"process", "a.jpg", "-v", "-q", OUT},
+                  "--verbose and --quiet exclude each other"},
+        ErrorCase{"short_out_without_folder", {"process", "a.jpg", "-o"}, "--out needs a value"},
+        ErrorCase{"verbose_on_a_listing", {"materials", "-v"}, "--verbose is not an option"},
         ErrorCase{"option_of_another_command",
-                  {"process", "a.jpg", "--json", OUT},
-                  "--json is not an option of process"},
+                  {"process", "a.jpg", "--defaults", OUT},
+                  "--defaults is not an option of process"},
+        ErrorCase{"json_beside_an_image_on_the_standard_output",
+                  {"process", "a.jpg", "--engraved", "-", "--json"},
+                  "--json: the standard output carries the JSON"},
         ErrorCase{"processing_option_on_session",
                   {"session", "s.hvs", "--set", "gamma=2", OUT},
                   "--set is not an option of session"},
@@ -237,8 +285,18 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"flag_with_value", {"process", "a.jpg", "--force=1", OUT}, "takes no value"},
         ErrorCase{"given_twice", {"process", "a.jpg", OUT, "--out", "p"}, "given twice"},
         ErrorCase{"image_given_twice",
-                  {"process", "a.jpg", "--engraved", "a", "--engraved", "b"},
+                  {"process", "a.jpg", "--engraved", "a.png", "--engraved", "b.png"},
                   "given twice"},
+        ErrorCase{"image_of_a_type_not_written",
+                  {"process", "a.jpg", "--engraved", "x.gif"},
+                  "--engraved: 'x.gif' names no image type that can be written; end it in .png, "
+                  ".bmp, .tif, .tiff, .jpg or .jpeg"},
+        ErrorCase{"image_without_a_type",
+                  {"process", "a.jpg", "--simulated", "out/sim"},
+                  "--simulated: 'out/sim' names no image type"},
+        ErrorCase{"image_type_in_the_folder_name_only",
+                  {"process", "a.jpg", "--original", "pictures.png/orig"},
+                  "names no image type"},
         ErrorCase{"set_without_equals", {"process", "a.jpg", OUT, "--set", "gamma"}, "FIELD=VALUE"},
         ErrorCase{
             "set_unknown_field", {"process", "a.jpg", OUT, "--set", "gama=2"}, "no field 'gama'"},
@@ -307,6 +365,27 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"several_photos_one_parameter_file",
                   {"process", "a.jpg", "b.jpg", OUT, "--export-params", "p.hvp"},
                   "several photos"},
+        ErrorCase{"gcode_set_without_gcode",
+                  {"process", "a.jpg", OUT, "--gcode-set", "overscan=1"},
+                  "--gcode-set needs --gcode"},
+        ErrorCase{"gcode_set_unknown_key",
+                  {"process", "a.jpg", "--gcode", "a.gcode", "--gcode-set", "speed=1"},
+                  "KEY=VALUE with a key of max-s"},
+        ErrorCase{"gcode_set_bad_value",
+                  {"process", "a.jpg", "--gcode", "a.gcode", "--gcode-set", "origin=top"},
+                  "origin: 'top' is none of lower-left, upper-left, centre"},
+        ErrorCase{"gcode_set_out_of_range",
+                  {"process", "a.jpg", "--gcode", "a.gcode", "--gcode-set", "overscan=101"},
+                  "overscan: 101 is outside 0..100"},
+        ErrorCase{"gcode_several_photos",
+                  {"process", "a.jpg", "b.jpg", "--gcode", "a.gcode"},
+                  "--gcode takes one photo"},
+        ErrorCase{"gcode_and_image_to_standard_output",
+                  {"process", "a.jpg", "--gcode", "-", "--engraved", "-"},
+                  "the standard output takes one file"},
+        ErrorCase{"gcode_given_twice",
+                  {"process", "a.jpg", "--gcode", "a.gcode", "--gcode", "b.gcode"},
+                  "--gcode is given twice"},
         ErrorCase{"no_flip_with_flip",
                   {"process", "a.jpg", OUT, "--flip-h", "--no-flip"},
                   "--no-flip cannot be combined"},
@@ -346,6 +425,23 @@ TEST(CliHelp, ParamsFieldsNamesEveryFieldButTheReservedOnes) {
               std::string::npos)
         << out.str();
     EXPECT_NE(out.str().find("responseTable\tfloat[11]\t-\tany\n"), std::string::npos);
+}
+
+TEST(CliHelp, ExplainsEveryGcodeSetting) {
+    for (const GcodeField& field : GcodeFields())
+        EXPECT_NE(HelpText().find("\n  " + std::string(field.key) + " "), std::string::npos)
+            << field.key;
+}
+
+TEST(GcodeOptions, KeepTheirValuesInOrder) {
+    const ParseOutcome parsed =
+        ParseArguments({"session", "s.hvs", "--gcode=job.gcode", "--gcode-set", "overscan=0",
+                        "--gcode-set", "origin=Center", "--gcode-set", "overscan=1.5"});
+    ASSERT_TRUE(parsed.ok) << parsed.error;
+    EXPECT_EQ(parsed.options.gcodePath, std::string("job.gcode"));
+    const std::vector<std::pair<std::string, std::string>> wanted = {
+        {"overscan", "0"}, {"origin", "Center"}, {"overscan", "1.5"}};
+    EXPECT_EQ(parsed.options.gcodeSettings, wanted);
 }
 
 TEST(SetOption, PanelFieldsTakeThePanelsRange) {

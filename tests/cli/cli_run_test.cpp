@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 
 #include "documents/initialise_settings.h"
@@ -16,7 +20,9 @@
 #include "engine/bitmap_record.h"
 #include "engine/imaging/imaging.h"
 #include "session/core/session.h"
+#include "session/core/session_text.h"
 #include "tests/cli/run_program.h"
+#include "tests/session/huge_photo.h"
 
 namespace halvorn {
 namespace {
@@ -228,6 +234,74 @@ TEST_F(CliRun, ExistingOutputsNeedForce) {
     EXPECT_TRUE(ReadImageInfo(dir.File("e.png"), info).Ok());
 }
 
+TEST_F(CliRun, ForceReplacesOnlyRegularFiles) {
+    // A pipe, a device (a node of the null device made here, when running as root) or a link
+    // to either is refused for every output, also with --force, and stays what it was; a link
+    // to a regular file is followed and the file replaced.
+    const std::string photo = Photo("coffee.png", "coffee.png");
+    const auto kindOf = [](const std::string& path) {
+        struct stat st {};
+        return ::stat(path.c_str(), &st) == 0 ? st.st_mode & S_IFMT : 0;
+    };
+    // Makes a node of `kind` at `name`; false when this one cannot be made here.
+    const auto make = [&](const std::string& kind, const std::string& name) {
+        const std::string path = dir.File(name);
+        if (kind == "pipe")
+            return ::mkfifo(path.c_str(), 0600) == 0;
+        if (kind == "device")
+            return ::mknod(path.c_str(), S_IFCHR | 0600, makedev(1, 3)) == 0;
+        return ::mkfifo(dir.File(name + ".target").c_str(), 0600) == 0 &&
+               ::symlink((name + ".target").c_str(), path.c_str()) == 0;
+    };
+    struct Output {
+        const char* option;
+        const char* extension;
+    };
+    for (const std::string kind : {"pipe", "device", "link-to-pipe"}) {
+        for (const Output& output : {Output{"--engraved", ".png"}, Output{"--simulated", ".bmp"},
+                                     Output{"--grayscale", ".tif"}, Output{"--original", ".jpg"},
+                                     Output{"--report", ".pdf"}, Output{"--export-params", ".hvp"},
+                                     Output{"--save-session", ".hvs"}}) {
+            const std::string node = kind + output.extension;
+            SCOPED_TRACE(node + " as " + output.option);
+            if (!make(kind, node))
+                continue;  // a device needs root
+            const auto before = kindOf(dir.File(node));
+            const ProgramRun run = Run({"process", photo, output.option, node, "--force"});
+            EXPECT_EQ(run.status, 1);
+            EXPECT_TRUE(Contains(run.err, "halvorn-cli: " + node + ": is not a regular file\n"))
+                << run.err;
+            EXPECT_FALSE(Contains(run.out, "wrote")) << run.out;
+            EXPECT_EQ(kindOf(dir.File(node)), before);
+        }
+    }
+    testing::WriteAll(dir.File("old.png"), {'o', 'l', 'd'});
+    std::filesystem::create_symlink("old.png", dir.File("link.png"));
+    const ProgramRun followed = Run({"process", photo, "--engraved", "link.png", "--force"});
+    EXPECT_EQ(followed.status, 0) << followed.err;
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.File("link.png")));
+    ImageInfo info;
+    EXPECT_TRUE(ReadImageInfo(dir.File("old.png"), info).Ok());
+}
+
+TEST_F(CliRun, AFailedWriteNamesTheSystemsReason) {
+    const std::string photo = Photo("coffee.png", "coffee.png");
+    for (const auto& [option, file] :
+         std::vector<std::pair<std::string, std::string>>{{"--engraved", "e.png"},
+                                                          {"--simulated", "s.bmp"},
+                                                          {"--grayscale", "g.tif"},
+                                                          {"--original", "o.jpg"},
+                                                          {"--report", "r.pdf"},
+                                                          {"--export-params", "p.hvp"},
+                                                          {"--save-session", "s.hvs"},
+                                                          {"--gcode", "g.gcode"}}) {
+        SCOPED_TRACE(option);
+        const ProgramRun run = Run({"process", photo, option, "no/such/folder/" + file});
+        EXPECT_EQ(run.status, 1);
+        EXPECT_TRUE(Contains(run.err, std::string(": ") + std::strerror(ENOENT) + "\n")) << run.err;
+    }
+}
+
 TEST_F(CliRun, TheInputIsNeverWrittenOver) {
     const std::string photo = Photo("coffee.png", "coffee.png");
     const auto before = ReadAll(photo);
@@ -337,7 +411,7 @@ TEST_F(CliRun, WarningsQuietAndSkippedImages) {
                                    "--set", "simulationEnabled=0"});
     EXPECT_EQ(warned.status, 0);
     EXPECT_TRUE(Contains(warned.err, "warning: " + photo +
-                                         ": image 71 dpi vs machine 500 dpi; use --dpi or "
+                                         ": image 71 dpi vs machine 500 dpi; use --size, --dpi or "
                                          "--resize\n"))
         << warned.err;
     EXPECT_TRUE(Contains(warned.err, "warning: s.png: not written: this run made no simulated"));
@@ -350,6 +424,7 @@ TEST_F(CliRun, WarningsQuietAndSkippedImages) {
     EXPECT_GT(line, 0u) << warned.out;
     EXPECT_EQ(warned.out.substr(line), "wrote e.png\n") << warned.out;
     EXPECT_TRUE(Contains(warned.out, advice + "warning: 7.04 engraved lines per image pixel"));
+    EXPECT_FALSE(Contains(warned.out, advice + "info: ")) << warned.out;
 
     const ProgramRun quiet = Run({"process", photo, "--engraved", "q.png", "--quiet"});
     EXPECT_EQ(quiet.status, 0);
@@ -403,6 +478,16 @@ TEST_F(CliRun, ParamsShowReadsEveryKindOfFile) {
     const ProgramRun bad = Run({"params", "show", "bad.hvp"});
     EXPECT_EQ(bad.status, 1);
     EXPECT_TRUE(Contains(bad.err, "bad.hvp: Could not read the parameter file."));
+    // A file that is not there is said to be missing, not damaged; a folder is no file.
+    std::filesystem::create_directories(dir.File("folder.hvp"));
+    for (const auto& [given, said] : {std::pair{"gone.hvp", "gone.hvp: no such file\n"},
+                                      std::pair{"folder.hvp", "folder.hvp: is not a file\n"}}) {
+        SCOPED_TRACE(given);
+        const ProgramRun missing = Run({"params", "show", given, "--json"});
+        EXPECT_EQ(missing.status, 1);
+        EXPECT_EQ(missing.err, std::string("halvorn-cli: ") + said);
+        EXPECT_TRUE(missing.out.empty());
+    }
 }
 
 TEST_F(CliRun, ASessionFileIsProcessedAsSaved) {
@@ -540,6 +625,27 @@ std::vector<std::string> FolderNames(const std::string& folder) {
         names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
+}
+
+TEST_F(CliRun, MemoryThatRunsOutEndsWithTheOutOfMemoryMessage) {
+    // A 20000 x 20000 photo passes the size rule; under these address-space limits memory runs
+    // out while it is opened (2.5 GiB) or while its images are made and saved (3.5 GiB).
+    if (!testing::kAddressSpaceLimitsWork)
+        GTEST_SKIP() << "no address-space limit under the address sanitizer";
+    ASSERT_TRUE(testing::WriteHugePhoto(dir.File("huge.png")));
+    constexpr std::uint64_t kMiB = std::uint64_t{1} << 20;
+    for (const std::uint64_t limit : {2560 * kMiB, 3584 * kMiB}) {
+        SCOPED_TRACE(limit / kMiB);
+        std::filesystem::remove_all(dir.File("out"));
+        const ProgramRun run = testing::RunProgram(
+            HALVORN_CLI_PATH,
+            {"process", "huge.png", "--out", "out", "--formats",
+             "engraved,simulated,grayscale,original", "--report", "out/report.pdf"},
+            Xdg(), dir.Path().string(), "/dev/null", limit);
+        EXPECT_EQ(run.status, 1) << run.err;
+        EXPECT_TRUE(Contains(run.err, "halvorn-cli: huge.png: Out of Memory: ")) << run.err;
+        EXPECT_EQ(FolderNames(dir.File("out")), std::vector<std::string>{}) << "nothing written";
+    }
 }
 
 TEST_F(CliRun, ParallelRunsMatchSequentialRuns) {
@@ -698,7 +804,7 @@ TEST_F(CliRun, MessagesAreTheProgramsOwn) {
     EXPECT_EQ(damaged.status, 0) << damaged.err;
     EXPECT_EQ(damaged.err,
               "halvorn-cli: warning: profile.png: image 96 dpi (none stored in the "
-              "file) vs machine 500 dpi; use --dpi or --resize\n");
+              "file) vs machine 500 dpi; use --size, --dpi or --resize\n");
 }
 
 TEST_F(CliRun, MaterialsByNameAndResizeBySide) {
@@ -766,6 +872,38 @@ TEST_F(CliRun, DashIsTheStandardInputAndOutput) {
     const ProgramRun empty = Run({"process", "-", "--engraved", "e.png"});
     EXPECT_EQ(empty.status, 1);
     EXPECT_TRUE(Contains(empty.err, "-: the standard input is empty")) << empty.err;
+}
+
+TEST_F(CliRun, AnEndlessStandardInputStopsAtTwoGigabytes) {
+    // Read a piece at a time into the run's temporary folder, never all into memory; at 2 GB
+    // (more than any photo the program can hold) the run is refused and the copy removed.
+    const ProgramRun endless = testing::RunProgram(HALVORN_CLI_PATH, {"process", "-", "--out", "o"},
+                                                   Xdg(), dir.Path().string(), "/dev/zero");
+    EXPECT_EQ(endless.status, 1);
+    EXPECT_TRUE(Contains(endless.err, "halvorn-cli: -: the standard input reaches 2 GB"))
+        << endless.err;
+    EXPECT_EQ(FolderNames(UserFolder() + "TEMP"), std::vector<std::string>{});
+    EXPECT_FALSE(std::filesystem::exists(dir.File("o/stdin (ENGR).png")));
+}
+
+TEST_F(CliRun, APipeOrADeviceIsNoPhoto) {
+    // Neither is opened (a pipe would block, a device never end), as a photo or as the photo a
+    // session file names.
+    ASSERT_EQ(::mkfifo(dir.File("photo.png").c_str(), 0600), 0);
+    for (const std::string& photo : {std::string("photo.png"), std::string("/dev/zero")}) {
+        SCOPED_TRACE(photo);
+        const ProgramRun run = Run({"process", photo, "--engraved", "e.png"});
+        EXPECT_EQ(run.status, 1);
+        EXPECT_TRUE(Contains(
+            run.err,
+            "halvorn-cli: " + photo + ": cannot be read as an image: it is not a regular file\n"))
+            << run.err;
+        ASSERT_TRUE(WriteSessionFile(dir.File("s.hvs"), photo, 64, 64, StartedSettings(), {}));
+        const ProgramRun session = Run({"session", "s.hvs", "--engraved", "e.png"});
+        EXPECT_EQ(session.status, 1);
+        EXPECT_TRUE(Contains(session.err, "cannot be read as an image")) << session.err;
+        EXPECT_FALSE(std::filesystem::exists(dir.File("e.png")));
+    }
 }
 
 TEST_F(CliRun, SaveSessionWritesWhatTheSessionCommandReads) {
@@ -840,6 +978,22 @@ TEST_F(CliRun, MissingLanguageLibraryAndDamagedPictureAreWarnedAbout) {
         Xdg(), dir.Path().string());
     EXPECT_EQ(plain.status, 0);
     EXPECT_EQ(plain.err, "halvorn-cli: warning: " + language) << "and no file-error line";
+}
+
+TEST_F(CliRun, ADamagedPreferencesFileIsWarnedAboutOnceAndKept) {
+    const std::string coffee = Photo("coffee.png", "coffee.png");
+    std::filesystem::create_directories(UserFolder());
+    const std::string prefs = UserFolder() + "prefs.bin";
+    testing::WriteAll(prefs, {'n', 'o', 't', ' ', 'x', 'm', 'l', 0xFF});
+    const auto before = ReadAll(prefs);
+    const ProgramRun run = Run({"process", coffee, "--engraved", "e.png", "--dpi", "500"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    const std::string warning = "halvorn-cli: warning: " + prefs + ": " + SessionText(41005) + "\n";
+    EXPECT_EQ(run.err, warning) << "one warning, nothing else";
+    EXPECT_EQ(ReadAll(prefs), before) << "the damaged file stays as it was";
+    // A readable file gives no warning.
+    std::filesystem::remove(prefs);
+    EXPECT_EQ(Run({"process", coffee, "--engraved", "e2.png", "--dpi", "500"}).err, "");
 }
 
 TEST_F(CliRun, AWhitePageAndALogoOnWhiteComeOutUnburnt) {

@@ -84,8 +84,8 @@ TEST(JsonFloat, EveryFiniteFloatReadsBackTheSame) {
     }
 }
 
-TEST(JsonWriter, NestsWithCommasAndIndentation) {
-    JsonWriter json;
+/// Objects, inline and plain arrays, and empty containers, nested.
+void WriteNested(JsonWriter& json) {
     json.BeginObject();
     json.Key("name");
     json.String("x");
@@ -108,6 +108,11 @@ TEST(JsonWriter, NestsWithCommasAndIndentation) {
     json.BeginObject();
     json.EndObject();
     json.EndObject();
+}
+
+TEST(JsonWriter, NestsWithCommasAndIndentation) {
+    JsonWriter json;
+    WriteNested(json);
     EXPECT_EQ(json.Text(),
               "{\n"
               "  \"name\": \"x\",\n"
@@ -120,6 +125,14 @@ TEST(JsonWriter, NestsWithCommasAndIndentation) {
               "  ],\n"
               "  \"empty\": {}\n"
               "}\n");
+}
+
+TEST(JsonWriter, OneLineLayoutKeepsEveryValueOnOneLine) {
+    JsonWriter json(JsonWriter::Layout::OneLine);
+    WriteNested(json);
+    EXPECT_EQ(json.Text(),
+              "{\"name\": \"x\", \"list\": [1, 2.5, null], \"rows\": [{\"ok\": true}, []], "
+              "\"empty\": {}}\n");
 }
 
 TEST(JsonWriter, ParametersInTheRecordsFieldOrder) {

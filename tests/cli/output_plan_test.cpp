@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 
 #include "cli/console.h"
@@ -53,6 +55,9 @@ TEST(CheckOutputs, RefusesInputsRepeatsFoldersAndExistingFiles) {
     testing::WriteAll(dir.File("old.png"), {4});
     std::filesystem::create_directories(dir.File("folder"));
     std::filesystem::create_symlink(input, dir.File("link.png"));
+    ASSERT_EQ(::mkfifo(dir.File("pipe.png").c_str(), 0600), 0);
+    std::filesystem::create_symlink(dir.File("pipe.png"), dir.File("link-to-pipe.png"));
+    std::filesystem::create_symlink(dir.File("old.png"), dir.File("link-to-old.png"));
     const std::set<std::string> inputs = {CanonicalPath(input)};
     const std::set<std::string> written = {CanonicalPath(dir.File("earlier.png"))};
 
@@ -72,6 +77,10 @@ TEST(CheckOutputs, RefusesInputsRepeatsFoldersAndExistingFiles) {
              Case{"existing", {dir.File("old.png")}, false, "give --force"},
              Case{"existing_forced", {dir.File("old.png")}, true, nullptr},
              Case{"folder", {sub}, true, "is a folder"},
+             Case{"pipe", {dir.File("pipe.png")}, false, "is not a regular file"},
+             Case{"pipe_forced", {dir.File("pipe.png")}, true, "is not a regular file"},
+             Case{"link_to_a_pipe", {dir.File("link-to-pipe.png")}, true, "not a regular file"},
+             Case{"link_to_a_file_forced", {dir.File("link-to-old.png")}, true, nullptr},
              Case{"twice_in_the_plan",
                   {dir.File("x.png"), dir.File("./x.png")},
                   true,

@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
@@ -30,7 +31,9 @@
 #include "documents/material_library.h"
 #include "documents/preferences_file.h"
 #include "documents/text_values.h"
+#include "gcode/gcode_settings_file.h"
 #include "session/core/session.h"
+#include "session/window/dialogs/gcode_settings_dialog.h"
 #include "session/window/info_panel.h"
 #include "session/window/session_status_bar.h"
 #include "session/window/session_window.h"
@@ -248,6 +251,69 @@ class LibraryDialogsTest : public QObject {
         QCOMPARE(settings_.material.colour, text);
     }
 
+    void returnAfterAnInnerButtonPressesOk_data() {
+        QTest::addColumn<QString>("dialog");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<bool>("opensDialog");
+        QTest::newRow("Select Material, after the colour dialog") << "material"
+                                                                  << "modifyMaterial" << true;
+        QTest::newRow("Select Material, after Reset to Current") << "material"
+                                                                 << "resetToCurrent" << false;
+        QTest::newRow("System Preferences, after Select Default Material")
+            << "preferences"
+            << "selectDefaultMaterial" << true;
+        QTest::newRow("System Preferences, after Select Default Machine")
+            << "preferences"
+            << "selectDefaultMachine" << true;
+        QTest::newRow("Material colour, after Default") << "colour"
+                                                        << "resetToDefault" << false;
+    }
+
+    void returnAfterAnInnerButtonPressesOk() {
+        QFETCH(QString, dialog);
+        QFETCH(QString, button);
+        QFETCH(bool, opensDialog);
+        MaterialRecord material = settings_.material;
+        std::unique_ptr<QDialog> d;
+        if (dialog == QStringLiteral("material"))
+            d = std::make_unique<SelectMaterialDialog>(settings_, folders_);
+        else if (dialog == QStringLiteral("preferences"))
+            d = std::make_unique<SystemPreferencesDialog>(settings_, folders_);
+        else
+            d = std::make_unique<MaterialColourDialog>(settings_, material, folders_);
+        d->show();
+        QApplication::setActiveWindow(d.get());
+        QVERIFY(QTest::qWaitForWindowActive(d.get()));
+        auto* pressed = Child<QPushButton>(d.get(), button.toLatin1().constData());
+        QVERIFY(pressed);
+        pressed->setFocus();
+        if (opensDialog)
+            WhenModal<QDialog>([](QDialog* inner) { inner->accept(); });
+        QTest::keyClick(pressed, Qt::Key_Space);
+        QTRY_VERIFY(QApplication::activeModalWidget() == nullptr);
+        // Return now must close the dialog with OK, not use the button once more: whatever it
+        // opens instead is closed after a while, so that the test fails rather than hangs.
+        bool reopened = false;
+        QTimer guard;
+        guard.setSingleShot(true);
+        connect(&guard, &QTimer::timeout, [&reopened] {
+            if (auto* open = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+                reopened = true;
+                open->reject();
+            }
+        });
+        guard.start(500);
+        // The dialog is active again as the inner one leaves it, with its focus where it was.
+        QApplication::setActiveWindow(d.get());
+        QVERIFY(QTest::qWaitForWindowActive(d.get()));
+        QWidget* focus = QApplication::focusWidget();
+        QVERIFY(focus && d->isAncestorOf(focus));
+        QTest::keyClick(focus, Qt::Key_Return);
+        QVERIFY(!reopened);
+        QVERIFY(!d->isVisible());
+        QCOMPARE(d->result(), int(QDialog::Accepted));
+    }
+
     void colourDialogCancelAndResets() {
         MaterialRecord m = settings_.material;
         m.colour = "B:0.5";
@@ -395,6 +461,44 @@ class LibraryDialogsTest : public QObject {
         again.reject();
         QVERIFY(FindMachineModel(folders_.UserMachineLibrary(), make, false, model, stored));
         QCOMPARE(stored.power, 33.0f);
+    }
+
+    void gcodeSettingsAreStoredOnlyOnOk() {
+        const std::string path = user_->Path() + std::string(kGcodeSettingsFileName);
+        const auto edit = [](const QString& overscan) {
+            WhenModal<GcodeSettingsDialog>([overscan](GcodeSettingsDialog* g) {
+                QVERIFY(!g->FlipHorizontalBox());  // no mirroring outside the export
+                qobject_cast<QLineEdit*>(g->RowWidget("overscan"))->setText(overscan);
+                g->accept();
+            });
+        };
+        for (const bool ok : {false, true}) {
+            MachinePropertiesDialog d(settings_, MachineDialogMode::Selection, folders_);
+            d.show();
+            auto* button = Child<QPushButton>(&d, "gcodeSettings");
+            QVERIFY(button->isEnabled());
+            edit(QStringLiteral("7"));
+            QTest::mouseClick(button, Qt::LeftButton);
+            // Opened again, the dialog starts from what was kept.
+            WhenModal<GcodeSettingsDialog>([](GcodeSettingsDialog* g) {
+                QCOMPARE(qobject_cast<QLineEdit*>(g->RowWidget("overscan"))->text(),
+                         QStringLiteral("7"));
+                g->reject();
+            });
+            QTest::mouseClick(button, Qt::LeftButton);
+            QVERIFY(!QFile::exists(QString::fromStdString(path)));
+            if (!ok) {
+                d.reject();
+                QVERIFY(!QFile::exists(QString::fromStdString(path)));
+                continue;
+            }
+            d.accept();
+            QCOMPARE(d.result(), int(QDialog::Accepted));
+        }
+        const GcodeSettingsRead read =
+            ReadGcodeSettings(path, settings_.machineName, settings_.model.name, {});
+        QCOMPARE(read.status, GcodeSettingsRead::Status::Stored);
+        QCOMPARE(read.settings.overscanMm, 7.0);
     }
 
     void preferencesOkWritesAndEverySessionFollows() {

@@ -160,6 +160,35 @@ TEST(MachinePropertiesLogic, OkRules) {
     EXPECT_EQ(settings.model.resolutions, Model("x", 0).resolutions) << "lists stay";
 }
 
+TEST(MachinePropertiesLogic, GcodeSettingsAreKeptPerModelUntilOk) {
+    AppSettings settings = Settings("mm", "Laser Co", Model("Beta", 40));
+    MachinePropertiesLogic logic(Library(), settings, MachineDialogMode::Selection);
+    const MachineItem alpha{0, 1};
+    const MachineItem zeta{0, 3};
+    ASSERT_EQ(logic.Makes()[0].models[1].name, "Alpha");
+    ASSERT_EQ(logic.Makes()[0].models[3].name, "Zeta");
+    EXPECT_FALSE(logic.KeptGcodeSettingsOf(alpha));
+    GcodeSettings first;
+    first.overscanMm = 4;
+    GcodeSettings second;
+    second.origin = GcodeOrigin::Centre;
+    logic.KeepGcodeSettings(zeta, first);
+    logic.KeepGcodeSettings(alpha, first);
+    logic.KeepGcodeSettings(zeta, second);               // the last edit of a model counts
+    logic.KeepGcodeSettings(MachineItem{0, -1}, first);  // a make has none
+    EXPECT_EQ(logic.KeptGcodeSettingsOf(zeta), second);
+
+    const MachineEdits edits{"35", "127.00", "0.02", "0.2540", "1000"};
+    // A make selected: the dialog stays open, nothing to store yet.
+    EXPECT_TRUE(logic.Ok(MachineItem{0, -1}, edits, {}, settings).gcodeSettings.empty());
+    // OK on another model stores every model edited, in the order first edited.
+    const auto accepted = logic.Ok(MachineItem{0, 2}, edits, {}, settings);
+    ASSERT_EQ(accepted.outcome, MachinePropertiesLogic::OkOutcome::Accept);
+    const std::vector<KeptGcodeSettings> expected = {{"Laser Co", "Zeta", second},
+                                                     {"Laser Co", "Alpha", first}};
+    EXPECT_EQ(accepted.gcodeSettings, expected);
+}
+
 TEST(MachinePropertiesLogic, OkInEditingModeReadsTheLists) {
     AppSettings settings = Settings("cm", "Laser Co", Model("Beta", 40));
     MachinePropertiesLogic logic(Library(), settings, MachineDialogMode::Editing);

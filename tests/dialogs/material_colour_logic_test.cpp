@@ -170,6 +170,20 @@ TEST_F(PreviewFixture, PictureWithContrastMinusOneIsFlat) {
         << "and brightness -0.51 takes that to black";
 }
 
+TEST_F(PreviewFixture, PictureOfTheUsersOwnInTheDataFolder) {
+    // A calibrated material's picture is in the data folder, not beside the program.
+    testing::TempFolder data;
+    settings.dataFolder = data.Path();
+    MaterialRecord m = PictureMaterial();
+    m.image = "card-Oak.bmp";
+    EXPECT_TRUE(ColourPreview(m, settings, app.Path()).PictureMissing());
+    testing::WriteMaterialPicture(data.Path() + "MATERIAL/card-Oak.bmp");
+    const ColourPreview preview(m, settings, app.Path());
+    ASSERT_FALSE(preview.PictureMissing());
+    EXPECT_EQ(preview.Render({}), ColourPreview(PictureMaterial(), settings, app.Path()).Render({}))
+        << "the same picture as the application's grain.bmp";
+}
+
 TEST_F(PreviewFixture, MissingPictureGivesNoPreview) {
     MaterialRecord m = PictureMaterial();
     m.image = "missing.bmp";

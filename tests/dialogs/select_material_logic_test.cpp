@@ -142,5 +142,20 @@ TEST(SelectMaterialLogic, DetailsShowTheMaterialFolderAndTheProgramVersion) {
     EXPECT_EQ(d.version, "3.2.1.3");
 }
 
+TEST(SelectMaterialLogic, DetailsNameTheUsersOwnPictureByItsPath) {
+    // A calibrated material's surface picture lives in the data folder's MATERIAL/.
+    testing::TempFolder data;
+    AppSettings settings;
+    settings.dataFolder = data.Path();
+    settings.materialFolder = "MATERIAL/";
+    MaterialRecord m = Material("Wood", "Birch of my own");
+    m.image = "card-Birch.bmp";
+    EXPECT_EQ(SelectMaterialLogic::Details(m, settings).imageName, "MATERIAL/card-Birch.bmp")
+        << "not there yet: the application's folder, as for every shipped material";
+    testing::WriteMaterialPicture(data.Path() + "MATERIAL/card-Birch.bmp");
+    EXPECT_EQ(SelectMaterialLogic::Details(m, settings).imageName,
+              data.Path() + "MATERIAL/card-Birch.bmp");
+}
+
 }  // namespace
 }  // namespace halvorn

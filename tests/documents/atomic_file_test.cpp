@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <set>
@@ -103,6 +105,8 @@ struct FailureCase {
     const char* label;
     /// Prepares the folder and returns the path to write.
     std::function<std::string(const TempDir&)> setUp;
+    /// The failure named: an error number, or 0 for "not a regular file".
+    int error;
 };
 
 class WriteFileAtomicallyFailureTest : public ::testing::TestWithParam<FailureCase> {};
@@ -112,40 +116,51 @@ TEST_P(WriteFileAtomicallyFailureTest, ReturnsFalseAndChangesNothing) {
     WriteAll(dir.File("bystander"), Bytes("keep"));
     const std::string path = GetParam().setUp(dir);
     const auto before = Listing(dir.Path());
-    EXPECT_FALSE(WriteFileAtomically(path, Bytes("payload")));
+    WriteFailure failure;
+    EXPECT_FALSE(WriteFileAtomically(path, Bytes("payload"), &failure));
     EXPECT_EQ(Listing(dir.Path()), before);
+    EXPECT_EQ(failure.notRegularFile, GetParam().error == 0);
+    EXPECT_EQ(failure.systemError, GetParam().error);
+    EXPECT_EQ(failure.Text(), GetParam().error == 0 ? std::string("not a regular file")
+                                                    : std::string(std::strerror(GetParam().error)));
     EXPECT_EQ(ReadAll(dir.File("bystander")), Bytes("keep"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Targets, WriteFileAtomicallyFailureTest,
     ::testing::Values(
-        FailureCase{"MissingFolder", [](const TempDir& d) { return d.File("none/file.mtl"); }},
-        FailureCase{"ParentIsAFile", [](const TempDir& d) { return d.File("bystander/x.mtl"); }},
+        FailureCase{"MissingFolder", [](const TempDir& d) { return d.File("none/file.mtl"); },
+                    ENOENT},
+        FailureCase{"ParentIsAFile", [](const TempDir& d) { return d.File("bystander/x.mtl"); },
+                    ENOTDIR},
         FailureCase{"TargetIsAFolder",
                     [](const TempDir& d) {
                         std::filesystem::create_directory(d.File("folder.mtl"));
                         WriteAll(d.File("folder.mtl/inside"), Bytes("inside"));
                         return d.File("folder.mtl");
-                    }},
+                    },
+                    0},
         FailureCase{"TargetIsAPipe",
                     [](const TempDir& d) {
                         EXPECT_EQ(::mkfifo(d.File("pipe.hvp").c_str(), 0600), 0);
                         return d.File("pipe.hvp");
-                    }},
+                    },
+                    0},
         FailureCase{"LinkIntoAMissingFolder",
                     [](const TempDir& d) {
                         std::filesystem::create_symlink("none/target", d.File("dangling"));
                         return d.File("dangling");
-                    }},
+                    },
+                    ENOENT},
         FailureCase{"LinkLoop",
                     [](const TempDir& d) {
                         std::filesystem::create_symlink("loop2", d.File("loop1"));
                         std::filesystem::create_symlink("loop1", d.File("loop2"));
                         return d.File("loop1");
-                    }},
-        FailureCase{"EmptyPath", [](const TempDir&) { return std::string(); }},
-        FailureCase{"FolderOnly", [](const TempDir& d) { return d.File("") + "/"; }}),
+                    },
+                    ELOOP},
+        FailureCase{"EmptyPath", [](const TempDir&) { return std::string(); }, ENOENT},
+        FailureCase{"FolderOnly", [](const TempDir& d) { return d.File("") + "/"; }, EISDIR}),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST(WriteFileAtomically, AWriteThatFailsPartWayLeavesTheOldFileExactly) {
@@ -155,16 +170,77 @@ TEST(WriteFileAtomically, AWriteThatFailsPartWayLeavesTheOldFileExactly) {
     WriteAll(path, old);
     const std::vector<std::uint8_t> large(64 * 1024, 'n');
     bool written = true;
+    WriteFailure failure;
     {
         testing::FileSizeLimit limit(4096);
         ASSERT_TRUE(limit.Active());
-        written = WriteFileAtomically(path, large);
+        written = WriteFileAtomically(path, large, &failure);
     }
     EXPECT_FALSE(written);
+    EXPECT_EQ(failure.Text(), std::strerror(EFBIG));  // as a full disk names ENOSPC
     EXPECT_EQ(ReadAll(path), old);
     EXPECT_EQ(Listing(dir.Path()), std::set<std::string>{"HV_ENU.mtl"});
     ASSERT_TRUE(WriteFileAtomically(path, large));  // the same write succeeds without the limit
     EXPECT_EQ(ReadAll(path), large);
+}
+
+TEST(AtomicFileWriter, PiecesReplaceTheTargetOnlyAtTheCommit) {
+    TempDir dir;
+    const std::string path = dir.File("job.gcode");
+    WriteAll(path, Bytes("old"));
+    AtomicFileWriter writer;
+    ASSERT_TRUE(writer.Open(path));
+    ASSERT_TRUE(writer.Write(std::string_view("G21 G90\n")));
+    ASSERT_TRUE(writer.Write(Bytes("M5\n")));
+    EXPECT_EQ(ReadAll(path), Bytes("old"));  // nothing is seen before the commit
+    ASSERT_TRUE(writer.Commit());
+    EXPECT_EQ(ReadAll(path), Bytes("G21 G90\nM5\n"));
+    EXPECT_EQ(Listing(dir.Path()), std::set<std::string>{"job.gcode"});
+    EXPECT_FALSE(writer.Write(Bytes("more")));  // committed: closed
+}
+
+TEST(AtomicFileWriter, AWriterGivenUpOrDestroyedLeavesTheTargetAndNoTemporaryFile) {
+    TempDir dir;
+    const std::string path = dir.File("job.gcode");
+    WriteAll(path, Bytes("old"));
+    {
+        AtomicFileWriter writer;
+        ASSERT_TRUE(writer.Open(path));
+        ASSERT_TRUE(writer.Write(Bytes("half a job")));
+    }
+    AtomicFileWriter discarded;
+    ASSERT_TRUE(discarded.Open(dir.File("other.gcode")));
+    discarded.Discard();
+    EXPECT_FALSE(discarded.Commit());
+    EXPECT_EQ(ReadAll(path), Bytes("old"));
+    EXPECT_EQ(Listing(dir.Path()), std::set<std::string>{"job.gcode"});
+}
+
+TEST(AtomicFileWriter, APieceThatFailsFailsTheCommitAndKeepsTheOldFile) {
+    TempDir dir;
+    const std::string path = dir.File("job.gcode");
+    WriteAll(path, Bytes("old"));
+    AtomicFileWriter writer;
+    ASSERT_TRUE(writer.Open(path));
+    {
+        testing::FileSizeLimit limit(4096);
+        ASSERT_TRUE(limit.Active());
+        EXPECT_FALSE(writer.Write(std::vector<std::uint8_t>(64 * 1024, 'X')));
+    }
+    EXPECT_FALSE(writer.Write(Bytes("small")));  // a failed writer stays failed
+    EXPECT_FALSE(writer.Commit());
+    EXPECT_EQ(ReadAll(path), Bytes("old"));
+    EXPECT_EQ(Listing(dir.Path()), std::set<std::string>{"job.gcode"});
+}
+
+TEST(AtomicFileWriter, RefusesWhatWriteFileAtomicallyRefuses) {
+    TempDir dir;
+    std::filesystem::create_directory(dir.File("folder.gcode"));
+    AtomicFileWriter writer;
+    EXPECT_FALSE(writer.Open(dir.File("folder.gcode")));
+    EXPECT_FALSE(writer.Open(dir.File("none/job.gcode")));
+    EXPECT_FALSE(writer.Write(Bytes("x")));
+    EXPECT_FALSE(writer.Commit());
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -70,6 +72,33 @@ TEST(InitialiseSettings, FirstStartPicksTheShippedMachineAndMaterial) {
     EXPECT_EQ(FolderNames(start.User()),
               (std::vector<std::string>{"HV_ENU.mch", "HV_ENU.mtl", "TEMP"}))
         << "no preferences are written at start-up";
+}
+
+TEST(InitialiseSettings, LibrariesThatCannotBeCopiedAreNamedWithTheSystemsReason) {
+    // The shipped libraries are there, but writing the user's copies fails part way, as on a
+    // full disk: the message says so and why, not that files are missing.
+    const StartFolders start;
+    start.InstallEnglish();
+    AppSettings settings;
+    InitialiseResult result;
+    {
+        testing::FileSizeLimit limit(64);
+        ASSERT_TRUE(limit.Active());
+        result = InitialiseSettings(settings, "HV_ENU", start.Folders());
+    }
+    EXPECT_FALSE(result.ok);
+    EXPECT_EQ(result.caption, BuiltInText(kMissingFilesCaption));
+    const std::string reason = std::strerror(EFBIG);
+    EXPECT_EQ(result.message, std::string(BuiltInText(kLibrariesNotCopiedText)) + start.User() +
+                                  "HV_ENU.mtl: " + reason + "\n" + start.User() +
+                                  "HV_ENU.mch: " + reason + "\n");
+    EXPECT_EQ(FolderNames(start.User()), std::vector<std::string>{}) << "no partial copy";
+
+    // Without the shipped libraries nothing is copied: they are missing.
+    const StartFolders empty;
+    EXPECT_EQ(InitialiseSettings(settings, "HV_ENU", empty.Folders())
+                  .message.rfind(std::string(BuiltInText(kMissingFilesText)), 0),
+              0u);
 }
 
 TEST(InitialiseSettings, FirstStartFallsBackToTheFirstEntries) {

@@ -316,6 +316,26 @@ TEST(AddRecentFile, HandEditedFileWithFifteenEntriesLoadsAllThenCutsToTen) {
     EXPECT_EQ(settings.recentFiles, Join({"/new.jpg"}, Paths(0, 9)));
 }
 
+TEST(RemoveRecentFile, TakesTheEntryOutAndWritesOnlyWhenOneWasThere) {
+    const DocumentDir dir;
+    AppSettings settings;
+    settings.dataFolder = dir.Path().string() + "/";
+    settings.recentFiles = {"/a.jpg", "/gone.jpg", "/b.jpg", "/gone.jpg"};
+    int calls = 0;
+    const auto count = [&](const AppSettings&) { ++calls; };
+    EXPECT_FALSE(RemoveRecentFile(settings, "/Gone.jpg", count)) << "letter case counts";
+    EXPECT_EQ(calls, 0);
+    EXPECT_FALSE(std::filesystem::exists(dir.File("prefs.bin")));
+
+    EXPECT_TRUE(RemoveRecentFile(settings, "/gone.jpg", count));
+    const std::vector<std::string> left = {"/a.jpg", "/b.jpg"};
+    EXPECT_EQ(settings.recentFiles, left);
+    EXPECT_EQ(calls, 1);
+    AppSettings stored;
+    ASSERT_TRUE(ReadPreferences(dir.File("prefs.bin"), stored));
+    EXPECT_EQ(stored.recentFiles, left);
+}
+
 TEST(AddRecentFile, EmptyPathChangesNothing) {
     const DocumentDir dir;
     AppSettings settings;

@@ -63,7 +63,7 @@ TEST(EnhanceEdges, MatchesSlowFilterOnRandomImages) {
                      " s=" + std::to_string(s));
         const BitmapRecord in = RandomGray(width, height, static_cast<std::uint32_t>(random()));
         BitmapRecord out;
-        ASSERT_TRUE(EnhanceEdges(in, out, n, s));
+        ASSERT_TRUE(EnhanceEdges(in, out, {n, s}));
         ASSERT_EQ(out.pixels, SlowEdges(in, n, s).pixels);
     }
 }
@@ -73,7 +73,7 @@ TEST(EnhanceEdges, BandsOfRowsGiveTheSameBytesAsOnePass) {
     for (const int n : {3, 9, 15}) {
         SCOPED_TRACE("n=" + std::to_string(n));
         BitmapRecord whole;
-        ASSERT_TRUE(EnhanceEdges(in, whole, n, 1.5f));
+        ASSERT_TRUE(EnhanceEdges(in, whole, {n, 1.5f}));
         BitmapRecord banded;
         ASSERT_TRUE(BitmapRecord::CopyLayout(banded, in));
         RecordRowSource source(in);
@@ -81,7 +81,7 @@ TEST(EnhanceEdges, BandsOfRowsGiveTheSameBytesAsOnePass) {
         // Bands cutting through the top, middle and bottom phases, including empty ones.
         const int cuts[] = {0, 1, 4, 4, 11, 20, 30, 36, 37};
         for (std::size_t i = 0; i + 1 < std::size(cuts); ++i) {
-            ASSERT_TRUE(EnhanceEdgesRows(source, sink, in.Width(), in.Height(), n, 1.5f,
+            ASSERT_TRUE(EnhanceEdgesRows(source, sink, in.Width(), in.Height(), {n, 1.5f},
                                          RowRange{cuts[i], cuts[i + 1]}));
         }
         EXPECT_EQ(banded.pixels, whole.pixels);
@@ -96,7 +96,7 @@ TEST(EnhanceEdges, UniformImageIsUnchanged) {
                              " s=" + std::to_string(s));
                 const BitmapRecord in = GrayRecord(40, 35, [&](int, int) { return value; });
                 BitmapRecord out;
-                ASSERT_TRUE(EnhanceEdges(in, out, n, s));
+                ASSERT_TRUE(EnhanceEdges(in, out, {n, s}));
                 ASSERT_EQ(out.pixels, in.pixels);
             }
         }
@@ -108,7 +108,7 @@ TEST(EnhanceEdges, BoxSumsBeyond32BitsKeepAUniformImage) {
     const int n = 2903;
     const BitmapRecord in = GrayRecord(n, n, [](int, int) { return 255; });
     BitmapRecord out;
-    ASSERT_TRUE(EnhanceEdges(in, out, n, -1.0f));
+    ASSERT_TRUE(EnhanceEdges(in, out, {n, -1.0f}));
     EXPECT_EQ(out.pixels, in.pixels);
 }
 
@@ -118,7 +118,7 @@ TEST(EnhanceEdges, BoxMeanShowsTheBandOfEachRow) {
     const int rowValue[9] = {200, 0, 0, 0, 0, 0, 0, 0, 255};
     const BitmapRecord in = GrayRecord(6, 9, [&](int, int r) { return rowValue[r]; });
     BitmapRecord out;
-    ASSERT_TRUE(EnhanceEdges(in, out, 5, -1.0f));
+    ASSERT_TRUE(EnhanceEdges(in, out, {5, -1.0f}));
     // Row 0: band {0}; row 1: {0..2} → 200/3; row 2: {0..4} → 40; rows 3..5 see neither
     // bright row; row 6: {4..8} → 51; row 7: {6..8} → 85; row 8: {8}.
     const int expected[9] = {200, 67, 40, 0, 0, 0, 51, 85, 255};
@@ -133,7 +133,7 @@ TEST(EnhanceEdges, BoxMeanOfEdgeColumnsUsesTheNearestFullWindow) {
     const int columnValue[9] = {200, 0, 0, 0, 0, 0, 0, 0, 255};
     const BitmapRecord in = GrayRecord(9, 7, [&](int x, int) { return columnValue[x]; });
     BitmapRecord out;
-    ASSERT_TRUE(EnhanceEdges(in, out, 5, -1.0f));
+    ASSERT_TRUE(EnhanceEdges(in, out, {5, -1.0f}));
     const std::vector<int> expected = {40, 40, 40, 0, 0, 0, 51, 51, 51};
     for (int r = 0; r < 7; ++r)
         EXPECT_EQ(Rows(out)[r], expected) << "row " << r;
@@ -157,7 +157,7 @@ TEST_P(EdgePixelTest, FirstRow) {
     const PixelCase& c = GetParam();
     const BitmapRecord in = GrayRecord(3, 3, [&](int x, int r) { return r == 0 ? c.row0[x] : 0; });
     BitmapRecord out;
-    ASSERT_TRUE(EnhanceEdges(in, out, 3, c.s));
+    ASSERT_TRUE(EnhanceEdges(in, out, {3, c.s}));
     EXPECT_EQ(Rows(out)[0], c.expectedRow0);
 }
 
@@ -191,7 +191,7 @@ TEST_P(SmallImageTest, NarrowerOrShorterThanTheBoxIsCopied) {
     const SmallCase& c = GetParam();
     const BitmapRecord in = RandomGray(c.width, c.height, 99);
     BitmapRecord out;
-    ASSERT_TRUE(EnhanceEdges(in, out, 7, 2.0f));
+    ASSERT_TRUE(EnhanceEdges(in, out, {7, 2.0f}));
     EXPECT_EQ(out.pixels, in.pixels);
     EXPECT_EQ(out.Width(), c.width);
     EXPECT_EQ(out.Height(), c.height);
@@ -208,7 +208,7 @@ INSTANTIATE_TEST_SUITE_P(Sizes, SmallImageTest,
 TEST(EnhanceEdges, ExactlyTheBoxSizeIsFiltered) {
     const BitmapRecord in = RandomGray(7, 7, 5);
     BitmapRecord out;
-    ASSERT_TRUE(EnhanceEdges(in, out, 7, 2.0f));
+    ASSERT_TRUE(EnhanceEdges(in, out, {7, 2.0f}));
     EXPECT_NE(out.pixels, in.pixels);
     EXPECT_EQ(out.pixels, SlowEdges(in, 7, 2.0f).pixels);
 }
@@ -217,7 +217,7 @@ TEST(EnhanceEdges, KeepsLayoutAndZeroPadding) {
     const BitmapRecord in = GrayRecord(
         5, 6, [](int x, int r) { return 40 * x + r; }, 254);
     BitmapRecord out;
-    ASSERT_TRUE(EnhanceEdges(in, out, 3, 1.0f));
+    ASSERT_TRUE(EnhanceEdges(in, out, {3, 1.0f}));
     EXPECT_EQ(out.stride, 8u);
     EXPECT_EQ(out.infoHeader.xPelsPerMeter, in.infoHeader.xPelsPerMeter);
     EXPECT_EQ(out.palette[77].green, 77);
@@ -230,15 +230,15 @@ TEST(EnhanceEdges, KeepsLayoutAndZeroPadding) {
 TEST(EnhanceEdges, RejectsInvalidArguments) {
     const BitmapRecord in = RandomGray(10, 10, 1);
     BitmapRecord out;
-    EXPECT_FALSE(EnhanceEdges(in, out, 4, 1.0f));
-    EXPECT_FALSE(EnhanceEdges(in, out, 1, 1.0f));
+    EXPECT_FALSE(EnhanceEdges(in, out, {4, 1.0f}));
+    EXPECT_FALSE(EnhanceEdges(in, out, {1, 1.0f}));
     BitmapRecord bits;
     ASSERT_TRUE(bits.Init(10, 10, 1, 96, 96));
     ASSERT_TRUE(bits.AllocatePixels());
-    EXPECT_FALSE(EnhanceEdges(bits, out, 3, 1.0f));
+    EXPECT_FALSE(EnhanceEdges(bits, out, {3, 1.0f}));
     BitmapRecord empty;
     ASSERT_TRUE(empty.Init(10, 10, 8, 96, 96));
-    EXPECT_FALSE(EnhanceEdges(empty, out, 3, 1.0f));
+    EXPECT_FALSE(EnhanceEdges(empty, out, {3, 1.0f}));
 }
 
 /// A source that loses row `failAt`.
@@ -271,15 +271,15 @@ TEST(EnhanceEdgesRows, ReportsALostRow) {
         SCOPED_TRACE("row " + std::to_string(failAt));
         FailingSource source(in, failAt);
         RecordRowSink sink(out);
-        EXPECT_FALSE(EnhanceEdgesRows(source, sink, 12, 12, 5, 1.0f, RowRange{0, 12}));
+        EXPECT_FALSE(EnhanceEdgesRows(source, sink, 12, 12, {5, 1.0f}, RowRange{0, 12}));
         RecordRowSource goodSource(in);
         FailingSink failingSink(out, failAt);
-        EXPECT_FALSE(EnhanceEdgesRows(goodSource, failingSink, 12, 12, 5, 1.0f, RowRange{0, 12}));
+        EXPECT_FALSE(EnhanceEdgesRows(goodSource, failingSink, 12, 12, {5, 1.0f}, RowRange{0, 12}));
     }
     // The copy path of a small image reports it too.
     FailingSource source(in, 2);
     RecordRowSink sink(out);
-    EXPECT_FALSE(EnhanceEdgesRows(source, sink, 12, 12, 13, 1.0f, RowRange{0, 12}));
+    EXPECT_FALSE(EnhanceEdgesRows(source, sink, 12, 12, {13, 1.0f}, RowRange{0, 12}));
 }
 
 }  // namespace

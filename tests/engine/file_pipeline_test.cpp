@@ -81,7 +81,7 @@ TEST_F(FilePipeline, ThresholdOnlyThresholdsTheWorkingCopy) {
     working.path = Temp(settings_.temp1);
     ASSERT_TRUE(working.LoadFile());
     BitmapRecord expected;
-    ASSERT_TRUE(Threshold(working, 100, expected));
+    ASSERT_TRUE(Threshold(working, {.level = 100}, expected));
     BitmapRecord engraved;
     engraved.path = Engraved();
     ASSERT_TRUE(engraved.LoadFile());
@@ -315,7 +315,7 @@ INSTANTIATE_TEST_SUITE_P(
         StageCase{"Edges",
                   [](BitmapRecord& in, const std::string& folder) {
                       BitmapRecord out = Created(folder + "out.tmp", in, 8);
-                      return EnhanceEdgesFile(in, out, 3, 1.0f);
+                      return EnhanceEdgesFile(in, out, {3, 1.0f});
                   }},
         StageCase{"Screen",
                   [](BitmapRecord& in, const std::string& folder) {
@@ -325,27 +325,28 @@ INSTANTIATE_TEST_SUITE_P(
         StageCase{"Threshold",
                   [](BitmapRecord& in, const std::string& folder) {
                       BitmapRecord out = Created(folder + "out.tmp", in, 1);
-                      return ThresholdFile(in, out, 128);
+                      return ThresholdFile(in, out, {.level = 128});
                   }},
         StageCase{"MixThresholdGray",
                   [](BitmapRecord& in, const std::string& folder) {
                       BitmapRecord other = Created(folder + "other.tmp", in, 8);
                       BitmapRecord out = Created(folder + "out.tmp", in, 1);
                       return ScreenFile(in, other, DiffusionFactors{}, ScreenThresholds()) &&
-                             MixThresholdFile(in, other, out, 64, 128);
+                             MixThresholdFile(in, other, out, {.level = 128, .mixWeight = 64});
                   }},
         StageCase{"MixThresholdScreened",
                   [](BitmapRecord& in, const std::string& folder) {
                       // The input plays the screened image; the gray image is whole.
                       BitmapRecord gray = Created(folder + "gray.tmp", in, 8);
                       BitmapRecord out = Created(folder + "out.tmp", in, 1);
-                      return EnhanceEdgesFile(in, gray, 3, 0.5f) &&
-                             MixThresholdFile(gray, in, out, 64, 128);
+                      return EnhanceEdgesFile(in, gray, {3, 0.5f}) &&
+                             MixThresholdFile(gray, in, out, {.level = 128, .mixWeight = 64});
                   }},
         StageCase{"Mix",
                   [](BitmapRecord& in, const std::string& folder) {
                       BitmapRecord gray = Created(folder + "gray.tmp", in, 8);
-                      return EnhanceEdgesFile(in, gray, 3, 0.5f) && MixFile(gray, in, 64);
+                      return EnhanceEdgesFile(in, gray, {3, 0.5f}) &&
+                             MixFile(gray, in, {.mixWeight = 64});
                   }},
         StageCase{"Invert", [](BitmapRecord& in, const std::string&) { return InvertFile(in); }}),
     [](const auto& info) { return std::string(info.param.name); });

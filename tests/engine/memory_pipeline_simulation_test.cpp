@@ -76,7 +76,7 @@ TEST_F(PipelineSimulationTest, SimulatesTheThresholdedImageTopRowFirst) {
         std::copy_n(gray.begin() + i * kWidth, kWidth, grayRecord.Row(kHeight - 1 - i));
     }
     BitmapRecord engraved, simulated;
-    ASSERT_TRUE(Threshold(grayRecord, 127, engraved));
+    ASSERT_TRUE(Threshold(grayRecord, {.level = 127}, engraved));
     ASSERT_TRUE(Simulate(
         engraved, settings.params,
         SurfaceSources{settings.MaterialImagePath(), settings.NoisePatternPath(), 0, std::nullopt},

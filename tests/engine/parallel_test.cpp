@@ -4,9 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/edges.h"
@@ -46,6 +50,8 @@ class ThreadCounts : public ::testing::Test {
             SetEngineThreads(cut.threads);
             SetMinimumBandRows(cut.rows);
             SetWavefrontColumns(cut.columns);
+            // Wide at the start, whatever earlier runs on a busy machine taught the seats.
+            SetWavefrontSeats(cut.threads);
             ASSERT_EQ(make(), one);
         }
     }
@@ -82,6 +88,87 @@ TEST(CutIntoBands, CoversEveryRowOnceInOrder) {
     SetMinimumBandRows(saved);
 }
 
+TEST(RunWorkers, WorkerZeroIsTheCallingThread) {
+    const int saved = EngineThreads();
+    SetEngineThreads(6);
+    for (int round = 0; round < 20; ++round) {
+        std::thread::id zero;
+        std::atomic<int> ran{0};
+        RunWorkers(6, [&](int worker) {
+            if (worker == 0)
+                zero = std::this_thread::get_id();
+            ran.fetch_add(1);
+        });
+        ASSERT_EQ(zero, std::this_thread::get_id());
+        ASSERT_EQ(ran.load(), 6);
+    }
+    SetEngineThreads(saved);
+}
+
+/*
+ * A wavefront over a grid of rows: cell (i, x) depends on the cell to its left and on cell
+ * (i − 1, x + 1), as a diffusion does, so a job (a row) may take column x once the row before
+ * has published column x + 1. Any job run early, twice or not at all changes the grid.
+ */
+std::vector<std::uint32_t> WavefrontGrid(int rows, int width) {
+    std::vector<std::uint32_t> grid(static_cast<std::size_t>(rows) * width);
+    RunWavefront(rows, width, [&](int i, auto& link) {
+        std::uint32_t* row = grid.data() + static_cast<std::size_t>(i) * width;
+        const std::uint32_t* above = i > 0 ? row - width : nullptr;
+        const int span = link.Span();
+        for (int x0 = 0; x0 < width; x0 += span) {
+            const int x1 = std::min(x0 + span, width);
+            link.Await(std::min(x1 + 1, width));
+            for (int x = x0; x < x1; ++x) {
+                const std::uint32_t up = above ? above[std::min(x + 1, width - 1)] : 17u;
+                const std::uint32_t left = x > 0 ? row[x - 1] : static_cast<std::uint32_t>(i);
+                row[x] = (up * 2654435761u + left * 40503u + static_cast<std::uint32_t>(x)) >> 3;
+            }
+            link.Publish(x1);
+        }
+    });
+    return grid;
+}
+
+/// Moves the seats between one worker and many while it lives, so that workers park, come
+/// back and hand jobs on in the middle of runs.
+class SeatMover {
+  public:
+    SeatMover()
+        : thread_([this] {
+              const int seats[] = {1, 3, 16, 2, 7};
+              for (int i = 0; !stop_.load(); ++i) {
+                  SetWavefrontSeats(seats[i % 5]);
+                  std::this_thread::sleep_for(std::chrono::microseconds(150));
+              }
+          }) {}
+    ~SeatMover() {
+        stop_.store(true);
+        thread_.join();
+    }
+    SeatMover(const SeatMover&) = delete;
+    SeatMover& operator=(const SeatMover&) = delete;
+
+  private:
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
+TEST_F(ThreadCounts, WavefrontWhileItsSeatsChange) {
+    SetEngineThreads(1);
+    const std::vector<std::uint32_t> one = WavefrontGrid(301, 257);
+    const SeatMover mover;
+    for (const int threads : {2, 5, 16}) {
+        for (const int columns : {1, 4, 64}) {
+            SCOPED_TRACE(::testing::Message() << threads << " threads, spans of " << columns);
+            SetEngineThreads(threads);
+            SetWavefrontColumns(columns);
+            for (int run = 0; run < 12; ++run)
+                ASSERT_EQ(WavefrontGrid(301, 257), one);
+        }
+    }
+}
+
 TEST_F(ThreadCounts, Edges) {
     std::mt19937 random(5);
     for (const int n : {3, 9, 31}) {
@@ -90,7 +177,7 @@ TEST_F(ThreadCounts, Edges) {
             const BitmapRecord in = RandomGray(size.first, size.second, random());
             ExpectSameBytes([&] {
                 BitmapRecord out;
-                EXPECT_TRUE(EnhanceEdges(in, out, n, 1.7f));
+                EXPECT_TRUE(EnhanceEdges(in, out, {n, 1.7f}));
                 return out.pixels;
             });
         }
@@ -108,7 +195,7 @@ TEST_F(ThreadCounts, Screen) {
             const BitmapRecord in = RandomGray(size.first, size.second, random());
             ExpectSameBytes([&] {
                 BitmapRecord out;
-                EXPECT_TRUE(Screen(in, out, 2.5f, 0.9f, gain, pattern));
+                EXPECT_TRUE(Screen(in, out, {{2.5f, 0.9f}, gain}, pattern));
                 return out.pixels;
             });
         }
@@ -120,12 +207,12 @@ TEST_F(ThreadCounts, ThresholdAndMix) {
     const BitmapRecord screened = RandomGray(45, 70, 9);
     ExpectSameBytes([&] {
         BitmapRecord bits, mixed;
-        EXPECT_TRUE(Threshold(gray, 100, bits));
-        EXPECT_TRUE(MixThreshold(gray, screened, 42, 120, mixed));
+        EXPECT_TRUE(Threshold(gray, {.level = 100}, bits));
+        EXPECT_TRUE(MixThreshold(gray, screened, {.level = 120, .mixWeight = 42}, mixed));
         BitmapRecord copy;
         BitmapRecord::CopyLayout(copy, screened);
         copy.pixels = screened.pixels;
-        EXPECT_TRUE(Mix(gray, copy, 42));
+        EXPECT_TRUE(Mix(gray, copy, {.mixWeight = 42}));
         std::vector<std::uint8_t> all = bits.pixels;
         all.insert(all.end(), mixed.pixels.begin(), mixed.pixels.end());
         all.insert(all.end(), copy.pixels.begin(), copy.pixels.end());

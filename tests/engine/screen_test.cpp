@@ -111,10 +111,11 @@ TEST(Screen, MatchesSlowScreenOnRandomImages) {
                      std::to_string(p.noiseGain));
         const BitmapRecord in = RandomGray(wide, height, static_cast<std::uint32_t>(random()));
         BitmapRecord out;
-        ASSERT_TRUE(Screen(in, out, a.posFactor, a.negFactor, a.noiseGain, path));
-        const bool noise = a.noiseGain >= 0.01f;
+        ASSERT_TRUE(Screen(in, out, a.screen, path));
+        const bool noise = a.screen.noiseGain >= 0.01f;
         const BitmapRecord expected =
-            SlowScreen(in, a.posFactor, a.negFactor, noise ? &pattern : nullptr, a.noiseGain);
+            SlowScreen(in, a.screen.factors.positive, a.screen.factors.negative,
+                       noise ? &pattern : nullptr, a.screen.noiseGain);
         ASSERT_EQ(out.pixels, expected.pixels);
     }
 }
@@ -127,7 +128,7 @@ TEST(Screen, MatchesSlowScreenOnRandomImages) {
 TEST(Screen, UniformMidGrayGivesTheClassicPattern) {
     const BitmapRecord in = GrayRecord(4, 2, [](int, int) { return 128; });
     BitmapRecord out;
-    ASSERT_TRUE(Screen(in, out, 1.0f, 1.0f, 0.0f, ""));
+    ASSERT_TRUE(Screen(in, out, {{1.0f, 1.0f}, 0.0f}, ""));
     EXPECT_EQ(Rows(out)[0], (std::vector<int>{255, 255, 0, 255}));
     EXPECT_EQ(Rows(out)[1], (std::vector<int>{0, 0, 255, 255}));
 }
@@ -135,7 +136,7 @@ TEST(Screen, UniformMidGrayGivesTheClassicPattern) {
 TEST(Screen, UniformMidGrayOnALargerImageIsHalfWhiteInTheInterior) {
     const BitmapRecord in = GrayRecord(64, 64, [](int, int) { return 128; });
     BitmapRecord out;
-    ASSERT_TRUE(Screen(in, out, 1.0f, 1.0f, 0.0f, ""));
+    ASSERT_TRUE(Screen(in, out, {{1.0f, 1.0f}, 0.0f}, ""));
     int white = 0;
     for (int r = 1; r < 63; ++r) {
         for (int x = 1; x < 63; ++x)
@@ -153,7 +154,7 @@ TEST(Screen, NeighbourSumIsRoundedHalfToEven) {
     const int rows[2][3] = {{0, 72, 0}, {0, 105, 123}};
     const BitmapRecord in = GrayRecord(3, 2, [&](int x, int r) { return rows[r][x]; });
     BitmapRecord out;
-    ASSERT_TRUE(Screen(in, out, 1.0f, 1.0f, 0.0f, ""));
+    ASSERT_TRUE(Screen(in, out, {{1.0f, 1.0f}, 0.0f}, ""));
     EXPECT_EQ(Rows(out)[0], (std::vector<int>{0, 0, 0}));
     EXPECT_EQ(Rows(out)[1], (std::vector<int>{0, 255, 255}));
 }
@@ -197,8 +198,7 @@ TEST_P(DiffuseRowTest, SpreadsTheScaledError) {
     std::int32_t below[3] = {c.neighbours, c.neighbours, c.neighbours};
     const std::int32_t thresholds[3] = {127, 127, 127};
     std::uint8_t out[3] = {};
-    DiffuseRow(current, below, thresholds, 3,
-               ErrorScale(DiffusionFactors{a.posFactor, a.negFactor}), out);
+    DiffuseRow(current, below, thresholds, 3, ErrorScale(a.screen.factors), out);
     EXPECT_EQ((std::vector<int>{current[2], below[0], below[1], below[2]}), c.expected);
     EXPECT_EQ(current[1], c.value) << "the pixel's own value is not changed";
 }
@@ -256,7 +256,7 @@ TEST_P(NoiseThresholdTest, FromPatternBytes) {
     const ThresholdCase& c = GetParam();
     ProcessParameters p;
     p.noiseGain = c.noiseGain;
-    const float gain = DeriveStageArguments(p).noiseGain;
+    const float gain = DeriveStageArguments(p).screen.noiseGain;
     ASSERT_TRUE(ScreenUsesNoise(gain));
     const NoisePattern pattern = PatternOf([&](int x, int) {
         return x < static_cast<int>(c.patternBytes.size()) ? c.patternBytes[x] : 0;
@@ -314,12 +314,12 @@ TEST(Screen, UnusablePatternFallsBackToThePlainThreshold) {
     testing::WriteAll(bad, std::vector<std::uint8_t>(2000, 'B'));
     const BitmapRecord in = RandomGray(37, 23, 11);
     BitmapRecord plain;
-    ASSERT_TRUE(Screen(in, plain, 1.0f, 1.0f, 0.0f, ""));
+    ASSERT_TRUE(Screen(in, plain, {{1.0f, 1.0f}, 0.0f}, ""));
     for (const std::string& path : {bad, dir.File("absent.bmp")}) {
         SCOPED_TRACE(path);
         BitmapRecord out;
         ::testing::internal::CaptureStderr();
-        ASSERT_TRUE(Screen(in, out, 1.0f, 1.0f, 1.0f, path));
+        ASSERT_TRUE(Screen(in, out, {{1.0f, 1.0f}, 1.0f}, path));
         ::testing::internal::GetCapturedStderr();
         EXPECT_EQ(out.pixels, plain.pixels);
     }
@@ -332,7 +332,7 @@ TEST(Screen, OneRowIsOnlyThresholdedAt127EvenWithNoise) {
     const int values[6] = {127, 128, 10, 0, 255, 127};
     const BitmapRecord in = GrayRecord(6, 1, [&](int x, int) { return values[x]; });
     BitmapRecord out;
-    ASSERT_TRUE(Screen(in, out, 1.0f, 1.0f, 1.0f, path));
+    ASSERT_TRUE(Screen(in, out, {{1.0f, 1.0f}, 1.0f}, path));
     EXPECT_EQ(Rows(out)[0], (std::vector<int>{0, 255, 0, 0, 255, 0}));
 }
 
@@ -346,7 +346,7 @@ TEST(Screen, LastRowUsesTheLastThresholdOfTheRowBefore) {
     const int rows[2][4] = {{0, 0, 0, 0}, {150, 199, 201, 250}};
     const BitmapRecord in = GrayRecord(4, 2, [&](int x, int r) { return rows[r][x]; });
     BitmapRecord out;
-    ASSERT_TRUE(Screen(in, out, 1.0f, 1.0f, 1.0f, path));
+    ASSERT_TRUE(Screen(in, out, {{1.0f, 1.0f}, 1.0f}, path));
     EXPECT_EQ(Rows(out)[0], (std::vector<int>{0, 0, 0, 0}));
     EXPECT_EQ(Rows(out)[1], (std::vector<int>{0, 0, 255, 255}));
 }
@@ -354,7 +354,7 @@ TEST(Screen, LastRowUsesTheLastThresholdOfTheRowBefore) {
 TEST(Screen, OutputHasTheInputLayoutAndOnlyBlackAndWhite) {
     const BitmapRecord in = RandomGray(13, 9, 8);
     BitmapRecord out;
-    ASSERT_TRUE(Screen(in, out, 6.0f, 0.8f, 0.0f, ""));
+    ASSERT_TRUE(Screen(in, out, {{6.0f, 0.8f}, 0.0f}, ""));
     EXPECT_EQ(out.stride, in.stride);
     EXPECT_EQ(out.BitsPerPixel(), 8);
     for (int r = 0; r < 9; ++r) {
@@ -366,7 +366,7 @@ TEST(Screen, OutputHasTheInputLayoutAndOnlyBlackAndWhite) {
     BitmapRecord bits;
     ASSERT_TRUE(bits.Init(8, 8, 1, 96, 96));
     ASSERT_TRUE(bits.AllocatePixels());
-    EXPECT_FALSE(Screen(bits, out, 1.0f, 1.0f, 0.0f, ""));
+    EXPECT_FALSE(Screen(bits, out, {{1.0f, 1.0f}, 0.0f}, ""));
 }
 
 }  // namespace

@@ -23,8 +23,8 @@ TEST_P(EdgeBoxTest, KernelSizeFromTheExtent) {
     p.edgeStrength = 20;
     p.edgesEnabled = 1;
     const StageArguments a = DeriveStageArguments(p);
-    EXPECT_EQ(a.edgeBox, GetParam().box);
-    EXPECT_NE(a.edgeBox % 2, 0);
+    EXPECT_EQ(a.edges.box, GetParam().box);
+    EXPECT_NE(a.edges.box % 2, 0);
     EXPECT_EQ(a.edgesRun, GetParam().box >= 3);
 }
 

@@ -169,6 +169,49 @@ TEST_F(AdjustedPictureTest, MissingTemporaryFolderGivesNoCopy) {
     EXPECT_EQ(settings.MaterialImagePath(), settings.appFolder + "MATERIAL/cherry.bmp");
 }
 
+struct PictureLookupCase {
+    const char* label;
+    bool app;                  ///< the application's MATERIAL/ holds the picture
+    bool user;                 ///< ... and the data folder's MATERIAL/
+    const char* picture;       ///< the material's file name
+    bool emptyDataFolder;      ///< a run without a data folder
+    const char* expectedRoot;  ///< "app" or "data"
+};
+
+TEST(FindMaterialPicture, TheUsersOwnPictureComesFirst) {
+    const PictureLookupCase cases[] = {
+        {"only the application's", true, false, "oak.bmp", false, "app"},
+        {"only the user's (a calibrated material)", false, true, "oak.bmp", false, "data"},
+        {"both: the user's", true, true, "oak.bmp", false, "data"},
+        {"neither: the application's path, to report missing", false, false, "oak.bmp", false,
+         "app"},
+        {"no data folder", true, true, "oak.bmp", true, "app"},
+        {"no picture name never takes the folder itself", false, false, "", false, "app"},
+    };
+    for (const PictureLookupCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        TempDir dir;
+        const std::string app = dir.Path().string() + "/app/";
+        const std::string data = dir.Path().string() + "/data/";
+        fs::create_directories(app + "MATERIAL");
+        fs::create_directories(data + "MATERIAL");
+        if (c.app)
+            testing::WriteAll(app + "MATERIAL/" + c.picture, {1});
+        if (c.user)
+            testing::WriteAll(data + "MATERIAL/" + c.picture, {2});
+        const std::string dataFolder = c.emptyDataFolder ? std::string() : data;
+        const std::string found = FindMaterialPicture(app, dataFolder, "MATERIAL/", c.picture);
+        const std::string root = std::string(c.expectedRoot) == "app" ? app : data;
+        EXPECT_EQ(found, root + "MATERIAL/" + c.picture);
+
+        PipelineSettings settings;
+        settings.appFolder = app;
+        settings.dataFolder = dataFolder;
+        settings.materialPicture = c.picture;
+        EXPECT_EQ(settings.MaterialPicturePath(), found) << "the simulation uses the same rule";
+    }
+}
+
 TEST(AdjustedPictureFile, MovesOwnershipAndRemovesOnce) {
     TempDir dir;
     const std::string path = dir.File("x_mat.bmp");

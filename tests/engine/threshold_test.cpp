@@ -32,7 +32,7 @@ TEST(MixWeight, Truncates) {
 TEST(Threshold, LevelsAndPadding) {
     const auto gray = GrayOf(10, 2, [](int x, int y) { return std::uint8_t(x * 28 + y); });
     BitmapRecord out;
-    ASSERT_TRUE(Threshold(gray, 127, out));
+    ASSERT_TRUE(Threshold(gray, {.level = 127}, out));
     EXPECT_EQ(out.BitsPerPixel(), 1);
     EXPECT_EQ(out.stride, 4u);
     EXPECT_EQ(out.DpiX(), 300);
@@ -42,10 +42,10 @@ TEST(Threshold, LevelsAndPadding) {
     EXPECT_EQ(out.Row(0)[2], 0);
     EXPECT_EQ(out.Row(0)[3], 0);
 
-    ASSERT_TRUE(Threshold(gray, 255, out));
+    ASSERT_TRUE(Threshold(gray, {.level = 255}, out));
     for (int x = 0; x < 10; ++x)
         EXPECT_FALSE(Bit(out, x, 1));
-    ASSERT_TRUE(Threshold(gray, 0, out));
+    ASSERT_TRUE(Threshold(gray, {.level = 0}, out));
     EXPECT_FALSE(Bit(out, 0, 0));  // value 0 is not above 0
     EXPECT_TRUE(Bit(out, 0, 1));
     EXPECT_TRUE(Bit(out, 9, 1));
@@ -64,7 +64,7 @@ TEST(Mix, WeightsBlendAsIntegers) {
         auto screened = GrayOf(3, 1, [](int, int) { return std::uint8_t(0); });
         for (int x = 0; x < 3; ++x)
             screened.Row(0)[x] = c.screened;
-        ASSERT_TRUE(Mix(gray, screened, c.w));
+        ASSERT_TRUE(Mix(gray, screened, {.mixWeight = c.w}));
         EXPECT_EQ(screened.BitsPerPixel(), 8);
         EXPECT_EQ(screened.Row(0)[1], c.want);
     }
@@ -76,16 +76,16 @@ TEST(MixThreshold, EndWeightsEqualScreenOrThreshold) {
     const auto screened =
         GrayOf(17, 3, [](int x, int y) { return std::uint8_t(((x + y) % 3) ? 255 : 0); });
     BitmapRecord mixed, plain;
-    ASSERT_TRUE(MixThreshold(gray, screened, 0, 100, mixed));
-    ASSERT_TRUE(Threshold(gray, 100, plain));
+    ASSERT_TRUE(MixThreshold(gray, screened, {.level = 100, .mixWeight = 0}, mixed));
+    ASSERT_TRUE(Threshold(gray, {.level = 100}, plain));
     EXPECT_EQ(mixed.pixels, plain.pixels);
     for (int level : {0, 127, 254}) {
-        ASSERT_TRUE(MixThreshold(gray, screened, 128, level, mixed));
-        ASSERT_TRUE(Threshold(screened, level, plain));
+        ASSERT_TRUE(MixThreshold(gray, screened, {.level = level, .mixWeight = 128}, mixed));
+        ASSERT_TRUE(Threshold(screened, {.level = level}, plain));
         EXPECT_EQ(mixed.pixels, plain.pixels) << level;
     }
     const auto other = GrayOf(16, 3, [](int, int) { return std::uint8_t(0); });
-    EXPECT_FALSE(MixThreshold(gray, other, 64, 10, mixed));
+    EXPECT_FALSE(MixThreshold(gray, other, {.level = 10, .mixWeight = 64}, mixed));
 }
 
 TEST(InvertBits, FlipsOnlyPixelsInsideTheWidth) {

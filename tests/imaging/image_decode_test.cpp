@@ -279,6 +279,29 @@ Bytes BmpHeader(int width, int height) {
     return r.Serialise();  // headers only: no rows follow
 }
 
+/// A run-length coded 8-bit bitmap claiming width × height whose runs end at once: the extent
+/// of coded rows is not known from the header, so only the size rule can refuse it.
+Bytes BmpRunLengthHeader(std::uint32_t width, std::uint32_t height) {
+    Bytes b(54 + 1024 + 2, 0);
+    const auto put32 = [&b](std::size_t at, std::uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            b[at + std::size_t(i)] = std::uint8_t(v >> (8 * i));
+    };
+    b[0] = 'B';
+    b[1] = 'M';
+    put32(2, std::uint32_t(b.size()));
+    put32(10, 54 + 1024);
+    put32(14, 40);
+    put32(18, width);
+    put32(22, height);
+    b[26] = 1;
+    b[28] = 8;
+    put32(30, 1);  // RLE8
+    put32(46, 256);
+    b[b.size() - 1] = 1;  // 0x00 0x01: end of the bitmap
+    return b;
+}
+
 Bytes JpegWithFrameSize(int width, int height) {
     Bytes b = EncodeWithQt(MakePhoto(16, 16), "jpeg");
     for (std::size_t i = 2; i + 9 < b.size(); ++i) {
@@ -326,10 +349,15 @@ std::vector<BadInput> BadInputs() {
         {"bmp_rows_cut", Cut(EncodeWithQt(photo, "bmp"), 0.7), ImagingError::Corrupt},
         {"tiff_cut", Cut(EncodeWithQt(photo, "tiff"), 0.7), ImagingError::Corrupt},
         {"bmp_garbage_header", bmpGarbage, ImagingError::Corrupt},
-        {"bmp_header_23171_squared", BmpHeader(23171, 23171), ImagingError::TooLarge},
+        // Without its rows a header is damaged, whatever size it claims.
+        {"bmp_header_23171_squared_without_rows", BmpHeader(23171, 23171), ImagingError::Corrupt},
+        {"bmp_header_60000_squared_without_rows", BmpHeader(60000, 60000), ImagingError::Corrupt},
+        {"bmp_run_length_23171_squared", BmpRunLengthHeader(23171, 23171), ImagingError::TooLarge},
         {"bmp_header_23170_squared_without_rows", BmpHeader(23170, 23170), ImagingError::Corrupt},
         {"png_100000_squared", PngWithSize(100000, 100000), ImagingError::TooLarge},
-        {"jpeg_60000_squared", JpegWithFrameSize(60000, 60000), ImagingError::TooLarge},
+        // A frame of 60000 x 60000 whose coded data holds 16 x 16 pixels.
+        {"jpeg_60000_squared_frame_over_a_small_scan", JpegWithFrameSize(60000, 60000),
+         ImagingError::Corrupt},
     };
 }
 

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 #include <QImage>
+#include <cerrno>
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
@@ -323,7 +326,10 @@ class FileSizeLimit {
     void (*previousHandler_)(int) = nullptr;
 };
 
-TEST(SaveImage, AFailedWriteLeavesTheOldFileAsItWas) {
+TEST(SaveImage, AFailedWriteLeavesTheOldFileAsItWasAndNamesTheSystemsReason) {
+    // The file size limit makes the writes fail part way, as a full disk does. The libraries
+    // behind the encoders print nothing of their own ("libpng error: Write Error", libtiff's
+    // "Error writing TIFF header"): the reason travels with the result.
     TempDir dir;
     QImage noise(300, 300, QImage::Format_ARGB32);
     std::mt19937 random(8);
@@ -331,24 +337,86 @@ TEST(SaveImage, AFailedWriteLeavesTheOldFileAsItWas) {
         for (int x = 0; x < 300; ++x)
             noise.setPixel(x, y, random());
     }
+    const QImage bits = testing::MakeMonoPattern(700, 700, 4);
+    struct Row {
+        const char* file;
+        const QImage* image;
+        bool engraved;
+    };
     const Bytes old = {'o', 'l', 'd'};
-    for (const char* name : {"x.bmp", "x.png", "x.tiff", "x.jpg"}) {
-        SCOPED_TRACE(name);
-        const std::string path = dir.File(name);
+    for (const Row& r :
+         {Row{"x.bmp", &noise, false}, Row{"x.png", &noise, false}, Row{"x.tiff", &noise, false},
+          Row{"x.jpg", &noise, false}, Row{"e.png", &bits, true}, Row{"e.tiff", &bits, true},
+          Row{"e.bmp", &bits, true}}) {
+        SCOPED_TRACE(r.file);
+        const std::string path = dir.File(r.file);
         WriteAll(path, old);
         ImagingResult result;
+        SaveOptions options;
+        options.engraved = r.engraved;
+        ::testing::internal::CaptureStderr();
         {
             FileSizeLimit limit(16 * 1024);
-            result = WriteImageFile(QString::fromStdString(path), noise, {});
+            result = WriteImageFile(QString::fromStdString(path), *r.image, options);
         }
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
         EXPECT_EQ(result.error, ImagingError::WriteFailed) << result.reason;
+        EXPECT_EQ(result.systemReason, std::strerror(EFBIG)) << result.reason;
         EXPECT_EQ(ReadAll(path), old);
     }
     std::size_t files = 0;
     for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.Path())) {
         ++files;
     }
-    EXPECT_EQ(files, 4u) << "no temporary files left behind";
+    EXPECT_EQ(files, 7u) << "no temporary files left behind";
+}
+
+TEST(SaveImage, OnlyARegularFileIsEverReplaced) {
+    // A device, a pipe or a folder at the path is refused before anything is written, also
+    // through a link; a link to a regular file is followed and the file it names replaced.
+    TempDir dir;
+    const PixelBuffer photo = TransparentPhoto();
+    ASSERT_EQ(::mkfifo(dir.File("pipe").c_str(), 0600), 0);
+    // A node of the null device, made here (it needs root): never the system's own.
+    const bool device = ::mknod(dir.File("device").c_str(), S_IFCHR | 0600, makedev(1, 3)) == 0;
+    std::filesystem::create_directory(dir.File("folder"));
+    std::filesystem::create_symlink("pipe", dir.File("link-to-pipe"));
+    WriteAll(dir.File("plain.png"), {'o', 'l', 'd'});
+    std::filesystem::create_symlink("plain.png", dir.File("link-to-plain.png"));
+
+    const auto kindOf = [](const std::string& path) {
+        struct stat st {};
+        return ::lstat(path.c_str(), &st) == 0 ? st.st_mode & S_IFMT : 0;
+    };
+    std::vector<std::string> refused = {"pipe", "folder", "link-to-pipe"};
+    if (device)
+        refused.push_back("device");
+    for (const std::string& name : refused) {
+        for (const char* extension : {"", ".png", ".bmp", ".tiff", ".jpg"}) {
+            SCOPED_TRACE(name + extension);
+            const std::string path = dir.File(name);
+            const auto kind = kindOf(path);
+            // The extension picks the encoder; the node keeps its own name.
+            const std::string named = dir.File(name + extension);
+            if (*extension != '\0')
+                std::filesystem::rename(path, named);
+            const ImagingResult result = SaveImageFile(named, photo.View(), {});
+            EXPECT_EQ(result.error, ImagingError::NotRegularFile) << result.reason;
+            EXPECT_NE(result.reason.find(named), std::string::npos) << result.reason;
+            EXPECT_EQ(kindOf(named), kind);
+            if (*extension != '\0')
+                std::filesystem::rename(named, path);
+        }
+    }
+    ASSERT_TRUE(SaveImageFile(dir.File("link-to-plain.png"), photo.View(), {}));
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.File("link-to-plain.png")));
+    DecodedImage back;
+    ASSERT_TRUE(DecodeImageFile(dir.File("plain.png"), PixelLayout::Bgra32, back));
+    EXPECT_EQ(back.width, photo.width);
+    std::size_t entries = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.Path()))
+        ++entries;
+    EXPECT_EQ(entries, device ? 6u : 5u) << "no temporary files left behind";
 }
 
 TEST(SaveImage, AStoppedWriteLeavesTheOldFileAsItWas) {
@@ -437,7 +505,7 @@ TEST(SaveImage, RefusedWrites) {
          photo.View(),
          {},
          ImagingError::WriteFailed},
-        {"path_is_a_folder", dir.Path().string(), photo.View(), {}, ImagingError::WriteFailed},
+        {"path_is_a_folder", dir.Path().string(), photo.View(), {}, ImagingError::NotRegularFile},
         {"empty_path", "", photo.View(), {}, ImagingError::InvalidArgument},
         {"invalid_view",
          dir.File("v.png"),
@@ -456,6 +524,7 @@ TEST(SaveImage, RefusedWrites) {
         EXPECT_EQ(result.error, r.error) << result.reason;
         EXPECT_FALSE(result.reason.empty());
     }
+    EXPECT_EQ(SaveImageFile(rows[0].path, photo.View(), {}).systemReason, std::strerror(ENOENT));
     EXPECT_FALSE(std::filesystem::exists(dir.File("v.png")));
     EXPECT_FALSE(std::filesystem::exists(dir.File("r.bmp")));
 }

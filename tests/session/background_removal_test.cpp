@@ -1,6 +1,7 @@
 #include "session/core/background_removal.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cmath>
 #include <filesystem>
@@ -267,7 +268,29 @@ TEST_F(BackgroundRemovalRun, NeverMakesAPixelMoreOpaque) {
     EXPECT_EQ(image.Alpha(300, 5), 0);
 }
 
+/// The mean model's first `bytes` bytes in `dir`: a model file cut short.
+std::string CutModel(const TempDir& dir, std::size_t bytes) {
+    const std::vector<std::uint8_t> whole = testing::ReadAll(Model("mean"));
+    const std::string path = dir.File("cut.onnx");
+    testing::WriteAll(path, {whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(
+                                                                std::min(bytes, whole.size()))});
+    return path;
+}
+
+/// The runtime's first `bytes` bytes in `dir`: a runtime library cut short.
+std::string CutRuntime(const TempDir& dir, std::size_t bytes) {
+    const std::vector<std::uint8_t> whole = testing::ReadAll(kRuntime);
+    const std::string path = dir.File("cut-" + std::to_string(bytes) + ".so.1");
+    testing::WriteAll(path, {whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(
+                                                                std::min(bytes, whole.size()))});
+    return path;
+}
+
 TEST_F(BackgroundRemovalRun, FailuresLeaveThePixelsAsTheyWere) {
+    // A runtime cut short would fault inside the loader (SIGBUS) and a pipe would block it:
+    // neither is handed to it.
+    TempDir dir;
+    ASSERT_EQ(::mkfifo(dir.File("pipe.so.1").c_str(), 0600), 0);
     struct Case {
         const char* name;
         BackgroundRemovalFiles files;
@@ -292,13 +315,43 @@ TEST_F(BackgroundRemovalRun, FailuresLeaveThePixelsAsTheyWere) {
          BackgroundRemovalStatus::Unsupported,
          40489,
          ""},
-        {"no output 1959", Files("other_output"), BackgroundRemovalStatus::Unsupported, 0, "1959"},
-        {"too few values", Files("small_output"), BackgroundRemovalStatus::Unsupported, 40494, ""},
+        {"runtime cut after its headers",
+         {Model("mean"), CutRuntime(dir, 4096)},
+         BackgroundRemovalStatus::Unsupported,
+         40489,
+         ""},
+        {"runtime cut in half",
+         {Model("mean"), CutRuntime(dir, std::filesystem::file_size(kRuntime) / 2)},
+         BackgroundRemovalStatus::Unsupported,
+         40489,
+         ""},
+        {"runtime cut before its headers",
+         {Model("mean"), CutRuntime(dir, 40)},
+         BackgroundRemovalStatus::Unsupported,
+         40489,
+         ""},
+        {"runtime is a pipe",
+         {Model("mean"), dir.File("pipe.so.1")},
+         BackgroundRemovalStatus::Unsupported,
+         40489,
+         ""},
+        // The model's faults: the runtime's message, or 40494 for an output that is no map.
+        {"no output 1959", Files("other_output"), BackgroundRemovalStatus::ModelUnusable, 0,
+         "1959"},
+        {"too few values", Files("small_output"), BackgroundRemovalStatus::ModelUnusable, 40494,
+         ""},
+        {"not a number", Files("not_a_number"), BackgroundRemovalStatus::ModelUnusable, 40494, ""},
+        {"an infinite value", Files("infinite"), BackgroundRemovalStatus::ModelUnusable, 40494, ""},
         {"not a model",
          {HALVORN_STAGE_DIR "/languages.xml", kRuntime},
-         BackgroundRemovalStatus::Unsupported,
+         BackgroundRemovalStatus::ModelUnusable,
          0,
          "languages.xml"},
+        {"a model cut short",
+         {CutModel(dir, 100), kRuntime},
+         BackgroundRemovalStatus::ModelUnusable,
+         0,
+         "Protobuf parsing failed"},
     };
     for (const Case& c : cases) {
         Image image(7, 5, 1, 2, 3);
@@ -357,10 +410,12 @@ TEST_F(SessionBackgroundRemoval, RuntimeFailuresShowTheDetailWriteTheMarkerAndTu
         std::string runtime;
         std::string detailStart;
     };
+    ASSERT_EQ(::mkfifo(dir.File("pipe.so.1").c_str(), 0600), 0);
     const Case cases[] = {
-        {"no output 1959", Model("other_output"), kRuntime, ""},
         {"missing runtime", Model("mean"), dir.File("libonnxruntime.so.1"), SessionText(40489)},
-        {"too few values", Model("small_output"), kRuntime, SessionText(40494)},
+        {"runtime cut short", Model("mean"), CutRuntime(dir, 1 << 20), SessionText(40489)},
+        {"runtime is a pipe", Model("mean"), dir.File("pipe.so.1"), SessionText(40489)},
+        {"a library that is no runtime", Model("mean"), "libm.so.6", SessionText(40489)},
     };
     for (const Case& c : cases) {
         std::filesystem::remove(Marker());
@@ -377,13 +432,7 @@ TEST_F(SessionBackgroundRemoval, RuntimeFailuresShowTheDetailWriteTheMarkerAndTu
         const std::string trailer = SessionText(40487);
         ASSERT_GT(detail.size(), trailer.size()) << c.name;
         EXPECT_EQ(detail.substr(detail.size() - trailer.size()), trailer) << c.name;
-        const std::string shown = detail.substr(0, detail.size() - trailer.size());
-        if (c.detailStart.empty()) {
-            // The runtime's own message names the output it does not have.
-            EXPECT_NE(shown.find("1959"), std::string::npos) << shown;
-        } else {
-            EXPECT_EQ(shown, c.detailStart) << c.name;
-        }
+        EXPECT_EQ(detail.substr(0, detail.size() - trailer.size()), c.detailStart) << c.name;
         EXPECT_TRUE(std::filesystem::exists(Marker())) << c.name;
         const std::vector<std::uint8_t> marker = testing::ReadAll(Marker());
         const std::string expected = "\xEF\xBB\xBF" + SessionText(40485) + "\n";
@@ -395,6 +444,41 @@ TEST_F(SessionBackgroundRemoval, RuntimeFailuresShowTheDetailWriteTheMarkerAndTu
         const SessionResult again = session.RemoveBackground(kShippedModel, kRuntime);
         EXPECT_EQ(again.message.text, 40485);
         EXPECT_EQ(session.OriginalPixels(), before);
+    }
+}
+
+TEST_F(SessionBackgroundRemoval, AModelThatCannotBeUsedSaysWhyAndLeavesTheFeatureOn) {
+    // Damaged, of another kind, or with an output that is no map: replacing the file helps,
+    // so nothing blames the computer and no marker is written.
+    struct Case {
+        const char* name;
+        std::string model;
+        std::string details;  ///< what follows "Details: "
+    };
+    const std::string notAModel = HALVORN_STAGE_DIR "/languages.xml";
+    const Case cases[] = {
+        {"not a model", notAModel, "Load model from " + notAModel + " failed:"},
+        {"no output 1959", Model("other_output"), "Invalid output name: 1959"},
+        {"too few values", Model("small_output"), SessionText(40494)},
+        {"not a number", Model("not_a_number"), SessionText(40494)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Session session(settings, App());
+        ASSERT_TRUE(session.OpenImage(Photo(12, 9), OpenMode::Fresh).ok);
+        const std::vector<std::uint8_t> before = session.OriginalPixels();
+        const SessionResult result = session.RemoveBackground(c.model, kRuntime);
+        EXPECT_FALSE(result.ok);
+        EXPECT_EQ(result.message.text, 41002);
+        EXPECT_EQ(result.message.caption, 40343);
+        EXPECT_FALSE(result.message.warning);
+        const std::string start = c.model + SessionText(41003) + c.details;
+        EXPECT_EQ(result.message.detail.substr(0, start.size()), start) << result.message.detail;
+        EXPECT_FALSE(std::filesystem::exists(Marker()));
+        EXPECT_TRUE(session.WorkingSettings().backgroundRemovalAvailable);
+        EXPECT_EQ(session.OriginalPixels(), before);
+        // With a good model the same session removes the background.
+        EXPECT_TRUE(session.RemoveBackground(Model("left_three"), kRuntime).ok);
     }
 }
 
@@ -552,6 +636,24 @@ TEST_F(SessionBackgroundRemoval, TheCommandLineGivesTheWindowsPixels) {
     ASSERT_EQ(written.height, shown.height);
     const std::vector<std::uint8_t> expected(shown.data, shown.data + shown.stride * shown.height);
     EXPECT_TRUE(written.pixels == expected);
+}
+
+TEST_F(SessionBackgroundRemoval, ARunWritesNothingOutsideTheProgramsFolders) {
+    // The runtime would keep a device id and a database below ~/.cache.
+    const std::string home = dir.File("home");
+    std::filesystem::create_directories(home);
+    const testing::ProgramRun run =
+        testing::RunProgram(HALVORN_STAGE_DIR "/halvorn-cli",
+                            {"process", HALVORN_TEST_DATA_DIR "/photos/coffee.png",
+                             "--remove-background", "--out", dir.File("out"), "--quiet"},
+                            dir.File("xdg"), dir.Path().string(), "/dev/null", 0,
+                            {"HOME=" + home, "XDG_CACHE_HOME", "ORT_DISABLE_TELEMETRY"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(std::filesystem::exists(dir.File("out/coffee (ENGR).png")));
+    std::vector<std::string> written;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(home))
+        written.push_back(entry.path().string());
+    EXPECT_EQ(written, std::vector<std::string>{});
 }
 
 TEST_F(SessionBackgroundRemoval, TheCommandLineReportsEachPhotoThatFails) {

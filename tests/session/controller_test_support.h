@@ -14,7 +14,9 @@
 #include <vector>
 
 #include "engine/imaging/imaging.h"
+#include "session/core/calibration_dialog_logic.h"
 #include "session/core/session_controller.h"
+#include "session/core/test_card.h"
 #include "tests/engine/test_files.h"
 #include "tests/session/plain_test_material.h"
 
@@ -30,6 +32,8 @@ class ScriptedPrompts final : public SessionPrompts {
     std::deque<ResolutionAnswer> resolutions;
     std::deque<std::optional<std::string>> comments;
     std::deque<CloseAnswer> closing;
+    std::deque<std::optional<GcodeDialogValues>> gcodeOptions;
+    GcodeExportRequest gcodeRequest;
 
     std::vector<std::string> asked;  ///< "question(argument)" in order
     std::vector<SessionMessage> told;
@@ -60,10 +64,32 @@ class ScriptedPrompts final : public SessionPrompts {
     std::optional<std::string> ParametersExportPath(const std::string& folder) override {
         return Path("export(" + folder + ")");
     }
+    std::optional<GcodeDialogValues> GcodeExportOptions(const GcodeExportRequest& r) override {
+        gcodeRequest = r;
+        asked.push_back("gcode options(" + r.make + ", " + r.model +
+                        (r.flipHorizontal ? ", mirror)" : ")"));
+        return Next(gcodeOptions, std::optional<GcodeDialogValues>());
+    }
+    std::optional<std::string> GcodeSavePath(const SaveProposal& p) override {
+        proposal = p;
+        return Path("save gcode(" + p.fileName + ")");
+    }
     std::optional<ResizeSizes> ResizeSizesFor(std::uint32_t width, std::uint32_t height, double dpi,
                                               SizeUnit unit) override {
         asked.push_back("resize(" + std::to_string(width) + "x" + std::to_string(height) + "@" +
                         std::to_string(static_cast<int>(dpi)) + "," +
+                        std::to_string(static_cast<int>(unit)) + ")");
+        return Next(sizes, std::optional<ResizeSizes>());
+    }
+    /// The start of the last resize for engraving; answered from `sizes`.
+    std::optional<ResizeSizes> engravingStart;
+    std::optional<ResizeSizes> EngravingSizesFor(const ResizeSizes& start, SizeUnit unit) override {
+        engravingStart = start;
+        asked.push_back("engraving(" + std::to_string(start.originalWidth) + "x" +
+                        std::to_string(start.originalHeight) + "@" +
+                        std::to_string(static_cast<int>(start.originalDpiX)) + " -> " +
+                        std::to_string(start.newWidth) + "x" + std::to_string(start.newHeight) +
+                        "@" + std::to_string(static_cast<int>(start.newDpiX)) + "," +
                         std::to_string(static_cast<int>(unit)) + ")");
         return Next(sizes, std::optional<ResizeSizes>());
     }
@@ -81,6 +107,37 @@ class ScriptedPrompts final : public SessionPrompts {
         return Next(closing, CloseAnswer::Cancel);
     }
     void Tell(const SessionMessage& message) override { told.push_back(message); }
+
+    // Test cards and calibration.
+    std::deque<std::optional<TestCardOptions>> cardChoices;
+    std::deque<std::optional<CalibrationResult>> calibrations;
+    std::deque<bool> replaceAnswers;
+    std::deque<bool> useAnswers;
+    std::optional<TestCardStart> cardStart;
+    std::optional<CalibrationStart> calibrationStart;
+
+    std::optional<TestCardOptions> TestCardChoices(const TestCardStart& start) override {
+        cardStart = start;
+        asked.push_back("card choices");
+        return Next(cardChoices, std::optional<TestCardOptions>());
+    }
+    std::optional<std::string> TestCardSavePath(const std::string& folder,
+                                                const std::string& name) override {
+        return Path("save card(" + folder + ", " + name + ")");
+    }
+    std::optional<CalibrationResult> CalibrateMaterial(const CalibrationStart& start) override {
+        calibrationStart = start;
+        asked.push_back("calibrate");
+        return Next(calibrations, std::optional<CalibrationResult>());
+    }
+    bool ReplaceOwnMaterial(const std::string& name) override {
+        asked.push_back("replace(" + name + ")");
+        return Next(replaceAnswers, false);
+    }
+    bool UseSavedMaterial(const std::string& name) override {
+        asked.push_back("use(" + name + ")");
+        return Next(useAnswers, false);
+    }
 
   private:
     std::optional<std::string> Path(std::string question) {
@@ -103,10 +160,13 @@ class ScriptedPrompts final : public SessionPrompts {
 class BufferClipboard final : public SessionClipboard {
   public:
     std::optional<PixelBuffer> held;
+    bool tooLarge = false;  ///< holds an image too large to hold instead
     std::optional<ImageKind> putKind;
     PixelBuffer put;
 
     HeldPixels Image() override {
+        if (tooLarge)
+            return {{}, nullptr, true};
         if (!held)
             return {};
         return {held->View(), nullptr};
@@ -134,6 +194,7 @@ class RecordingObserver final : public SessionObserver {
   public:
     std::vector<SessionChanges> changes;
     std::vector<std::string> opened;
+    std::vector<std::string> gone;
     int closeRequests = 0;
     int warningsOff = 0;
     int begun = 0;
@@ -160,6 +221,7 @@ class RecordingObserver final : public SessionObserver {
             onChange(c);
     }
     void ImageOpened(const std::string& path) override { opened.push_back(path); }
+    void PhotographGone(const std::string& path) override { gone.push_back(path); }
     void CloseRequested() override { ++closeRequests; }
     void ResolutionWarningTurnedOff() override { ++warningsOff; }
     void PartShown(const SessionChanges& c) override {
@@ -181,6 +243,37 @@ class RecordingObserver final : public SessionObserver {
     std::vector<std::size_t> draftsAt;
 
     SessionChanges Last() const { return changes.empty() ? SessionChanges{} : changes.back(); }
+};
+
+/// The steps as an undo stack keeps them: a step done drops the steps undone after it.
+class RecordingSteps final : public SessionSteps {
+  public:
+    std::vector<SessionStep> steps;
+    std::size_t index = 0;  ///< steps[0, index) are done
+    int forgotten = 0;
+
+    void StepDone(SessionStep step) override {
+        steps.resize(index);
+        steps.push_back(std::move(step));
+        index = steps.size();
+    }
+    void StepsForgotten() override {
+        steps.clear();
+        index = 0;
+        ++forgotten;
+    }
+    bool Undo(SessionController& controller) {
+        return index > 0 && controller.Restore(steps[--index].before);
+    }
+    bool Redo(SessionController& controller) {
+        return index < steps.size() && controller.Restore(steps[index++].after);
+    }
+    std::vector<int> Names() const {
+        std::vector<int> names;
+        for (const SessionStep& step : steps)
+            names.push_back(step.name);
+        return names;
+    }
 };
 
 class SessionControllerTest : public ::testing::Test {
@@ -205,8 +298,8 @@ class SessionControllerTest : public ::testing::Test {
         controller->SetUntitledName("HV Session 1");
     }
 
-    /// A photo-like PNG of w × h at 300 DPI.
-    std::string Photo(const std::string& name, int w = 60, int h = 40) {
+    /// A photo-like PNG of w × h at `dpi`.
+    std::string Photo(const std::string& name, int w = 60, int h = 40, double dpi = 300) {
         PixelBuffer px;
         px.width = w;
         px.height = h;
@@ -223,14 +316,14 @@ class SessionControllerTest : public ::testing::Test {
             }
         }
         SaveOptions o;
-        o.dpiX = o.dpiY = 300;
+        o.dpiX = o.dpiY = dpi;
         const std::string path = dir.File(name);
         EXPECT_TRUE(SaveImageFile(path, px.View(), o).Ok());
         return path;
     }
 
-    void Open(const std::string& name = "photo.png", int w = 60, int h = 40) {
-        controller->OpenImage(Photo(name, w, h));
+    void Open(const std::string& name = "photo.png", int w = 60, int h = 40, double dpi = 300) {
+        controller->OpenImage(Photo(name, w, h, dpi));
         ASSERT_TRUE(session->HasImage());
     }
 

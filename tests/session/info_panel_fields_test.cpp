@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "session/core/session_text.h"
 #include "session/window/text_format.h"
 
 namespace halvorn {
@@ -21,6 +22,8 @@ std::string English(int number) {
             return "%.3f MB";
         case 40528:
             return "%.3f KB";
+        case 41424:
+            return "%s, %.2f lines per pixel";
         default:
             return "?";
     }
@@ -100,6 +103,79 @@ TEST(InfoPanelFieldsTest, MachineFieldsInEachUnit) {
     }
 }
 
+TEST(InfoPanelFieldsTest, TheEngravingsSizeAndLinesPerPixel) {
+    struct Case {
+        const char* name;
+        int width, height;
+        double imageDpi, machineDpi;
+        std::string units, engraving;
+    };
+    const Case cases[] = {
+        {"the 96-dpi portrait", 2449, 2449, 96, 500, "mm",
+         "648.0 x 648.0 mm, 5.21 lines per pixel"},
+        {"resampled for 100 mm", 1969, 1313, 500, 500, "mm",
+         "100.0 x 66.7 mm, 1.00 lines per pixel"},
+        {"no image resolution counts as 96", 960, 640, 0, 288, "cm",
+         "25.40 x 16.93 cm, 3.00 lines per pixel"},
+        {"no machine resolution", 1000, 500, 250, 0, "inches", "4.00 x 2.00 in"},
+        {"no image", 0, 0, 300, 300, "mm", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AppSettings s;
+        s.units = c.units;
+        s.params.imageDpiX = static_cast<float>(c.imageDpi);
+        s.params.machineDpi = static_cast<float>(c.machineDpi);
+        s.model.dpi = 0;
+        InfoPanelFields f;
+        f.engraving = "stale";
+        FillEngravingField(f, EngravingAdvice(AdviceInputFor(s, c.width, c.height)), s, English);
+        EXPECT_EQ(f.engraving, c.engraving);
+    }
+}
+
+/// An estimate that burns `burnW` x `burnH` mm and moves the head over `headW` x `headH`.
+GcodeResult Estimate(double seconds, double burnW, double burnH, double headW, double headH) {
+    GcodeResult r;
+    r.estimate.seconds = seconds;
+    r.estimate.head = {false, -2.5, headW - 2.5, 0, headH};
+    if (burnW > 0)
+        r.estimate.burn = {false, 0, burnW, 0, burnH};
+    return r;
+}
+
+TEST(InfoPanelFieldsTest, JobFieldsInEachUnit) {
+    GcodeResult refused;
+    refused.error = GcodeError::Resolution;
+    struct Case {
+        const char* name;
+        std::optional<GcodeResult> estimate;
+        std::string units;
+        std::string time, extent;
+    };
+    const Case cases[] = {
+        {"noEstimate", std::nullopt, "mm", "", ""},
+        {"millimetres", Estimate(187.4, 101.6, 76.2, 106.6, 76.2), "mm", "3 min 07 s",
+         "101.6 x 76.2 mm (head 106.6 x 76.2 mm)"},
+        {"centimetres", Estimate(59.5, 101.6, 76.2, 106.6, 76.2), "cm", "1 min 00 s",
+         "10.16 x 7.62 cm (head 10.66 x 7.62 cm)"},
+        {"inches", Estimate(3725, 101.6, 76.2, 106.68, 76.2), "inches", "1 h 02 min",
+         "4.00 x 3.00 in (head 4.20 x 3.00 in)"},
+        {"nothingBurned", Estimate(0.4, 0, 0, 0, 0), "mm", "0 s", "nothing is burned"},
+        {"refused", refused, "mm", SessionText(41534), ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AppSettings s;
+        s.units = c.units;
+        InfoPanelFields f;
+        f.jobTime = f.jobExtent = "before";
+        FillJobFields(f, c.estimate, s, SessionText);
+        EXPECT_EQ(f.jobTime, c.time);
+        EXPECT_EQ(f.jobExtent, c.extent);
+    }
+}
+
 TEST(TextFormatTest, PlaceholdersTakeTheirArgumentsInOrder) {
     struct Case {
         const char* format;
@@ -124,6 +200,28 @@ TEST(TextFormatTest, PlaceholdersTakeTheirArgumentsInOrder) {
         SCOPED_TRACE(c.format);
         EXPECT_EQ(FormatText(c.format, c.arguments), c.expected);
     }
+}
+
+TEST(InfoPanelFieldsTest, ReadoutFields) {
+    InfoPanelFields fields;
+    FillReadoutFields(fields, std::nullopt, false);
+    EXPECT_EQ(fields.readout, (std::array<std::string, 4>{}));
+    FillReadoutFields(fields, std::nullopt, true);
+    for (const std::string& value : fields.readout)
+        EXPECT_EQ(value, "working out...");
+    QualityReadout r;
+    r.tone.meanDeltaL = 12.74;
+    r.tone.largestDeltaL = 31.05;
+    r.tone.similarity = 0.8034;
+    r.distinguishableTones = 9;
+    r.wedgeSteps = 16;
+    r.tonesFromCalibration = true;
+    FillReadoutFields(fields, r, true);
+    EXPECT_EQ(fields.readout, (std::array<std::string, 4>{"12.7 \u0394L*", "31.1 \u0394L*", "0.803",
+                                                          "9 of 16 (photographed card)"}))
+        << "a readout that is there is shown";
+    FillReadoutFields(fields, std::nullopt, false);
+    EXPECT_EQ(fields.readout[0], "") << "gone with the images it described";
 }
 
 }  // namespace

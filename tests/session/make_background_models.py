@@ -8,6 +8,8 @@ Every model takes "input.1", float [1, 3, 320, 320], like the real one:
   left_one.onnx      "1959" = 1 in the left 80 columns, 0 elsewhere
   other_output.onnx  the mean model with its output named "out" instead of "1959"
   small_output.onnx  "1959" has only [1, 1, 10, 10] values
+  not_a_number.onnx  "1959" = NaN everywhere
+  infinite.onnx      "1959" = the mean model's map with one value of +infinity
 Usage: make_background_models.py FOLDER
 """
 import os
@@ -65,6 +67,13 @@ def main(folder):
     columns(folder, "left_three", 240)
     columns(folder, "left_one", 80)
     save(folder, "other_output", mean_nodes("out"), "out", [1, 1, SIDE, SIDE])
+    for name, values in (("not_a_number", np.full((1, 1, SIDE, SIDE), np.nan, np.float32)),
+                         ("infinite", np.zeros((1, 1, SIDE, SIDE), np.float32))):
+        if name == "infinite":
+            values[0, 0, 7, 7] = np.inf
+        save(folder, name,
+             mean_nodes("s") + [helper.make_node("Add", ["s", "v"], ["1959"])],
+             "1959", [1, 1, SIDE, SIDE], [numpy_helper.from_array(values, "v")])
     save(folder, "small_output",
          mean_nodes("s") + [helper.make_node("AveragePool", ["s"], ["1959"],
                                              kernel_shape=[32, 32], strides=[32, 32])],

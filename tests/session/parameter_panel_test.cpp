@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QSet>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QTemporaryDir>
@@ -145,6 +146,7 @@ class ParameterPanelTest : public QObject {
     void importReloadsAndExportRoundTrips();
     void evenExtentFromAFileEngravesAsTheCommandLine();
     void attachedToASessionWindow();
+    void anUncheckedBoxIsAnEmptyBox();
 };
 
 void ParameterPanelTest::initTestCase() {
@@ -498,6 +500,27 @@ void ParameterPanelTest::attachedToASessionWindow() {
     QCOMPARE(window.GetSession().WorkingSettings().params.thresholdEnabled, 0);
     const auto mix = Pixels(window.GetSession(), ImageKind::Engraved);
     QVERIFY(std::any_of(mix.begin(), mix.end(), [](std::uint8_t v) { return v != 0 && v != 255; }));
+}
+
+void ParameterPanelTest::anUncheckedBoxIsAnEmptyBox() {
+    // Unchecked reads as "off", not as an error: inside its border the box holds no mark, and a
+    // checked box holds one.
+    auto rig = MakeRig();
+    auto* box = Named<QToolButton>(*rig->panel, "mirrorCheck");
+    const auto marks = [box] {
+        const QImage icon =
+            box->icon().pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32);
+        QSet<QRgb> colours;
+        for (int y = 4; y < 12; ++y)
+            for (int x = 4; x < 12; ++x)
+                colours.insert(icon.pixel(x, y));
+        return colours.size();
+    };
+    QVERIFY(!box->isChecked());
+    QCOMPARE(marks(), 1);
+    QTest::mouseClick(box, Qt::LeftButton);
+    QVERIFY(box->isChecked());
+    QVERIFY(marks() > 1);
 }
 
 }  // namespace halvorn

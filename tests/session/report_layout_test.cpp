@@ -151,6 +151,68 @@ TEST(ReportLayout, WithoutImagesEverySectionIsPlacedAndNoPicture) {
     EXPECT_EQ(OfKind(items, ReportItem::Kind::Text).size(), std::size(expected));
 }
 
+TEST(ReportLayout, TheEngravingsSizeAndLinesPerPixelCloseTheEngraverBlock) {
+    ReportValues v = SampleValues();
+    v.engravingWidthInches = 10.0;
+    v.engravingHeightInches = 5.0;
+    v.linesPerPixel = 500.0 / 300.0;
+    v.sizeUnit = SizeUnit::Millimetres;
+    const auto items = LayoutReportPage(v, ReportMode::Print);
+    const auto size = TextItem(items, "Engraving Size: 254.0 x 127.0 mm");
+    ASSERT_TRUE(size.has_value());
+    ExpectRect(size->rect, {70, 925, 70 + kThird, 1175});
+    const auto lines = TextItem(items, "Lines per Pixel: 1.67");
+    ASSERT_TRUE(lines.has_value());
+    ExpectRect(lines->rect, {70, 947, 70 + kThird, 1197});
+    EXPECT_EQ(lines->role, ReportTextRole::Body);
+
+    v.sizeUnit = SizeUnit::Inches;
+    v.linesPerPixel = 0.0;  // no machine resolution: no lines per pixel
+    const auto inches = LayoutReportPage(v, ReportMode::Print);
+    EXPECT_TRUE(TextItem(inches, "Engraving Size: 10.00 x 5.00 in").has_value());
+    EXPECT_EQ(OfKind(inches, ReportItem::Kind::Text).size(),
+              OfKind(items, ReportItem::Kind::Text).size() - 1);
+}
+
+TEST(ReportLayout, TheReadoutStandsBetweenTheEngraverAndTheComments) {
+    ReportValues v = SampleValues();
+    const std::size_t without =
+        OfKind(LayoutReportPage(v, ReportMode::Print), ReportItem::Kind::Text).size();
+    QualityReadout r;
+    r.tone.meanDeltaL = 4.94;
+    r.tone.largestDeltaL = 37.86;
+    r.tone.similarity = 0.9061;
+    r.distinguishableTones = 13;
+    r.wedgeSteps = 16;
+    v.readout = r;
+    const auto items = LayoutReportPage(v, ReportMode::Print);
+    EXPECT_EQ(OfKind(items, ReportItem::Kind::Text).size(), without + 5);
+    const double x = 50 + kThird + 20;
+    const double right = 50 + 2 * kThird;
+    const auto heading = TextItem(items, "How good will it look");
+    ASSERT_TRUE(heading.has_value());
+    ExpectRect(heading->rect, {x, 859, right, 1109});
+    EXPECT_EQ(heading->role, ReportTextRole::Label);
+    EXPECT_EQ(heading->colour, ReportColour::LabelRed);
+    const std::pair<const char*, double> lines[] = {
+        {"Tone error, mean: 4.9 \u0394L*", 881},
+        {"Tone error, largest: 37.9 \u0394L*", 903},
+        {"Structural similarity: 0.906", 925},
+        {"Tones told apart: 13 of 16 (simulated card)", 947},
+    };
+    for (const auto& [text, top] : lines) {
+        SCOPED_TRACE(text);
+        const auto line = TextItem(items, text);
+        ASSERT_TRUE(line.has_value());
+        ExpectRect(line->rect, {x + 20, top, right, top + 250});
+        EXPECT_EQ(line->role, ReportTextRole::Body);
+    }
+    v.readout->tonesFromCalibration = true;
+    EXPECT_TRUE(TextItem(LayoutReportPage(v, ReportMode::Print),
+                         "Tones told apart: 13 of 16 (photographed card)")
+                    .has_value());
+}
+
 TEST(ReportLayout, PageFrameLinesAndShadowByMode) {
     const ReportValues v = SampleValues();
     const auto print = LayoutReportPage(v, ReportMode::Print);
@@ -262,6 +324,16 @@ INSTANTIATE_TEST_SUITE_P(
                   "Image Size: 3000 W x 1500 H (pix)   /   0.00 W x 0.00 H (in)   @ -5 DPI"},
         ValueCase{"sizeOddDpi", [](ReportValues& v) { v.imageDpi = 254.4; },
                   "Image Size: 3000 W x 1500 H (pix)   /   11.79 W x 5.90 H (in)   @ 254 DPI"},
+        ValueCase{"sizeInCentimetres",
+                  [](ReportValues& v) {
+                      v.unit = {2.54, "cm", "cm/s"};
+                  },
+                  "Image Size: 3000 W x 1500 H (pix)   /   25.40 W x 12.70 H (cm)   @ 300 DPI"},
+        ValueCase{"sizeInMillimetres",
+                  [](ReportValues& v) {
+                      v.unit = {25.4, "mm", "mm/s"};
+                  },
+                  "Image Size: 3000 W x 1500 H (pix)   /   254.00 W x 127.00 H (mm)   @ 300 DPI"},
         ValueCase{"path", [](ReportValues&) {}, "File Path: /photos/dog.jpg"},
         ValueCase{"negative", [](ReportValues& v) { v.params.polarity = 1; }, "Polarity: Negative"},
         ValueCase{"otherPolarityIsPositive", [](ReportValues& v) { v.params.polarity = 2; },
@@ -281,6 +353,45 @@ INSTANTIATE_TEST_SUITE_P(
         ValueCase{"emptyModel", [](ReportValues& v) { v.modelName.clear(); },
                   "Machine: Test Make / "}),
     [](const ::testing::TestParamInfo<ValueCase>& info) { return std::string(info.param.name); });
+
+TEST(ReportLayout, TheJobEstimateFollowsTheEngraverLines) {
+    ReportValues v = SampleValues();
+    v.engravingWidthInches = 10.0;
+    v.engravingHeightInches = 5.0;
+    v.linesPerPixel = 500.0 / 300.0;
+    v.sizeUnit = SizeUnit::Millimetres;
+    GcodeResult job;
+    job.estimate.seconds = 187;
+    job.estimate.head = {false, -2.5, 104.1, 0, 76.2};
+    job.estimate.burn = {false, 0, 101.6, 0, 76.2};
+    v.jobEstimate = job;
+    const auto items = LayoutReportPage(v, ReportMode::Print);
+    const double c3 = 50 + 2 * kThird;
+    // Under the engraving's size and lines per pixel.
+    const auto time = TextItem(items, "Job time (estimate): 3 min 07 s");
+    ASSERT_TRUE(time);
+    ExpectRect(time->rect, {70, 969, c3 - 10, 1219});
+    EXPECT_EQ(time->role, ReportTextRole::Body);
+    const auto extent = TextItem(items, "Job extent: 101.6 x 76.2 mm (head 106.6 x 76.2 mm)");
+    ASSERT_TRUE(extent);
+    ExpectRect(extent->rect, {70, 991, c3 - 10, 1241});
+    ReportValues without = v;
+    without.jobEstimate.reset();
+    EXPECT_EQ(
+        OfKind(items, ReportItem::Kind::Text).size(),
+        OfKind(LayoutReportPage(without, ReportMode::Print), ReportItem::Kind::Text).size() + 2);
+
+    // Without lines per pixel the job moves up; a job that cannot be written says why, and has
+    // no extent.
+    v.linesPerPixel = 0.0;
+    v.jobEstimate->error = GcodeError::NoFeed;
+    const auto refused = LayoutReportPage(v, ReportMode::Print);
+    const auto why = TextItem(refused, "Job time (estimate): " + std::string(BuiltInText(41535)));
+    ASSERT_TRUE(why);
+    EXPECT_EQ(why->rect.top, 947);
+    EXPECT_EQ(OfKind(refused, ReportItem::Kind::Text).size(),
+              OfKind(items, ReportItem::Kind::Text).size() - 2);
+}
 
 TEST(ReportFormat, ProposedPdfPathFollowsThePhotograph) {
     AppSettings settings;

@@ -1,4 +1,6 @@
 // The report page drawn: its images, the printed raster, the printer and the PDF.
+#include <sys/stat.h>
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -13,10 +15,13 @@
 #include <QWheelEvent>
 #include <QtTest>
 
+#include <cerrno>
+#include <cstring>
 #include <memory>
 
 #include "session/core/session.h"
 #include "session/report/report_painter.h"
+#include "session/report/report_pdf.h"
 #include "session/window/report_print.h"
 
 namespace halvorn {
@@ -71,7 +76,9 @@ class ReportPageTest : public QObject {
     void dateAndTimeWithoutSeconds();
     void imagesAreOwnCopiesReducedToWhatThePageNeeds();
     void rasterIsTheWholePageAt300Dpi();
-    void printerGetsTheRasterStretchedOverItsPrintableArea();
+    void pageFitsIntoThePrintableArea_data();
+    void pageFitsIntoThePrintableArea();
+    void printerGetsThePageCentredWithItsProportionsOnA4();
     void printDialogCancelledPrintsNothing();
     void pdfHasOneLetterPageWithSelectableText();
     void pdfFailureLeavesNoFileAndKeepsAnOldOne();
@@ -187,7 +194,38 @@ void ReportPageTest::rasterIsTheWholePageAt300Dpi() {
     QVERIFY(red);
 }
 
-void ReportPageTest::printerGetsTheRasterStretchedOverItsPrintableArea() {
+void ReportPageTest::pageFitsIntoThePrintableArea_data() {
+    QTest::addColumn<QSize>("area");
+    QTest::addColumn<QRect>("expected");
+    // The 300-dpi Letter raster is 2550 x 3300.
+    QTest::newRow("Letter at 300 dpi: the whole area")
+        << QSize(2550, 3300) << QRect(0, 0, 2550, 3300);
+    QTest::newRow("Letter at 600 dpi: twice the size")
+        << QSize(5100, 6600) << QRect(0, 0, 5100, 6600);
+    // A4 at 1200 dpi less 1/6 inch on each side: narrower than Letter, so the width decides
+    // and the spare height is shared above and below.
+    QTest::newRow("A4 printable area: width decides, centred vertically")
+        << QSize(9520, 13630) << QRect(0, 655, 9520, 12320);
+    QTest::newRow("landscape: height decides, centred horizontally")
+        << QSize(3300, 2550) << QRect(665, 0, 1970, 2550);
+    QTest::newRow("odd spare pixel goes right") << QSize(2551, 3300) << QRect(0, 0, 2550, 3300);
+    QTest::newRow("tiny area keeps at least the proportions")
+        << QSize(17, 22) << QRect(0, 0, 17, 22);
+    QTest::newRow("empty area") << QSize(0, 3300) << QRect();
+}
+
+void ReportPageTest::pageFitsIntoThePrintableArea() {
+    QFETCH(QSize, area);
+    QFETCH(QRect, expected);
+    const QRect fitted = FitPageInto(QSize(2550, 3300), area);
+    QCOMPARE(fitted, expected);
+    if (!fitted.isEmpty()) {
+        QVERIFY(QRect(QPoint(0, 0), area).contains(fitted));
+        QVERIFY(std::abs(fitted.width() * 3300.0 / fitted.height() - 2550.0) < 2550.0 / 200);
+    }
+}
+
+void ReportPageTest::printerGetsThePageCentredWithItsProportionsOnA4() {
     const auto session = NewSession();
     QVERIFY(session);
     const QString path = dir_.filePath(QStringLiteral("printed.pdf"));
@@ -195,6 +233,8 @@ void ReportPageTest::printerGetsTheRasterStretchedOverItsPrintableArea() {
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(path);
     printer.setPageSize(QPageSize(QPageSize::A4));
+    printer.setPageMargins(QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter);
+    const QRectF printable = printer.pageRect(QPrinter::Point);
     QVERIFY(PrintReportTo(printer, CollectReportPage(*session, kReportPrintScale)));
     QVERIFY(QFileInfo(path).size() > 1000);
     const QString info = Poppler(QStringLiteral("pdfinfo"), {path});
@@ -208,6 +248,40 @@ void ReportPageTest::printerGetsTheRasterStretchedOverItsPrintableArea() {
     // The page is one picture: no text to select.
     QVERIFY(!Poppler(QStringLiteral("pdftotext"), {path, QStringLiteral("-")})
                  .contains(QStringLiteral("Process")));
+
+    // The sheet as paper shows it, at 72 dpi (one pixel a point): the page's black frame must
+    // have Letter's proportions and sit centred in the printable area.
+    const QString prefix = dir_.filePath(QStringLiteral("printed"));
+    Poppler(QStringLiteral("pdftoppm"),
+            {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("72"),
+             QStringLiteral("-singlefile"), path, prefix});
+    const QImage sheet(prefix + QStringLiteral(".png"));
+    if (sheet.isNull())
+        QSKIP("pdftoppm is not installed");
+    QCOMPARE(sheet.size(), QSize(595, 842));
+    QRect frame;
+    for (int y = 0; y < sheet.height(); ++y) {
+        for (int x = 0; x < sheet.width(); ++x) {
+            if (sheet.pixelColor(x, y).lightness() < 128)
+                frame |= QRect(x, y, 1, 1);
+        }
+    }
+    const QRect area = printable.toRect();
+    const QRect expected = FitPageInto(QSize(816, 1056), area.size()).translated(area.topLeft());
+    QVERIFY2(std::abs(frame.left() - expected.left()) <= 2 &&
+                 std::abs(frame.right() - expected.right()) <= 2 &&
+                 std::abs(frame.top() - expected.top()) <= 2 &&
+                 std::abs(frame.bottom() - expected.bottom()) <= 2,
+             qPrintable(QStringLiteral("frame %1,%2 %3x%4, expected %5,%6 %7x%8")
+                            .arg(frame.x())
+                            .arg(frame.y())
+                            .arg(frame.width())
+                            .arg(frame.height())
+                            .arg(expected.x())
+                            .arg(expected.y())
+                            .arg(expected.width())
+                            .arg(expected.height())));
+    QVERIFY(std::abs(frame.width() * 1056.0 / frame.height() - 816.0) < 816.0 / 100);
 }
 
 void ReportPageTest::printDialogCancelledPrintsNothing() {
@@ -226,8 +300,8 @@ void ReportPageTest::pdfHasOneLetterPageWithSelectableText() {
     const auto session = NewSession();
     QVERIFY(session);
     const QString path = dir_.filePath(QStringLiteral("report.pdf"));
-    QString error;
-    QVERIFY2(ExportReportPdf(*session, path, &error), qPrintable(error));
+    const ImagingResult written = ExportReportPdf(*session, path);
+    QVERIFY2(written, written.reason.c_str());
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QVERIFY(file.read(5) == "%PDF-");
@@ -256,10 +330,16 @@ void ReportPageTest::pdfFailureLeavesNoFileAndKeepsAnOldOne() {
     const auto session = NewSession();
     QVERIFY(session);
     const QString missing = dir_.filePath(QStringLiteral("no/such/folder/report.pdf"));
-    QString error;
-    QVERIFY(!ExportReportPdf(*session, missing, &error));
-    QVERIFY(!error.isEmpty());
+    const ImagingResult failed = ExportReportPdf(*session, missing);
+    QVERIFY(!failed);
+    QCOMPARE(QString::fromStdString(failed.systemReason), QString::fromLocal8Bit(strerror(ENOENT)));
     QVERIFY(!QFileInfo::exists(missing));
+
+    // A pipe is refused unopened (opening it would wait for a reader) and stays a pipe.
+    const QString pipe = dir_.filePath(QStringLiteral("pipe.pdf"));
+    QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    QCOMPARE(ExportReportPdf(*session, pipe).error, ImagingError::NotRegularFile);
+    QVERIFY(QFileInfo(pipe).exists() && !QFileInfo(pipe).isFile());
 
     // An existing file is replaced whole.
     const QString path = dir_.filePath(QStringLiteral("old.pdf"));
@@ -268,7 +348,7 @@ void ReportPageTest::pdfFailureLeavesNoFileAndKeepsAnOldOne() {
         QVERIFY(old.open(QIODevice::WriteOnly));
         old.write("not a pdf, and longer than nothing");
     }
-    QVERIFY(ExportReportPdf(*session, path));
+    QVERIFY(ExportReportPdf(*session, path).Ok());
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QVERIFY(file.read(5) == "%PDF-");

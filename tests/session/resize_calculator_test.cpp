@@ -79,6 +79,25 @@ TEST(ResizeCalculator, OkResamplesOnlyAfterAChange) {
     EXPECT_FALSE(calc.Sizes().Changed());
 }
 
+TEST(ResizeCalculator, AStartForEngravingIsWhatTheEditsWorkFrom) {
+    // A 96-dpi photo started at its pixels at the engraver's 500 dpi: 124.4 mm wide.
+    ResizeCalculator calc(2449, 2449, 96, SizeUnit::Millimetres);
+    calc.StartAt(2449, 2449, 500);
+    EXPECT_TRUE(calc.Sizes().Changed());
+    EXPECT_EQ(calc.NewWidthText(), "124.409");
+    EXPECT_EQ(calc.NewDpiText(), "500");
+    EXPECT_EQ(calc.OriginalWidthText(), "647.965");
+    // 100 mm typed: 1968.5 lines, and the height through the aspect ratio.
+    calc.Edit(Field::Width, "100");
+    EXPECT_EQ(calc.NewPixelsText(), "1969 x 1969 px");
+    // The resolution changed after: the 1969 lines' 100.0 mm stay, not the photo's 648 mm.
+    calc.Edit(Field::Dpi, "250");
+    EXPECT_EQ(calc.NewPixelsText(), "985 x 985 px");
+    EXPECT_EQ(calc.NewWidthText(), "100.076");
+    calc.Reset();
+    EXPECT_FALSE(calc.Sizes().Changed());
+}
+
 TEST(ResizeCalculator, LengthsInEveryUnit) {
     struct Case {
         SizeUnit unit;

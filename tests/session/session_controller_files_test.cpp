@@ -2,6 +2,9 @@
 // and the question before closing.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include <filesystem>
 #include <fstream>
 
@@ -47,7 +50,8 @@ TEST_F(SessionControllerTest, SaveImagesAsksForTheImageThenTheFile) {
     ASSERT_EQ(prompts.told.size(), 1u);
     EXPECT_EQ(prompts.told[0].text, texts::kSaveImageFailed);
     EXPECT_EQ(prompts.told[0].caption, 0);
-    EXPECT_EQ(prompts.told[0].detail, nowhere);
+    // The path, then the system's reason.
+    EXPECT_EQ(prompts.told[0].detail, nowhere + "\n\nReason: " + std::strerror(ENOENT));
     EXPECT_FALSE(fs::exists(nowhere));
     EXPECT_EQ(observer.begun, observer.ended);
     EXPECT_EQ(prompts.unexpected, 1);  // the cancelled options question at first
@@ -157,10 +161,44 @@ TEST_F(SessionControllerTest, ParameterFilesAreWrittenAndReadBack) {
     EXPECT_TRUE(observer.changes.empty());
 }
 
+TEST_F(SessionControllerTest, APhotographJustOpenedIsNothingToLose) {
+    // The view's reload after the open sends the panel's values back, as the panel does.
+    observer.onChange = [this](const SessionChanges& c) {
+        if (c.parameters)
+            controller->ApplyParameters(UpdateFromParameters(session->WorkingSettings().params));
+    };
+    Open();
+    EXPECT_FALSE(session->HasUnsavedChanges());
+    EXPECT_TRUE(controller->ConfirmClose());
+    PixelBuffer pasted;
+    pasted.width = pasted.height = 2;
+    pasted.stride = 8;
+    pasted.pixels.assign(16, 200);
+    clipboard.held = pasted;
+    controller->PasteImage();
+    EXPECT_FALSE(session->HasUnsavedChanges());
+
+    // A change and its way back.
+    const ParameterUpdate opened = UpdateFromParameters(session->WorkingSettings().params);
+    ParameterUpdate stronger = opened;
+    stronger.edgeStrength += 10;
+    controller->ApplyParameters(stronger);
+    EXPECT_TRUE(session->HasUnsavedChanges());
+    controller->ApplyParameters(opened);
+    EXPECT_FALSE(session->HasUnsavedChanges());
+    EXPECT_TRUE(prompts.asked.empty());
+
+    // A session with a file of its own: another photograph is a change to its file.
+    ASSERT_TRUE(session->SaveSession(dir.File("own.hvs")).ok);
+    Open("other.png");
+    EXPECT_TRUE(session->HasUnsavedChanges());
+}
+
 TEST_F(SessionControllerTest, OnlyUnsavedWorkAsksBeforeClosing) {
     EXPECT_TRUE(controller->ConfirmClose());  // nothing to lose
     EXPECT_TRUE(prompts.asked.empty());
     Open();
+    session->Comments() = "to keep";
     struct Case {
         const char* name;
         CloseAnswer answer;

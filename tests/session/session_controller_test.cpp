@@ -53,23 +53,42 @@ TEST_F(SessionControllerTest, ChoosingAnImageStartsInThePhotographsFolder) {
 }
 
 TEST_F(SessionControllerTest, PhotographsThatCannotBeOpened) {
+    Open("kept.png");
+    const std::vector<std::uint8_t> kept = session->OriginalPixels();
+    observer.changes.clear();
+    observer.opened.clear();
+    std::ofstream(dir.File("notes.jpg")) << "not an image";
     {
-        SCOPED_TRACE("not an image: silent, and still a recent file");
-        std::ofstream(dir.File("broken.png")) << "not an image";
-        controller->OpenImage(dir.File("broken.png"));
-        EXPECT_FALSE(session->HasImage());
-        EXPECT_EQ(observer.opened.size(), 1u);
-        EXPECT_TRUE(prompts.told.empty());
+        SCOPED_TRACE("not an image: told, the session keeps its photograph, not a recent file");
+        controller->OpenImage(dir.File("notes.jpg"));
+        ASSERT_EQ(prompts.told.size(), 1u);
+        EXPECT_EQ(prompts.told[0].text, texts::kCannotReadImage);
+        EXPECT_EQ(prompts.told[0].detail, dir.File("notes.jpg"));
+        EXPECT_FALSE(prompts.told[0].warning);
+        EXPECT_EQ(session->OriginalPixels(), kept);
+        EXPECT_EQ(session->ImagePath(), dir.File("kept.png"));
+        EXPECT_TRUE(observer.opened.empty());
+        EXPECT_TRUE(observer.gone.empty());
+        EXPECT_TRUE(observer.changes.empty());
         EXPECT_EQ(observer.closeRequests, 0);
-        EXPECT_TRUE(observer.Last().newImage);
+    }
+    {
+        SCOPED_TRACE("nothing there: told, then reported gone for the recent files");
+        controller->OpenImage(dir.File("gone.jpg"));
+        ASSERT_EQ(prompts.told.size(), 2u);
+        EXPECT_EQ(prompts.told[1].text, texts::kNoSuchFile);
+        EXPECT_EQ(prompts.told[1].detail, dir.File("gone.jpg"));
+        EXPECT_EQ(observer.gone, std::vector<std::string>{dir.File("gone.jpg")});
+        EXPECT_EQ(session->OriginalPixels(), kept);
+        EXPECT_TRUE(observer.opened.empty());
+        EXPECT_TRUE(observer.changes.empty());
     }
     {
         SCOPED_TRACE("too large to hold: the message, then the session closes");
-        observer.changes.clear();
         session->SetResampleSize(23171, 23171);
         controller->OpenImage(Photo("huge.png", 10, 10));
-        ASSERT_EQ(prompts.told.size(), 1u);
-        EXPECT_EQ(prompts.told[0].text, texts::kOutOfMemory);
+        ASSERT_EQ(prompts.told.size(), 3u);
+        EXPECT_EQ(prompts.told[2].text, texts::kOutOfMemory);
         EXPECT_EQ(observer.closeRequests, 1);
         EXPECT_TRUE(observer.changes.empty());
         EXPECT_EQ(observer.begun, observer.ended);
@@ -102,6 +121,18 @@ TEST_F(SessionControllerTest, PasteTakesTheClipboardsImageOrWarns) {
     EXPECT_EQ(px[19], 255);
     EXPECT_TRUE(observer.Last().newImage);
     EXPECT_EQ(session->View().leftImage, ImageKind::Original);
+
+    // An image too large to hold: the out-of-memory message, the session as it was.
+    const std::vector<std::uint8_t> before = session->OriginalPixels();
+    observer.changes.clear();
+    clipboard.tooLarge = true;
+    controller->PasteImage();
+    ASSERT_EQ(prompts.told.size(), 2u);
+    EXPECT_EQ(prompts.told[1].text, texts::kOutOfMemory);
+    EXPECT_EQ(prompts.told[1].caption, texts::kError);
+    EXPECT_FALSE(prompts.told[1].warning);
+    EXPECT_EQ(session->OriginalPixels(), before);
+    EXPECT_TRUE(observer.changes.empty());
 }
 
 TEST_F(SessionControllerTest, CopyPutsTheLeftViewsImageWhenItExists) {

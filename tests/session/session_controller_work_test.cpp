@@ -211,7 +211,7 @@ TEST_F(ThreadedControllerTest, DraftsFollowADragAndTheExactPreviewsEndIt) {
     DraftRequest request;
     request.base = session->Base();
     request.area = area;
-    request.settings = session->WorkingPipelineSettings();
+    request.settings = session->ProcessingSettings();
     ApplyParameterUpdate(update, request.settings.params);
     const DraftOutcome expected = MakeDraft(request, {});
     ASSERT_TRUE(observer.drafts.back().engraved && expected.images.engraved);

@@ -55,9 +55,9 @@ TEST(DraftParametersTest, TheEdgeBoxShrinksWithTheDraft) {
     params.edgesEnabled = 1;
     params.edgeStrength = 30;
     params.edgeExtent = 40;  // a box of 51
-    ASSERT_EQ(DeriveStageArguments(params).edgeBox, 51);
+    ASSERT_EQ(EdgeArgumentsOf(params).box, 51);
     const DraftArea fifth{0, 0, 1000, 1000, 200, 200};
-    EXPECT_EQ(DeriveStageArguments(DraftParameters(params, fifth)).edgeBox, 11);
+    EXPECT_EQ(EdgeArgumentsOf(DraftParameters(params, fifth)).box, 11);
     // A box under 3 pixels at the draft's scale leaves the edges out.
     const DraftArea tiny{0, 0, 1000, 1000, 20, 20};
     EXPECT_FALSE(DeriveStageArguments(DraftParameters(params, tiny)).edgesRun);
@@ -90,7 +90,7 @@ TEST(DraftTest, AtFullSizeADraftIsTheExactPreviews) {
     DraftRequest request;
     request.base = session.Base();
     request.area = {0, 0, 90, 70, 90, 70};
-    request.settings = session.WorkingPipelineSettings();
+    request.settings = session.ProcessingSettings();
     const DraftOutcome draft = MakeDraft(request, {});
     ASSERT_FALSE(draft.stopped);
     EXPECT_EQ(Bytes(draft.images.gray), Bytes(session.Shown(ImageKind::Grayscale)));

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 
 #include "documents/base64.h"
@@ -14,6 +17,8 @@
 #include "engine/material_defaults.h"
 #include "session/core/session_text.h"
 #include "tests/engine/test_files.h"
+#include "tests/imaging/heif_reference.h"
+#include "tests/session/huge_photo.h"
 #include "tests/session/plain_test_material.h"
 
 namespace halvorn {
@@ -152,6 +157,27 @@ TEST_F(SessionTest, OpenOptionsLeaveOutMaterialDefaultsOrLevels) {
     }
 }
 
+TEST_F(SessionTest, HeicAndAvifPhotosOpenStandingAsTheirExifSays) {
+    for (const char* name : {"turned.heic", "turned.avif"}) {
+        SCOPED_TRACE(name);
+        const std::string path = std::string(HALVORN_TEST_DATA_DIR) + "/photos/" + name;
+        const QImage reference = testing::DecodedByHeifConvert(path, dir.Path().string());
+        ASSERT_FALSE(reference.isNull()) << "heif-convert (libheif-examples) could not decode it";
+        // heif-convert leaves the Exif orientation (6: a quarter turn clockwise) alone.
+        const QImage shown =
+            testing::AsOriented(reference, 6).convertToFormat(QImage::Format_ARGB32);
+
+        Session s(settings, App());
+        ASSERT_TRUE(s.OpenImage(path, OpenMode::Fresh).ok);
+        ASSERT_EQ(s.ImageWidth(), 48);
+        ASSERT_EQ(s.ImageHeight(), 64);
+        EXPECT_EQ(s.Facts().bitsPerPixel, 24);
+        ASSERT_EQ(s.OriginalPixels().size(), static_cast<std::size_t>(shown.sizeInBytes()));
+        EXPECT_TRUE(
+            std::equal(s.OriginalPixels().begin(), s.OriginalPixels().end(), shown.constBits()));
+    }
+}
+
 TEST_F(SessionTest, WithASessionPathTheGammaStays) {
     Session s(settings, App());
     ASSERT_TRUE(s.SaveSession(dir.File("s.hvs")).ok);
@@ -176,6 +202,63 @@ TEST_F(SessionTest, TooLargeImagesAreRefusedBeforeAllocating) {
     EXPECT_EQ(resample.message.text, 40785);
     EXPECT_FALSE(resample.closeSession);
     EXPECT_EQ(s.ImageWidth(), 10);
+}
+
+TEST_F(SessionTest, MemoryThatRunsOutLeavesTheSessionAsItWas) {
+    // A 20000 x 20000 photo is within the size rule, but under a lowered address-space limit
+    // its pixels cannot be held (1 GiB more than in use: decoding) or the images made from
+    // them cannot (3.5 GiB: its 1.6 GB fit twice, the flattened original and the previews do
+    // not).
+    if (!testing::kAddressSpaceLimitsWork)
+        GTEST_SKIP() << "no address-space limit under the address sanitizer";
+    const std::string huge = dir.File("huge.png");
+    ASSERT_TRUE(testing::WriteHugePhoto(huge));
+    struct Row {
+        const char* name;
+        std::uint64_t headroom;
+        std::function<SessionResult(Session&)> operation;
+    };
+    constexpr std::uint64_t kGiB = std::uint64_t{1} << 30;
+    const Row rows[] = {
+        {"open_while_decoding", kGiB,
+         [&](Session& s) { return s.OpenImage(huge, OpenMode::Fresh); }},
+        {"open_while_preparing", kGiB * 7 / 2,
+         [&](Session& s) { return s.OpenImage(huge, OpenMode::Fresh); }},
+        {"resample", kGiB, [](Session& s) { return s.Resample(20000, 20000, 300); }},
+        {"paste", kGiB,
+         [](Session& s) {
+             std::vector<std::uint8_t> gray(std::size_t{20000} * 20000, 128);
+             return s.PasteImage({gray.data(), 20000, 20000, 20000, PixelLayout::Gray8});
+         }},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        Session s(settings, App());
+        ASSERT_TRUE(s.OpenImage(Photo("kept.png", 40, 30), OpenMode::Fresh).ok);
+        ASSERT_TRUE(s.FinalProcess().ok);
+        s.MutableWorkingSettings().params.edgeExtent = 5;  // a change not yet processed
+        const std::vector<std::uint8_t> gray = s.GrayPixels();
+        const AppSettings working = s.WorkingSettings();
+        SessionResult result;
+        {
+            testing::AddressSpaceLimit limit(r.headroom);
+            ASSERT_TRUE(limit.Active());
+            result = r.operation(s);
+        }
+        EXPECT_FALSE(result.ok);
+        EXPECT_EQ(result.message.text, 40785);
+        EXPECT_FALSE(result.closeSession);
+        EXPECT_EQ(s.ImagePath(), dir.File("kept.png"));
+        EXPECT_EQ(s.ImageWidth(), 40);
+        EXPECT_EQ(s.GrayPixels(), gray);
+        EXPECT_EQ(s.WorkingSettings().params.ToBytes(), working.params.ToBytes());
+        EXPECT_EQ(s.WorkingSettings().material.name, working.material.name);
+        for (const ImageKind kind : {ImageKind::Original, ImageKind::Grayscale, ImageKind::Engraved,
+                                     ImageKind::Simulated}) {
+            EXPECT_TRUE(s.HasImageOf(kind)) << static_cast<int>(kind);
+        }
+        EXPECT_TRUE(std::filesystem::exists(s.TempFilePath())) << "the engraved file stays";
+    }
 }
 
 TEST_F(SessionTest, SaveIsRefusedUntilFinalProcessAndAfterChanges) {
@@ -303,7 +386,30 @@ TEST_F(SessionTest, SaveImagesWritesEveryKindAndFlipsBothWaysTurnHalfway) {
     const SessionResult failed =
         s.SaveImage(ImageKind::Original, dir.File("no/such/x.png"), false, false);
     EXPECT_EQ(failed.message.text, 40241);
-    EXPECT_EQ(failed.message.detail, dir.File("no/such/x.png"));
+    // The path, then the system's reason.
+    EXPECT_EQ(failed.message.detail,
+              dir.File("no/such/x.png") + "\n\nReason: " + std::strerror(ENOENT));
+    const std::string pipe = dir.File("pipe.png");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const SessionResult refused = s.SaveImage(ImageKind::Original, pipe, false, false);
+    EXPECT_EQ(refused.message.detail, pipe + "\n\nReason: " + SessionText(texts::kNotRegularFile));
+}
+
+TEST_F(SessionTest, DocumentsThatCannotBeWrittenNameTheReason) {
+    Session s(settings, App());
+    ASSERT_TRUE(s.OpenImage(Photo("a.png", 8, 8), OpenMode::Fresh).ok);
+    const std::string missing = dir.File("no/such/file");
+    ASSERT_EQ(::mkfifo(dir.File("pipe").c_str(), 0600), 0);
+    const std::string notRegular = "\n\nReason: " + SessionText(texts::kNotRegularFile);
+    const std::string noFolder = std::string("\n\nReason: ") + std::strerror(ENOENT);
+    const SessionResult parameters = s.ExportParameters(missing);
+    EXPECT_EQ(parameters.message.text, texts::kParameterWriteFailed);
+    EXPECT_EQ(parameters.message.detail, noFolder);
+    EXPECT_EQ(s.ExportParameters(dir.File("pipe")).message.detail, notRegular);
+    const SessionResult session = s.SaveSession(missing);
+    EXPECT_EQ(session.message.text, texts::kSessionWriteFailed);
+    EXPECT_EQ(session.message.detail, noFolder);
+    EXPECT_EQ(s.SaveSession(dir.File("pipe")).message.detail, notRegular);
 }
 
 TEST_F(SessionTest, ProposedNamesFoldersAndFilters) {
@@ -402,21 +508,78 @@ TEST_F(SessionTest, MissingPhotoAndDamagedFiles) {
     }
     std::filesystem::remove(photo);
     Session loaded(settings, App());
-    ASSERT_TRUE(loaded.LoadSession(dir.File("s.hvs"), "", "").ok);
+    const SessionResult load = loaded.LoadSession(dir.File("s.hvs"), "", "");
+    ASSERT_TRUE(load.ok);
+    EXPECT_EQ(load.message.text, texts::kNoSuchFile);
+    EXPECT_EQ(load.message.detail, photo);
     EXPECT_FALSE(loaded.HasImage());
     EXPECT_TRUE(loaded.ImagePath().empty());
+    EXPECT_FALSE(loaded.HasUnsavedChanges());
 
     testing::WriteAll(dir.File("old.hvs"), {'H', 'V', '3', '.', '0', '0', ' ', ' ', ' ', 0});
     const SessionResult old = loaded.LoadSession(dir.File("old.hvs"), "", "");
     EXPECT_EQ(old.message.text, 40771);
     EXPECT_TRUE(old.closeSession);
+}
 
+TEST_F(SessionTest, APhotographThatCannotBeOpenedLeavesTheSessionAsItWas) {
+    const std::string text = dir.File("notes.jpg");
+    std::ofstream(text) << "a text file under a photograph's name";
     testing::WriteAll(dir.File("bad.png"), {1, 2, 3, 4});
-    const SessionResult bad = loaded.OpenImage(dir.File("bad.png"), OpenMode::Fresh);
-    EXPECT_FALSE(bad.ok);
-    EXPECT_TRUE(bad.message.Empty());
-    EXPECT_FALSE(loaded.HasImage());
-    EXPECT_EQ(loaded.ImagePath(), dir.File("bad.png"));
+    // A bitmap header that promises 60000 x 60000 pixels in a file of a hundred bytes.
+    std::vector<std::uint8_t> bmp(100, 0);
+    const auto put32 = [&bmp](std::size_t at, std::uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            bmp[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
+    };
+    bmp[0] = 'B';
+    bmp[1] = 'M';
+    put32(2, 100);
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, 60000);
+    put32(22, 60000);
+    bmp[26] = 1;
+    bmp[28] = 24;
+    testing::WriteAll(dir.File("header.bmp"), bmp);
+    const std::string fifo = dir.File("photo.fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    struct Case {
+        const char* name;
+        std::string path;
+        int text;
+    };
+    const Case cases[] = {
+        {"a text file named .jpg", text, texts::kCannotReadImage},
+        {"four bytes named .png", dir.File("bad.png"), texts::kCannotReadImage},
+        {"a damaged bitmap header", dir.File("header.bmp"), texts::kCannotReadImage},
+        {"a FIFO", fifo, texts::kCannotReadImage},
+        {"a device", "/dev/zero", texts::kCannotReadImage},
+        {"a folder", dir.Path().string(), texts::kCannotReadImage},
+        {"nothing there", dir.File("gone.jpg"), texts::kNoSuchFile},
+    };
+    Session s(settings, App());
+    const std::string photo = Photo("kept.png", 12, 8);
+    ASSERT_TRUE(s.OpenImage(photo, OpenMode::Fresh).ok);
+    s.MutableWorkingSettings().params.edgeStrength = 33;
+    s.RegeneratePreviews();
+    const std::vector<std::uint8_t> pixels = s.OriginalPixels();
+    const ParameterBytes working = s.WorkingSettings().params.ToBytes();
+    const ParameterBytes committed = s.CommittedSettings().params.ToBytes();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const SessionResult result = s.OpenImage(c.path, OpenMode::Fresh);
+        EXPECT_FALSE(result.ok);
+        EXPECT_FALSE(result.closeSession);
+        EXPECT_EQ(result.message.text, c.text);
+        EXPECT_EQ(result.message.caption, texts::kError);
+        EXPECT_EQ(result.message.detail, c.path);
+        EXPECT_EQ(s.ImagePath(), photo);
+        EXPECT_EQ(s.OriginalPixels(), pixels);
+        EXPECT_TRUE(s.HasImageOf(ImageKind::Engraved));
+        EXPECT_EQ(s.WorkingSettings().params.ToBytes(), working);
+        EXPECT_EQ(s.CommittedSettings().params.ToBytes(), committed);
+    }
 }
 
 TEST_F(SessionTest, UnsavedChangesAreThoseSinceTheLastSaveOrLoad) {
@@ -434,8 +597,10 @@ TEST_F(SessionTest, UnsavedChangesAreThoseSinceTheLastSaveOrLoad) {
     const Change changes[] = {
         {"comments", [](Session& x) { x.Comments() = "deeper on the left"; }},
         {"parameters", [](Session& x) { x.MutableWorkingSettings().params.edgeExtent += 2; }},
-        {"layout", [](Session& x) { x.View().rightImage = ImageKind::Simulated; }},
+        {"material", [](Session& x) { x.MutableWorkingSettings().material.name = "Slate"; }},
+        {"machine", [](Session& x) { x.MutableWorkingSettings().model.name = "Other"; }},
         {"image size", [](Session& x) { ASSERT_TRUE(x.Resample(6, 4, 150).ok); }},
+        {"image pixels", [](Session& x) { ASSERT_TRUE(x.Resample(12, 8, 150).ok); }},
     };
     for (const Change& change : changes) {
         SCOPED_TRACE(change.what);
@@ -447,6 +612,12 @@ TEST_F(SessionTest, UnsavedChangesAreThoseSinceTheLastSaveOrLoad) {
         ASSERT_TRUE(loaded.SaveSession(dir.File("q.hvs")).ok);
         EXPECT_FALSE(loaded.HasUnsavedChanges());
     }
+    // How the views are laid out is nothing to lose.
+    Session loaded(settings, App());
+    ASSERT_TRUE(loaded.LoadSession(dir.File("p.hvs"), "", "").ok);
+    loaded.View().rightImage = ImageKind::Simulated;
+    loaded.View().splitWindow = !loaded.View().splitWindow;
+    EXPECT_FALSE(loaded.HasUnsavedChanges());
 }
 
 TEST_F(SessionTest, PhotoPathsThatAreNoRegularFilesAreRefused) {
@@ -458,13 +629,18 @@ TEST_F(SessionTest, PhotoPathsThatAreNoRegularFilesAreRefused) {
         SCOPED_TRACE(path);
         ASSERT_TRUE(WriteSessionFile(dir.File("device.hvs"), path, 64, 64, settings, {}));
         Session loaded(settings, App());
-        EXPECT_TRUE(loaded.LoadSession(dir.File("device.hvs"), "", "").ok);
+        const SessionResult load = loaded.LoadSession(dir.File("device.hvs"), "", "");
+        EXPECT_TRUE(load.ok);
+        EXPECT_EQ(load.message.text, texts::kCannotReadImage);
+        EXPECT_EQ(load.message.detail, path);
         EXPECT_FALSE(loaded.HasImage());
+        EXPECT_TRUE(loaded.ImagePath().empty());
 
         Session opened(settings, App());
         const SessionResult result = opened.OpenImage(path, OpenMode::Fresh);
         EXPECT_FALSE(result.ok);
         EXPECT_FALSE(result.closeSession);
+        EXPECT_EQ(result.message.text, texts::kCannotReadImage);
         EXPECT_FALSE(opened.HasImage());
     }
 }
@@ -529,10 +705,11 @@ TEST_F(SessionTest, ResolutionCheck) {
 
 TEST_F(SessionTest, PreferencesReachBothSettingsCopies) {
     Session s(settings, App());
-    s.ApplyPreferences(false, true);
+    s.ApplyPreferences(false, true, "cm");
     for (const AppSettings* copy : {&s.WorkingSettings(), &s.CommittedSettings()}) {
         EXPECT_FALSE(copy->showDpiMismatch);
         EXPECT_TRUE(copy->neverMirror);
+        EXPECT_EQ(copy->units, "cm");
     }
     EXPECT_FALSE(s.Modified());
 }

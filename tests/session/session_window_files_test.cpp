@@ -1,6 +1,9 @@
 // The session window's files on the offscreen platform, with Qt's own file dialogs driven by
 // the test: opening, pasting and copying images, "Save Images...", the resize dialog, session
 // and parameter files, cloning and the prompt before a changed session closes.
+#include <sys/stat.h>
+#include <zlib.h>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -24,6 +27,9 @@
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
+#include <cerrno>
+#include <cstring>
+
 #include <functional>
 #include <memory>
 #include <vector>
@@ -33,13 +39,22 @@
 #include "session/window/dialogs/file_dialogs.h"
 #include "session/window/dialogs/resize_dialog.h"
 #include "session/window/dialogs/save_options_dialog.h"
+#include "session/window/parameter_panel.h"
 #include "session/window/session_canvas.h"
 #include "session/window/session_window.h"
 #include "session/window/ui_text.h"
+#include "session/window/window_clipboard.h"
+#include "tests/session/dialog_script.h"
+#include "tests/session/huge_photo.h"
 #include "tests/session/plain_test_material.h"
 #include "tests/session/window_test_support.h"
 
 using namespace halvorn;
+using halvorn::testing::Box;
+using halvorn::testing::DialogScript;
+using halvorn::testing::File;
+using halvorn::testing::SeenBox;
+using halvorn::testing::SeenFileDialog;
 using halvorn::testing::Settled;
 
 namespace {
@@ -48,119 +63,48 @@ MaterialRecord TestMaterial() {
     return halvorn::testing::PlainTestMaterial("Wood", "Test board");
 }
 
-/// What a message box said.
-struct SeenBox {
-    QString caption;
-    QString text;
-    QMessageBox::Icon icon = QMessageBox::NoIcon;
-};
-
-/// Answers the modal dialogs that open while it lives, one step each in order. A dialog that
-/// opens after the last step is rejected and counted, and after 10 s without a dialog it gives
-/// up, so that no dialog can hang the test.
-class DialogScript {
-  public:
-    using Step = std::function<void(QWidget*)>;
-    explicit DialogScript(std::vector<Step> steps) : steps_(std::move(steps)) {
-        timer_.setInterval(20);
-        QObject::connect(&timer_, &QTimer::timeout, [this] { Tick(); });
-        timer_.start();
-    }
-    bool AllRan() const { return next_ == steps_.size(); }
-    int Unexpected() const { return unexpected_; }
-
-  private:
-    void Tick() {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (!modal || !modal->isVisible() || (!last_.isNull() && modal == last_.data())) {
-            if (++idle_ > 500)
-                timer_.stop();
-            return;
-        }
-        idle_ = 0;
-        last_ = modal;
-        if (next_ < steps_.size()) {
-            steps_[next_++](modal);
-        } else {
-            ++unexpected_;
-            if (auto* dialog = qobject_cast<QDialog*>(modal))
-                dialog->reject();
-        }
-    }
-
-    std::vector<Step> steps_;
-    std::size_t next_ = 0;
-    int unexpected_ = 0;
-    int idle_ = 0;
-    QPointer<QWidget> last_;
-    QTimer timer_;
-};
-
-/// A step that records a message box and presses its button with `role` (its escape
-/// button when none has that role).
-DialogScript::Step Box(SeenBox* seen, QMessageBox::ButtonRole role = QMessageBox::AcceptRole) {
-    return [seen, role](QWidget* w) {
-        auto* box = qobject_cast<QMessageBox*>(w);
-        if (!box) {
-            static_cast<QDialog*>(w)->reject();
-            return;
-        }
-        if (seen)
-            *seen = {box->windowTitle(), box->text(), box->icon()};
-        for (QAbstractButton* b : box->buttons()) {
-            if (box->buttonRole(b) == role) {
-                b->click();
-                return;
-            }
-        }
-        if (box->escapeButton())
-            box->escapeButton()->click();
-        else
-            box->reject();
+/// A gray PNG of width × height black pixels, written row by row so that even a picture
+/// too large to hold costs a few megabytes.
+QByteArray BlackGrayPng(std::uint32_t width, std::uint32_t height) {
+    QByteArray png("\x89PNG\r\n\x1a\n", 8);
+    const auto chunk = [&png](const char* type, const QByteArray& data) {
+        const auto be32 = [](std::uint32_t v) {
+            const char b[4] = {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+            return QByteArray(b, 4);
+        };
+        const QByteArray body = QByteArray(type, 4) + data;
+        png += be32(std::uint32_t(data.size())) + body +
+               be32(std::uint32_t(
+                   crc32(0, reinterpret_cast<const Bytef*>(body.constData()), uInt(body.size()))));
     };
-}
-
-/// What a file dialog proposed.
-struct SeenFileDialog {
-    QString folder;
-    QString name;
-    QString filter;
-    QStringList filters;
-    QString suffix;
-};
-
-/// A step that answers a file dialog with `name` in `folder` (cancels with an empty name).
-DialogScript::Step File(const QString& folder, const QString& name, SeenFileDialog* seen = nullptr,
-                        std::function<void()> before = {}) {
-    return [=](QWidget* w) {
-        auto* dialog = qobject_cast<QFileDialog*>(w);
-        if (!dialog) {
-            static_cast<QDialog*>(w)->reject();
-            return;
-        }
-        if (seen) {
-            seen->folder = dialog->directory().absolutePath();
-            auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-            seen->name = edit ? edit->text() : QString();
-            seen->filter = dialog->selectedNameFilter();
-            seen->filters = dialog->nameFilters();
-            seen->suffix = dialog->defaultSuffix();
-        }
-        if (name.isEmpty()) {
-            dialog->reject();
-            return;
-        }
-        dialog->setDirectory(folder);
-        if (auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
-            edit->setText(name);
-        if (before) {
-            // Accepted at once, before the dialog can notice what `before` did.
-            before();
-            QMetaObject::invokeMethod(dialog, "accept", Qt::DirectConnection);
-            return;
-        }
-        QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
-    };
+    QByteArray header(13, '\0');
+    for (int i = 0; i < 4; ++i) {
+        header[i] = char(width >> (24 - 8 * i));
+        header[4 + i] = char(height >> (24 - 8 * i));
+    }
+    header[8] = 8;  // 8 bits, gray
+    chunk("IHDR", header);
+    z_stream z{};
+    deflateInit(&z, Z_BEST_SPEED);
+    const std::vector<Bytef> row(width + 1, 0);  // filter 0, then black
+    std::vector<Bytef> out(1 << 16);
+    QByteArray deflated;
+    for (std::uint32_t y = 0; y <= height; ++y) {
+        z.next_in = const_cast<Bytef*>(row.data());
+        z.avail_in = y < height ? uInt(row.size()) : 0;
+        const int flush = y < height ? Z_NO_FLUSH : Z_FINISH;
+        do {
+            z.next_out = out.data();
+            z.avail_out = uInt(out.size());
+            deflate(&z, flush);
+            deflated.append(reinterpret_cast<const char*>(out.data()),
+                            qsizetype(out.size() - z.avail_out));
+        } while (z.avail_out == 0);
+    }
+    deflateEnd(&z);
+    chunk("IDAT", deflated);
+    chunk("IEND", {});
+    return png;
 }
 
 /// A step that picks `kind` and the flips in the save-options dialog and accepts it.
@@ -270,6 +214,7 @@ class SessionWindowFilesTest : public QObject {
         }
         QVERIFY(seen.filters.front().startsWith(QStringLiteral("Supported Images")));
         QVERIFY(seen.filters.front().contains(QStringLiteral("*.tiff")));
+        QVERIFY(seen.filters.front().contains(QStringLiteral("*.heic *.heif *.avif")));
         QCOMPARE(QString::fromStdString(w->GetSession().ImagePath()), photo);
         QCOMPARE(w->GetSession().ImageWidth(), 90);
         QCOMPARE(recent.count(), 1);
@@ -352,6 +297,95 @@ class SessionWindowFilesTest : public QObject {
         QVERIFY(Settled(*w));
         QCOMPARE(s.ImageWidth(), 90);
         QCOMPARE(QString::fromStdString(s.ImagePath()), UiText(texts::kPastedImageName));
+    }
+
+    void aFileListNamingAPipeOrADeviceNeverFreezesThePaste() {
+        // Opening a pipe would wait for a writer for ever, a device would be read without end:
+        // neither is opened, and the first photo after them is pasted.
+        auto w = WindowWithPhoto(120, 80);
+        const QString pipe = Path(QStringLiteral("copied.png"));
+        QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+        const QString photo = Photo(QStringLiteral("after.png"), 33, 22);
+        auto* data = new QMimeData;
+        data->setUrls({QUrl::fromLocalFile(pipe), QUrl::fromLocalFile(QStringLiteral("/dev/zero")),
+                       QUrl::fromLocalFile(photo)});
+        QApplication::clipboard()->setMimeData(data);
+        w->RunCommand(CommandId::PasteImage);
+        QCOMPARE(w->GetSession().ImageWidth(), 33);
+
+        // Nothing else on it: the paste says there is no image, the session keeps its photo.
+        auto* only = new QMimeData;
+        only->setUrls({QUrl::fromLocalFile(pipe)});
+        QApplication::clipboard()->setMimeData(only);
+        SeenBox box;
+        {
+            DialogScript script({Box(&box)});
+            w->RunCommand(CommandId::PasteImage);
+            QVERIFY(script.AllRan());
+        }
+        QCOMPARE(box.text, QStringLiteral("No image found on clipboard."));
+        QCOMPARE(w->GetSession().ImageWidth(), 33);
+        QFile::remove(pipe);
+    }
+
+    void clipboardImagesFollowTheSizeRuleOfFiles() {
+        auto w = WindowWithPhoto(60, 40);
+        const std::vector<std::uint8_t> kept = w->GetSession().OriginalPixels();
+        WindowClipboard clipboard(*w->Canvas());
+        // 9000 x 9000 pixels take 324 MB: more than Qt reads on its own, within the rule.
+        auto* large = new QMimeData;
+        large->setData(QStringLiteral("image/png"), BlackGrayPng(9000, 9000));
+        QApplication::clipboard()->setMimeData(large);
+        {
+            const HeldPixels held = clipboard.Image();
+            QVERIFY(held.view.Valid());
+            QVERIFY(!held.tooLarge);
+            QCOMPARE(held.view.width, 9000);
+            QCOMPARE(held.view.height, 9000);
+        }
+        // 23171 x 23171 pixels reach 2 GB: the out-of-memory message, the session unchanged.
+        auto* huge = new QMimeData;
+        huge->setData(QStringLiteral("image/png"), BlackGrayPng(23171, 23171));
+        QApplication::clipboard()->setMimeData(huge);
+        QVERIFY(clipboard.Image().tooLarge);
+        SeenBox box;
+        {
+            DialogScript script({Box(&box)});
+            w->RunCommand(CommandId::PasteImage);
+            QVERIFY(script.AllRan());
+        }
+        QCOMPARE(box.caption, UiText(texts::kError));
+        QCOMPARE(box.text, UiText(texts::kOutOfMemory));
+        QCOMPARE(box.icon, QMessageBox::Critical);
+        QVERIFY(w->GetSession().OriginalPixels() == kept);
+        QApplication::clipboard()->clear();
+    }
+
+    void aPhotoThatMemoryCannotHoldLeavesTheSessionAsItWas() {
+        // 20000 x 20000 passes the size rule; with 1 GiB more address space than in use its
+        // pixels cannot be held. The message shows, the window stays, the photo stays.
+        if (!halvorn::testing::kAddressSpaceLimitsWork)
+            QSKIP("no address-space limit under the address sanitizer");
+        const QString huge = Path(QStringLiteral("huge.png"));
+        QVERIFY(halvorn::testing::WriteHugePhoto(huge.toStdString()));
+        auto w = WindowWithPhoto(120, 80);
+        const std::string kept = w->GetSession().ImagePath();
+        QSignalSpy closing(w.get(), &SessionWindow::closeRequested);
+        SeenBox box;
+        {
+            DialogScript script({Box(&box)});
+            const halvorn::testing::AddressSpaceLimit limit(std::uint64_t{1} << 30);
+            QVERIFY(limit.Active());
+            w->OpenImage(huge);
+            QVERIFY(script.AllRan());
+        }
+        QCOMPARE(box.text, UiText(texts::kOutOfMemory));
+        QCOMPARE(box.icon, QMessageBox::Critical);
+        QCoreApplication::processEvents();
+        QCOMPARE(closing.count(), 0);
+        QCOMPARE(w->GetSession().ImagePath(), kept);
+        QCOMPARE(w->GetSession().ImageWidth(), 120);
+        QVERIFY(w->GetSession().HasImageOf(ImageKind::Grayscale));
     }
 
     void copyingAnImageThatDoesNotExistCopiesNothing() {
@@ -479,8 +513,8 @@ class SessionWindowFilesTest : public QObject {
         QVERIFY(turned != engraved);
         QCOMPARE(turned, engraved.mirrored(true, true));
 
-        // A failed write (the folder is removed under the open dialog): the path and
-        // "Save Error".
+        // A failed write (the folder is removed under the open dialog): the path, the
+        // system's reason and "Save Error".
         const QString gone = Path(QStringLiteral("gone"));
         QDir().mkpath(gone);
         SeenBox box;
@@ -494,7 +528,10 @@ class SessionWindowFilesTest : public QObject {
             QVERIFY(script.AllRan());
         }
         QCOMPARE(box.caption, QStringLiteral("Save Error"));
-        QVERIFY(box.text.endsWith(QDir(gone).filePath(QStringLiteral("x.png"))));
+        QVERIFY2(box.text.endsWith(QDir(gone).filePath(QStringLiteral("x.png")) +
+                                   QStringLiteral("\n\nReason: ") +
+                                   QString::fromLocal8Bit(std::strerror(ENOENT))),
+                 qPrintable(box.text));
         QCOMPARE(box.icon, QMessageBox::Critical);
     }
 
@@ -560,6 +597,9 @@ class SessionWindowFilesTest : public QObject {
         w->GetSession().View().rightImage = ImageKind::Simulated;
         const QString base =
             QFileInfo(QString::fromStdString(w->GetSession().ImagePath())).completeBaseName();
+        // The readout of Final Process arrives from the worker and shows the title again.
+        QTRY_VERIFY(!w->Controller().ReadoutPending());
+        QCoreApplication::processEvents();
         const QString title = w->windowTitle();
         // Cancelled "Save Session" (never saved: it asks for the name): nothing changes.
         SeenFileDialog seen;
@@ -624,8 +664,15 @@ class SessionWindowFilesTest : public QObject {
         }
         QVERIFY(QDir(movedFolder).removeRecursively());
         auto lost = NewWindow();
-        lost->OpenSession(QDir(folder).filePath(QStringLiteral("moved.hvs")));
-        QVERIFY(Settled(*lost));
+        SeenBox gone;
+        {
+            DialogScript script({Box(&gone)});
+            lost->OpenSession(QDir(folder).filePath(QStringLiteral("moved.hvs")));
+            QVERIFY(Settled(*lost));
+            QVERIFY(script.AllRan());
+        }
+        QCOMPARE(gone.caption, UiText(40343));
+        QCOMPARE(gone.text, UiText(41211) + photo);
         QVERIFY(!lost->GetSession().HasImage());
         QVERIFY(!lost->State().hasImage);
         const SessionBars& bars = lost->Canvas()->Bars();
@@ -651,7 +698,9 @@ class SessionWindowFilesTest : public QObject {
             QVERIFY(script.AllRan());
         }
         QCOMPARE(box.caption, QStringLiteral("Error"));
-        QCOMPARE(box.text, QStringLiteral("Failed to save the session file."));
+        const QString noFolder =
+            QStringLiteral("\n\nReason: ") + QString::fromLocal8Bit(std::strerror(ENOENT));
+        QCOMPARE(box.text, QStringLiteral("Failed to save the session file.") + noFolder);
         QCOMPARE(box.icon, QMessageBox::Critical);
     }
 
@@ -711,7 +760,8 @@ class SessionWindowFilesTest : public QObject {
             QVERIFY(script.AllRan());
         }
         QCOMPARE(box.caption, QStringLiteral("Error"));
-        QCOMPARE(box.text, QStringLiteral("Failed to save the parameter file."));
+        QCOMPARE(box.text, QStringLiteral("Failed to save the parameter file.\n\nReason: ") +
+                               QString::fromLocal8Bit(std::strerror(ENOENT)));
     }
 
     void aCloneShowsTheSameSessionAndImagePoint() {
@@ -775,7 +825,17 @@ class SessionWindowFilesTest : public QObject {
             QVERIFY(w->close());
             QCOMPARE(script.Unexpected(), 0);
         }
+        // A photograph just opened: nothing to lose either; a change is.
         auto w = WindowWithPhoto();
+        {
+            DialogScript script({});
+            QVERIFY(w->ConfirmClose());
+            QCOMPARE(script.Unexpected(), 0);
+        }
+        QCoreApplication::processEvents();  // the answer only holds for an immediate close
+        ParameterUpdate stronger = w->Panel()->CurrentUpdate();
+        stronger.edgeStrength += 5;
+        w->ApplyParameterUpdate(stronger);
         SeenBox box;
         {
             DialogScript script({Box(&box, QMessageBox::RejectRole)});
@@ -784,7 +844,9 @@ class SessionWindowFilesTest : public QObject {
         }
         QVERIFY(w->isVisible());
         QCOMPARE(box.icon, QMessageBox::Warning);
-        QVERIFY(box.text.contains(w->windowTitle()));
+        // The title marks the work that is not saved; the question names the session.
+        QVERIFY(w->windowTitle().endsWith(QStringLiteral(" *")));
+        QVERIFY(box.text.contains(w->windowTitle().chopped(2)));
         // Save, then cancel its file dialog: still open.
         {
             DialogScript script({Box(nullptr, QMessageBox::AcceptRole), File({}, {})});
@@ -813,6 +875,7 @@ class SessionWindowFilesTest : public QObject {
             area.show();
             session->OpenImage(Photo(QStringLiteral("mdi.png"), 40, 30));
             QVERIFY(Settled(*session));
+            session->GetSession().Comments() = "to keep";
             QPointer<QMdiSubWindow> alive(sub);
             DialogScript script({Box(nullptr, QMessageBox::RejectRole)});
             QVERIFY(!sub->close());
@@ -826,7 +889,7 @@ class SessionWindowFilesTest : public QObject {
         QVERIFY(loaded->GetSession().HasImage());
         QVERIFY(loaded->ConfirmClose());
         QCoreApplication::processEvents();  // the answer only holds for an immediate close
-        loaded->GetSession().View().syncZoom = !loaded->GetSession().View().syncZoom;
+        loaded->GetSession().Comments() = "changed after the load";
         {
             DialogScript script({Box(nullptr, QMessageBox::DestructiveRole)});
             QVERIFY(loaded->close());

@@ -16,12 +16,15 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QToolTip>
 #include <QUrl>
 #include <algorithm>
 #include <cstdlib>
@@ -168,6 +171,8 @@ class SessionWindowTest : public QObject {
         // holds the window wide: in a narrow one it gives up what its layout can spare.
         QWidget* panel = w->VisibleLowerPanel();
         QCOMPARE(panel, static_cast<QWidget*>(w->InformationPanel()));
+        w->resize(std::max(w->width(), panel->sizeHint().width() + 40), w->height());
+        QCoreApplication::processEvents();
         QCOMPARE(panel->size(), panel->sizeHint());
         QCOMPARE(panel->x(), (w->width() - panel->width()) / 2);
         QVERIFY(w->minimumSizeHint().width() < 400);
@@ -690,6 +695,101 @@ class SessionWindowTest : public QObject {
                  QStringLiteral("Original Image:"));
     }
 
+    void theLowerPanelNeverCutsAControl_data() {
+        QTest::addColumn<bool>("german");
+        QTest::addColumn<bool>("interactive");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("scrolls");
+        // 0: the window's natural width.
+        QTest::newRow("parameters at the natural width") << false << true << 0 << false;
+        QTest::newRow("parameters in 1600 pixels") << false << true << 1600 << false;
+        // A maximised session of the default frame on a 1280 x 800 screen.
+        QTest::newRow("parameters in 1276 pixels fit") << false << true << 1276 << false;
+        QTest::newRow("parameters in 1000 pixels scroll") << false << true << 1000 << true;
+        QTest::newRow("parameters in German, switched at run time") << true << true << 0 << false;
+        QTest::newRow("parameters in German in 1000 pixels") << true << true << 1000 << true;
+        QTest::newRow("information in German") << true << false << 0 << false;
+        QTest::newRow("information in 600 pixels") << false << false << 600 << true;
+    }
+
+    void theLowerPanelNeverCutsAControl() {
+        QFETCH(bool, german);
+        QFETCH(bool, interactive);
+        QFETCH(int, width);
+        QFETCH(bool, scrolls);
+        const LanguageList& languages = ProcessLocalisation().Languages();
+        AppSettings settings = settings_;
+        settings.showInteractive = interactive;
+        auto w = NewWindow(settings);
+        w->OpenImage(Photo(QStringLiteral("fit.png"), 40, 30, 300));
+        if (german) {
+            // The window was laid out in English first.
+            QCoreApplication::processEvents();
+            QCOMPARE(ProcessLocalisation().SelectLanguage(languages[1].number, {}).outcome,
+                     SelectLanguageOutcome::Loaded);
+            w->RetranslateUi();
+        }
+        w->resize(width > 0 ? width : w->NaturalWidth(), 800);
+        QCoreApplication::processEvents();
+        QWidget* panel = w->VisibleLowerPanel();
+        QVERIFY(panel);
+        auto* area =
+            qobject_cast<QScrollArea*>(panel->parentWidget()->parentWidget()->parentWidget());
+        QVERIFY(area);
+        QWidget* holder = area->widget();
+        QCOMPARE(area->horizontalScrollBar()->isVisible(), scrolls);
+        // Scrolling reaches the whole panel, and the panel is never less than its minimum.
+        QCOMPARE(area->horizontalScrollBar()->maximum(),
+                 std::max(0, holder->width() - area->viewport()->width()));
+        QVERIFY(panel->width() >= panel->minimumSizeHint().width());
+        QVERIFY(panel->x() >= 0 && panel->x() + panel->width() <= holder->width());
+        QVERIFY(area->height() >= panel->height());
+        int checked = 0;
+        for (QWidget* control : panel->findChildren<QWidget*>()) {
+            if (!control->isVisible())
+                continue;
+            const bool text =
+                qobject_cast<QLabel*>(control) || qobject_cast<QAbstractButton*>(control);
+            if (!text && !qobject_cast<QLineEdit*>(control))
+                continue;
+            ++checked;
+            const QRect r(control->mapTo(panel, QPoint(0, 0)), control->size());
+            QVERIFY2(panel->rect().contains(r), qPrintable(control->objectName()));
+            if (text) {
+                // A text shorter than it needs is cut.
+                QVERIFY2(control->width() >= control->sizeHint().width(),
+                         qPrintable(control->objectName() + QLatin1Char(' ') +
+                                    QString::number(control->width()) + QLatin1Char('<') +
+                                    QString::number(control->sizeHint().width())));
+            }
+        }
+        QVERIFY(checked > 10);
+        if (german)
+            QCOMPARE(ProcessLocalisation().SelectLanguage(languages[0].number, {}).outcome,
+                     SelectLanguageOutcome::Loaded);
+    }
+
+    void theViewsNameTheirGestures() {
+        auto w = NewWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        SessionCanvas* canvas = w->Canvas();
+        const auto tipAt = [canvas](QPoint at) {
+            QHelpEvent help(QEvent::ToolTip, at, canvas->mapToGlobal(at));
+            QCoreApplication::sendEvent(canvas, &help);
+            return QToolTip::isVisible() ? QToolTip::text() : QString();
+        };
+        const ViewGeometry& g = canvas->Geometry();
+        const ViewRect& right = g.Rect(ViewSide::Right);
+        QCOMPARE(tipAt(QPoint(100, 200)), UiText(SessionCanvas::kGesturesTip));
+        QCOMPARE(tipAt(QPoint(static_cast<int>(right.left) + 50, 300)),
+                 UiText(SessionCanvas::kGesturesTip));
+        QVERIFY(UiText(SessionCanvas::kGesturesTip).contains(QStringLiteral("Wheel")));
+        // The bar keeps the tips of its slots.
+        QCOMPARE(tipAt(SlotCentre(SessionBars::LeftSlotRect(0))),
+                 UiText(SessionCanvas::SlotTipText(false, 0)));
+        QToolTip::hideText();
+    }
+
     void aMaximizedSessionFitsAgainWhenTheFrameResizes() {
         QMdiArea area;
         area.resize(1000, 800);
@@ -841,6 +941,21 @@ class SessionWindowTest : public QObject {
         QVERIFY(!w->GetSession().WorkingSettings().showDpiMismatch);
         QVERIFY(!w->GetSession().CommittedSettings().showDpiMismatch);
         QVERIFY(w->GetSession().CommittedSettings().neverMirror);
+
+        // A new unit shows at once on the information panel and the report page.
+        w->OpenImage(Photo(QStringLiteral("units.png"), 300, 150, 300));
+        w->RunCommand(CommandId::DisplayInfo);
+        QCOMPARE(w->InformationPanel()->Fields().lengthUnit, std::string("mm"));
+        frame.units = "cm";
+        w->ApplySettingsChange(frame);
+        QCOMPARE(w->InformationPanel()->Fields().lengthUnit, std::string("cm"));
+        QCOMPARE(w->InformationPanel()->Fields().imageSize, std::string("2.540 W x 1.270 H (cm)"));
+        QCOMPARE(w->Canvas()->Page().values.unit.length, std::string("cm"));
+        bool shown = false;
+        for (const ReportItem& item :
+             LayoutReportPage(w->Canvas()->Page().values, ReportMode::Screen))
+            shown |= item.text.find("2.54 W x 1.27 H (cm)") != std::string::npos;
+        QVERIFY(shown);
     }
 
     void dropsOpenPhotosAndHandSessionFilesOn() {

@@ -144,6 +144,54 @@ TEST(ViewGeometryTest, ClicksZoomAboutThePointer) {
     }
 }
 
+TEST(ViewGeometryTest, KeyboardZoomStepsTheActiveViewAboutItsCentre) {
+    struct Case {
+        const char* name;
+        bool split, sync;
+        double wheelX;  ///< where a wheel step went before (0: no gesture)
+        ViewSide active;
+        bool in;
+        int steps;
+        double factor;  ///< of the active view's zoom
+        double other;   ///< of the other view's zoom
+    };
+    const Case cases[] = {
+        {"in, left by default", true, false, 0, ViewSide::Left, true, 1, 1.5, 1.0},
+        {"out twice", true, false, 0, ViewSide::Left, false, 2, 1 / 2.25, 1.0},
+        {"the right view after a wheel step on it", true, false, 700, ViewSide::Right, true, 1, 1.5,
+         1.0},
+        {"synced: the other follows", true, true, 700, ViewSide::Right, true, 1, 1.5, 1.5},
+        {"not split: always the left", false, false, 0, ViewSide::Left, true, 1, 1.5, 1.0},
+        {"clamped at 50", true, false, 0, ViewSide::Left, true, 20, 50 / 0.25, 1.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ViewGeometry g = SplitCanvas(c.split, c.sync);
+        if (c.wheelX > 0)
+            g.Wheel(c.wheelX, 300, true);
+        const double before = g.Zoom(c.active).zoom;
+        EXPECT_EQ(g.ActiveView(), c.active);
+        const ViewSide other = c.active == ViewSide::Left ? ViewSide::Right : ViewSide::Left;
+        const double otherBefore = g.Zoom(other).zoom;
+        const ViewRect r = g.ReferenceRect(c.active);
+        const ViewPoint centre =
+            g.CanvasToImage(c.active, r.left + r.Width() / 2, r.top + r.Height() / 2);
+        for (int i = 0; i < c.steps; ++i)
+            g.ZoomStep(c.in);
+        EXPECT_NEAR(g.Zoom(c.active).zoom, std::min(before * c.factor, 50.0), 1e-12);
+        ExpectImagePointAt(g, c.active, r.left + r.Width() / 2, r.top + r.Height() / 2, centre.x,
+                           centre.y);
+        if (c.split) {
+            EXPECT_NEAR(g.Zoom(other).zoom, c.sync ? g.Zoom(c.active).zoom : otherBefore, 1e-12);
+        }
+    }
+    // Display Info: the page, whatever view was active.
+    ViewGeometry page = SplitCanvas(true, false);
+    page.Wheel(700, 300, true);
+    page.SetDisplayInfo(true);
+    EXPECT_EQ(page.ActiveView(), ViewSide::Left);
+}
+
 TEST(ViewGeometryTest, RectangleZoomFillsTheViewAndCentresTheRectangle) {
     ViewGeometry g = SplitCanvas(false);  // left view 1006 × 600
     const double fit = g.Zoom(ViewSide::Left).zoom;

@@ -26,8 +26,9 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 # A temporary folder of our own holds the single-instance name: a program the user runs
 # meanwhile is never handed the photo.
-export TMPDIR=$work/tmp XDG_DATA_HOME=$work/data XDG_RUNTIME_DIR=$work/run QT_QPA_PLATFORM=xcb
-mkdir -p "$TMPDIR" "$XDG_DATA_HOME" "$XDG_RUNTIME_DIR"
+export TMPDIR=$work/tmp XDG_DATA_HOME=$work/data XDG_RUNTIME_DIR=$work/run HOME=$work/home
+export QT_QPA_PLATFORM=xcb
+mkdir -p "$TMPDIR" "$XDG_DATA_HOME" "$XDG_RUNTIME_DIR" "$HOME"
 chmod 700 "$XDG_RUNTIME_DIR"
 
 "$program" "$photo" >"$work/log" 2>&1 &
@@ -44,13 +45,8 @@ mkdir -p "$(dirname "$shot")"
 import -window root "$shot"
 echo "screenshot: $shot"
 
+# The session holds a photo just opened and nothing else: the frame closes without asking.
 xdotool windowfocus --sync "$window" key ctrl+q
-# The session holds a photo that was never saved: the frame asks before closing it.
-prompt=$(timeout 20 xdotool search --sync --onlyvisible --name "Unsaved Changes" | head -1) || {
-    echo "no prompt about the unsaved session"; kill "$pid" 2>/dev/null; exit 1; }
-sleep 0.5
-import -window root "${shot%.png}-prompt.png"
-xdotool windowfocus --sync "$prompt" key alt+d
 for _ in $(seq 100); do
     kill -0 "$pid" 2>/dev/null || break
     sleep 0.1

@@ -3,6 +3,8 @@
 // sub-menu, drops and a language switch at run time.
 #include <QAction>
 #include <QCheckBox>
+#include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -19,6 +21,8 @@
 #include <QUrl>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -27,6 +31,9 @@
 #include "dialogs/library/system_preferences_dialog.h"
 #include "documents/localisation/text_by_number.h"
 #include "documents/preferences_file.h"
+#include "session/window/info_panel.h"
+#include "session/window/parameter_panel.h"
+#include "session/window/session_canvas.h"
 #include "session/window/session_window.h"
 #include "session/window/ui_text.h"
 #include "shell/button_bar.h"
@@ -98,6 +105,15 @@ class FrameWindowTest : public QObject {
         return frame;
     }
 
+    /// A copy of the test photo as `folder`/`name` in the data folder.
+    QString CopyOfPhoto(const QString& folder, const QString& name) {
+        QDir(dataDir_.path()).mkpath(folder);
+        const QString path = dataDir_.filePath(folder + QStringLiteral("/") + name);
+        if (!QFileInfo::exists(path))
+            QFile::copy(kPhoto, path);
+        return path;
+    }
+
     static void CloseAllSessions(FrameWindow& frame) {
         frame.MdiArea()->closeAllSubWindows();
         QTRY_VERIFY(frame.Sessions().empty());
@@ -146,11 +162,20 @@ class FrameWindowTest : public QObject {
     void surfacesCarryTheTextsByNumber() {
         auto frame = MakeFrame();
         const std::vector<QMenu*>& menus = frame->Menus();
-        QCOMPARE(menus.size(), std::size_t{4});
-        const int titles[] = {40400, 40411, 40422, 40429};
+        QCOMPARE(menus.size(), std::size_t{5});
+        const int titles[] = {40400, 41216, 40411, 40422, 40429};
         for (std::size_t i = 0; i < menus.size(); ++i)
             QCOMPARE(menus[i]->title(), UiText(titles[i]));
-        QCOMPARE(frame->menuBar()->actions().size(), 4);
+        QCOMPARE(frame->menuBar()->actions().size(), 5);
+        // Edit, after File as desktops place it: Undo and Redo with the desktop's keys.
+        QCOMPARE(menus[1]->actions(),
+                 (QList<QAction*>{frame->Action(CommandId::Undo), frame->Action(CommandId::Redo)}));
+        QCOMPARE(frame->Action(CommandId::Undo)->shortcut(), QKeySequence(QKeySequence::Undo));
+        QVERIFY(
+            frame->Action(CommandId::Redo)->shortcuts().contains(QKeySequence(QKeySequence::Redo)));
+        QVERIFY(frame->Action(CommandId::Redo)
+                    ->shortcuts()
+                    .contains(QKeySequence(Qt::CTRL | Qt::Key_Y)));
 
         // Every command of the table is one action, in the menus by its text number.
         for (const CommandInfo& info : CommandTable()) {
@@ -164,6 +189,8 @@ class FrameWindowTest : public QObject {
         QVERIFY(file.contains(frame->Action(CommandId::ExportReportPdf)));
         QCOMPARE(file.indexOf(frame->Action(CommandId::ExportReportPdf)),
                  file.indexOf(frame->Action(CommandId::PrintInfo)) + 1);
+        QCOMPARE(file.indexOf(frame->Action(CommandId::ExportGcode)),
+                 file.indexOf(frame->Action(CommandId::SaveImages)) + 1);
 
         // The standard keys show in the menus.
         QCOMPARE(frame->Action(CommandId::NewSession)->shortcut(), QKeySequence(QKeySequence::New));
@@ -259,8 +286,10 @@ class FrameWindowTest : public QObject {
             {CommandId::Cascade, present},
             {CommandId::TileVertical, present},
             {CommandId::ResizeImage, ready},
+            {CommandId::ResizeForEngraving, ready},
             {CommandId::FinalProcess, ready},
             {CommandId::SaveImages, ready},
+            {CommandId::ExportGcode, ready},
             {CommandId::CopyImage, ready},
             {CommandId::SyncZoom, ready},
             {CommandId::SystemPreferences, true},
@@ -277,10 +306,11 @@ class FrameWindowTest : public QObject {
             if (BarButton* button = frame->Buttons()->Button(e.id))
                 QCOMPARE(button->isEnabled(), e.enabled);
         }
-        QCOMPARE(frame->Menus()[1]->menuAction()->isEnabled(), present);
         QCOMPARE(frame->Menus()[2]->menuAction()->isEnabled(), present);
+        QCOMPARE(frame->Menus()[3]->menuAction()->isEnabled(), present);
         QVERIFY(frame->Menus()[0]->menuAction()->isEnabled());
-        QVERIFY(frame->Menus()[3]->menuAction()->isEnabled());
+        QVERIFY(frame->Menus()[1]->menuAction()->isEnabled());
+        QVERIFY(frame->Menus()[4]->menuAction()->isEnabled());
 
         // Check marks follow the session's state, and are off with no session.
         const SessionState state = present ? session->State() : SessionState{};
@@ -317,6 +347,31 @@ class FrameWindowTest : public QObject {
         QCOMPARE(frame->Action(CommandId::InteractiveMode)->isChecked(), state.interactiveMode);
         QCOMPARE(frame->Action(CommandId::HideLowerPanel)->isChecked(), !state.lowerPanelVisible);
         QCOMPARE(frame->Action(CommandId::SyncZoom)->isChecked(), state.syncZoom);
+    }
+
+    void zoomKeysZoomTheActiveViewAboutItsCentre() {
+        auto frame = MakeFrame();
+        QApplication::setActiveWindow(frame.get());
+        QVERIFY(QTest::qWaitForWindowActive(frame.get()));
+        SessionWindow* session = frame->ActiveSession();
+        session->OpenImage(kPhoto);
+        const ViewGeometry& g = session->Canvas()->Geometry();
+        const double fit = g.Zoom(ViewSide::Left).zoom;
+        const ViewRect r = g.ReferenceRect(ViewSide::Left);
+        const ViewPoint centre =
+            g.CanvasToImage(ViewSide::Left, r.left + r.Width() / 2, r.top + r.Height() / 2);
+        QTest::keyClick(frame.get(), Qt::Key_Plus, Qt::ControlModifier);
+        QCOMPARE(g.Zoom(ViewSide::Left).zoom, fit * 1.5);
+        QTest::keyClick(frame.get(), Qt::Key_Equal, Qt::ControlModifier);
+        QCOMPARE(g.Zoom(ViewSide::Left).zoom, fit * 2.25);
+        QTest::keyClick(frame.get(), Qt::Key_Minus, Qt::ControlModifier);
+        QCOMPARE(g.Zoom(ViewSide::Left).zoom, fit * 1.5);
+        const ViewPoint after =
+            g.CanvasToImage(ViewSide::Left, r.left + r.Width() / 2, r.top + r.Height() / 2);
+        QVERIFY(qAbs(after.x - centre.x) < 1e-9 && qAbs(after.y - centre.y) < 1e-9);
+        QCOMPARE(session->ZoomEdit(0)->text(), QString::fromStdString(g.ZoomText(ViewSide::Left)));
+        QTest::keyClick(frame.get(), Qt::Key_0, Qt::ControlModifier);
+        QCOMPARE(g.Zoom(ViewSide::Left).zoom, fit);
     }
 
     void sessionsAreNumbered() {
@@ -365,9 +420,12 @@ class FrameWindowTest : public QObject {
     void recentFiles() {
         QFETCH(int, count);
         std::vector<std::string> recent;
-        for (int i = 0; i < count; ++i)
-            recent.push_back("/photos/folder " + std::to_string(i) + "/photo" + std::to_string(i) +
-                             ".jpg");
+        for (int i = 0; i < count; ++i) {
+            const QString n = QString::number(i);
+            recent.push_back(CopyOfPhoto(QStringLiteral("folder ") + n,
+                                         QStringLiteral("photo") + n + QStringLiteral(".jpg"))
+                                 .toStdString());
+        }
         auto frame = MakeFrame(recent);
         QMenu* menu = frame->RecentFilesMenu();
         QCOMPARE(frame->Action(CommandId::RecentFiles)->menu(), menu);
@@ -401,6 +459,65 @@ class FrameWindowTest : public QObject {
             QString::fromStdString(moved.substr(moved.find_last_of('/') + 1))));
     }
 
+    void photosThatCannotBeOpenedAreToldAndKeptOutOfTheRecentFiles() {
+        const std::string kept =
+            CopyOfPhoto(QStringLiteral("kept"), QStringLiteral("a.jpg")).toStdString();
+        const std::string gone = dataDir_.filePath(QStringLiteral("gone.jpg")).toStdString();
+        auto frame = MakeFrame({gone, kept});
+        SessionWindow* session = frame->ActiveSession();
+        session->OpenImage(QString::fromStdString(kept));
+        const std::vector<std::uint8_t> pixels = session->GetSession().OriginalPixels();
+        QCOMPARE(frame->Settings().recentFiles, (std::vector<std::string>{kept, gone}));
+
+        // An entry that has gone: the message, the session as it was, the entry taken out.
+        frame->RecentFilesMenu()->actions()[1]->trigger();
+        QTRY_COMPARE(boxes_.size(), qsizetype{1});
+        QCOMPARE(boxes_[0], UiText(40343) + QStringLiteral("|") + UiText(41211) +
+                                QString::fromStdString(gone));
+        QCOMPARE(frame->Settings().recentFiles, std::vector<std::string>{kept});
+        QCOMPARE(frame->RecentFilesMenu()->actions().size(), qsizetype{1});
+        QVERIFY(session->GetSession().OriginalPixels() == pixels);
+        AppSettings stored;
+        QVERIFY(ReadPreferences(frame->Settings().dataFolder + "prefs.bin", stored));
+        QCOMPARE(stored.recentFiles, std::vector<std::string>{kept});
+
+        // What cannot be read as an image never reaches the list, whoever hands it over.
+        const QString text = dataDir_.filePath(QStringLiteral("notes.jpg"));
+        QFile notes(text);
+        QVERIFY(notes.open(QIODevice::WriteOnly));
+        notes.write("not a photograph");
+        notes.close();
+        const QString fifo = dataDir_.filePath(QStringLiteral("photo.fifo"));
+        QVERIFY(::mkfifo(fifo.toLocal8Bit().constData(), 0600) == 0);
+        frame->OpenDropped(text);
+        frame->OpenInNewSession(fifo);
+        frame->OpenInNewSession(QStringLiteral("/dev/zero"));
+        QTRY_COMPARE(boxes_.size(), qsizetype{4});
+        for (const QString& path : {text, fifo, QStringLiteral("/dev/zero")})
+            QVERIFY(boxes_.contains(UiText(40343) + QStringLiteral("|") + UiText(41210) + path));
+        QVERIFY(session->GetSession().OriginalPixels() == pixels);
+        QCOMPARE(frame->Settings().recentFiles, std::vector<std::string>{kept});
+        QFile::remove(fifo);
+    }
+
+    void theFrameCanShowASessionWithItsWholePanel() {
+        AppSettings settings;
+        settings.dataFolder = (dataDir_.path() + QStringLiteral("/")).toStdString();
+        settings.showInteractive = true;
+        FrameWindow frame(settings, HALVORN_STAGE_DIR "/");
+        frame.resize(frame.WidthForSessions(), 900);
+        frame.show();
+        SessionWindow* session = frame.ActiveSession();
+        QVERIFY(session);
+        session->OpenImage(kPhoto);
+        QCoreApplication::processEvents();
+        QCOMPARE(session->width(), session->NaturalWidth());
+        QWidget* panel = session->VisibleLowerPanel();
+        QVERIFY(panel);
+        QCOMPARE(panel->width(), panel->sizeHint().width());
+        QVERIFY(panel->mapTo(session, QPoint(panel->width(), 0)).x() <= session->width());
+    }
+
     void openedPhotosGoToTheRecentFiles() {
         auto frame = MakeFrame();
         frame->ActiveSession()->OpenImage(kPhoto);
@@ -424,7 +541,10 @@ class FrameWindowTest : public QObject {
         QFETCH(bool, newSession);
         auto frame = MakeFrame();
         SessionWindow* before = frame->ActiveSession();
-        const QString path = name == "cat.jpg" ? kPhoto : dataDir_.filePath(name);
+        // Photographs under any name; the session files are not there (their loads fail).
+        const QString path = name == "cat.jpg" ? kPhoto
+                             : newSession      ? dataDir_.filePath(name)
+                                               : CopyOfPhoto(QStringLiteral("dropped"), name);
         QMimeData data;
         data.setUrls({QUrl::fromLocalFile(path), QUrl::fromLocalFile(kPhoto)});
         QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, {});
@@ -457,12 +577,82 @@ class FrameWindowTest : public QObject {
         QFETCH(bool, photo);
         auto frame = MakeFrame();
         SessionWindow* first = frame->ActiveSession();
-        const QString path = name == "cat.jpg" ? kPhoto : dataDir_.filePath(name);
+        const QString path = name == "cat.jpg" ? kPhoto
+                             : photo           ? CopyOfPhoto(QStringLiteral("given"), name)
+                                               : dataDir_.filePath(name);
         frame->OpenInNewSession(path);
         QVERIFY(SessionsSettled(*frame));
         QVERIFY(frame->ActiveSession() != first);
         QCOMPARE(frame->MdiArea()->currentSubWindow()->windowTitle(), Text("HV Session 2"));
         QCOMPARE(frame->Settings().recentFiles.size(), static_cast<std::size_t>(photo ? 1 : 0));
+    }
+
+    void editUndoesAndRedoesTheActiveSessionsSteps() {
+        auto frame = MakeFrame();
+        QApplication::setActiveWindow(frame.get());
+        QVERIFY(QTest::qWaitForWindowActive(frame.get()));
+        SessionWindow* session = frame->ActiveSession();
+        QAction* undo = frame->Action(CommandId::Undo);
+        QAction* redo = frame->Action(CommandId::Redo);
+        QVERIFY(!undo->isEnabled() && !redo->isEnabled());
+        QCOMPARE(undo->text(), Text("Undo"));
+
+        session->OpenImage(kPhoto);
+        QVERIFY(undo->isEnabled());
+        QCOMPARE(undo->text(), Text("Undo Open Image"));
+        const QString title = session->windowTitle();
+        QVERIFY(!title.endsWith(Text(" *")));  // just opened: nothing to lose yet
+        const ProcessParameters opened = session->GetSession().WorkingSettings().params;
+
+        // A gesture of the panel: Enter in the Strength edit.
+        auto* strength = session->Panel()->findChild<QLineEdit*>(QStringLiteral("strengthEdit"));
+        QVERIFY(strength);
+        strength->setText(QString::number(static_cast<int>(opened.edgeStrength) + 9));
+        QTest::keyClick(strength, Qt::Key_Return);
+        QCOMPARE(session->GetSession().WorkingSettings().params.edgeStrength,
+                 opened.edgeStrength + 9);
+        QCOMPARE(undo->text(), Text("Undo Edge Strength"));
+        QCOMPARE(session->windowTitle(), title + Text(" *"));
+
+        // Ctrl+Z takes it back, panel and title with it.
+        frame->activateWindow();
+        QTest::keyClick(frame.get(), Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(session->GetSession().WorkingSettings().params.edgeStrength, opened.edgeStrength);
+        QCOMPARE(strength->text(), QString::number(static_cast<int>(opened.edgeStrength)));
+        QCOMPARE(session->windowTitle(), title);
+        QVERIFY(redo->isEnabled());
+        QCOMPARE(redo->text(), Text("Redo Edge Strength"));
+        QCOMPARE(undo->text(), Text("Undo Open Image"));
+        // Ctrl+Shift+Z and Ctrl+Y bring it again.
+        QTest::keyClick(frame.get(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(session->GetSession().WorkingSettings().params.edgeStrength,
+                 opened.edgeStrength + 9);
+        undo->trigger();
+        QTest::keyClick(frame.get(), Qt::Key_Y, Qt::ControlModifier);
+        QCOMPARE(session->GetSession().WorkingSettings().params.edgeStrength,
+                 opened.edgeStrength + 9);
+        QVERIFY(!redo->isEnabled());
+
+        // The names follow the language.
+        frame->SwitchLanguage(kGerman);
+        QCOMPARE(undo->text(), UiText(41219).replace(Text("%s"), UiText(41223)));
+        QVERIFY(undo->text() != Text("Undo Edge Strength"));
+        frame->SwitchLanguage(kEnglish);
+        // Back to the photograph as opened: nothing to lose, so it closes without a question;
+        // without a session there is nothing to undo.
+        undo->trigger();
+        QCOMPARE(session->windowTitle(), title);
+        // Before the photograph: an empty session, its information panel without an image.
+        QCOMPARE(undo->text(), Text("Undo Open Image"));
+        undo->trigger();
+        QVERIFY(!session->GetSession().HasImage());
+        QVERIFY(session->InformationPanel()->Fields().path.empty());
+        QVERIFY(session->InformationPanel()->Fields().pixels.empty());
+        QCOMPARE(redo->text(), Text("Redo Open Image"));
+        CloseAllSessions(*frame);
+        QVERIFY(boxes_.isEmpty());
+        QVERIFY(!undo->isEnabled());
+        QCOMPARE(undo->text(), Text("Undo"));
     }
 
     void languageSwitchRetitlesEverything() {
@@ -500,7 +690,16 @@ class FrameWindowTest : public QObject {
         auto frame = MakeFrame();
         frame->SwitchLanguage(kBroken);
         QCOMPARE(boxes_, QStringList{BuiltInUiText(40343) + Text("|") + BuiltInUiText(40749)});
-        QVERIFY(UiText(40400).isEmpty());
+        // Without a language library the program's own English texts stand in: no frame shows
+        // a blank button, label or message.
+        QCOMPARE(UiText(40400), Text("File"));
+        {
+            auto bare = MakeFrame();
+            QCOMPARE(bare->Buttons()->Button(CommandId::FinalProcess)->text(),
+                     Text("Final\nProcess"));
+            QCOMPARE(bare->windowTitle().left(11), Text("Halvorn 3.2"));
+            QCOMPARE(bare->MdiArea()->currentSubWindow()->windowTitle(), Text("HV Session 1"));
+        }
         frame->SwitchLanguage(kEnglish);
         QCOMPARE(UiText(40400), Text("File"));
     }

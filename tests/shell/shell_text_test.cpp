@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <set>
+#include <string>
+#include <vector>
 
+#include "session/core/build_features.h"
 #include "session/window/session_state.h"
 #include "shell/command_table.h"
 #include "shell/shell_text.h"
@@ -51,6 +55,48 @@ TEST(RecentFileLabel, NumbersNamesWithAccessKeys) {
     }
 }
 
+TEST(RecentFileLabels, SameNamesShowTheFoldersThatPartThem) {
+    const struct {
+        const char* name;
+        std::vector<std::string> paths;
+        std::vector<std::string> labels;
+    } cases[] = {
+        {"different names stay plain",
+         {"/p/holiday/boats.jpg", "/p/work/cat.jpg"},
+         {"&1 boats.jpg", "&2 cat.jpg"}},
+        {"the last folder parts them",
+         {"/p/holiday/boats.jpg", "/p/cat.jpg", "/p/work/boats.jpg"},
+         {"&1 boats.jpg \u2013 holiday", "&2 cat.jpg", "&3 boats.jpg \u2013 work"}},
+        {"same last folder: as many as it takes",
+         {"/a/x/photos/boats.jpg", "/b/x/photos/boats.jpg"},
+         {"&1 boats.jpg \u2013 a/x/photos", "&2 boats.jpg \u2013 b/x/photos"}},
+        {"one group of three, one depth for all",
+         {"/a/p/b.jpg", "/c/p/b.jpg", "/d/q/b.jpg"},
+         {"&1 b.jpg \u2013 a/p", "&2 b.jpg \u2013 c/p", "&3 b.jpg \u2013 d/q"}},
+        {"folders run out: the whole folder",
+         {"/boats.jpg", "/home/boats.jpg", "/x/home/boats.jpg"},
+         {"&1 boats.jpg \u2013 /", "&2 boats.jpg \u2013 /home", "&3 boats.jpg \u2013 x/home"}},
+        {"an & of a folder shows",
+         {"/fish & chips/a.png", "/salt/a.png"},
+         {"&1 a.png \u2013 fish && chips", "&2 a.png \u2013 salt"}},
+        {"the same path twice (a hand-edited list) ends",
+         {"/p/a.png", "/p/a.png"},
+         {"&1 a.png \u2013 /p", "&2 a.png \u2013 /p"}},
+        {"a relative path", {"a.png", "/p/a.png"}, {"&1 a.png \u2013 .", "&2 a.png \u2013 p"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(RecentFileLabels(c.paths), c.labels);
+    }
+}
+
+TEST(WindowListLabel, NumberTitleAndPhotoName) {
+    EXPECT_EQ(WindowListLabel(0, "HV Session 2", "/p/boats.jpg"), "&1 HV Session 2 (boats.jpg)");
+    EXPECT_EQ(WindowListLabel(9, "HV Session 10", ""), "1&0 HV Session 10");
+    EXPECT_EQ(WindowListLabel(1, "Session: R&D.hvs", "/p/a&b.png"),
+              "&2 Session: R&&D.hvs (a&&b.png)");
+}
+
 TEST(IsSessionFilePath, OnlyTheSessionExtensionInAnyCase) {
     const struct {
         const char* path;
@@ -80,19 +126,26 @@ TEST(FrameRectangle, ThreeQuartersByNineTenthsCentred) {
     EXPECT_EQ(odd.top, 30 + 37);
 }
 
-TEST(TileRectangles, SplitTheAreaWithoutGaps) {
-    const ScreenRect area{0, 0, 1000, 601};
-    const auto rows = TileRectangles(3, area, true);
-    ASSERT_EQ(rows.size(), 3u);
-    EXPECT_EQ(rows[0].height, 200);
-    EXPECT_EQ(rows[2].top, 400);
-    EXPECT_EQ(rows[2].Bottom(), 601);
-    for (const ScreenRect& r : rows)
-        EXPECT_EQ(r.width, 1000);
-    const auto columns = TileRectangles(2, area, false);
-    EXPECT_EQ(columns[1].left, 500);
-    EXPECT_EQ(columns[1].Right(), 1000);
-    EXPECT_TRUE(TileRectangles(0, area, false).empty());
+TEST(FrameRectangle, WidensToShowASessionWholeAsFarAsTheScreenAllows) {
+    struct Case {
+        const char* name;
+        ScreenRect work;
+        int needed;
+        int width, left;
+    };
+    const Case cases[] = {
+        {"less than three quarters", {0, 0, 1600, 1000}, 1000, 1200, 200},
+        {"more, and it fits", {0, 0, 1600, 1000}, 1451, 1451, 74},
+        {"wider than the screen", {0, 0, 1280, 800}, 1451, 1280, 0},
+        {"a work area that does not start at 0", {50, 20, 1280, 780}, 1451, 1280, 50},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ScreenRect r = FrameRectangle(c.work, c.needed);
+        EXPECT_EQ(r.width, c.width);
+        EXPECT_EQ(r.left, c.left);
+        EXPECT_EQ(r.height, static_cast<int>(static_cast<float>(c.work.height) * 0.9f));
+    }
 }
 
 TEST(CommandTable, EveryCommandOnceAndSessionCommandsNeedASession) {
@@ -120,6 +173,22 @@ TEST(CommandTable, EveryCommandOnceAndSessionCommandsNeedASession) {
         if (id != CommandId::None) {
             EXPECT_FALSE(FindCommand(id)->icon.empty());
         }
+}
+
+TEST(CommandTable, ABuildWithoutBackgroundRemovalLeavesItsCommandOutOfTheMenus) {
+    auto commands = [](const std::vector<MenuLayout>& layout) {
+        std::vector<CommandId> ids;
+        for (const MenuLayout& menu : layout)
+            for (const MenuEntry& entry : menu.entries)
+                ids.push_back(entry.id);
+        return ids;
+    };
+    std::vector<CommandId> with = commands(MenuBarLayoutFor(true));
+    const std::vector<CommandId> without = commands(MenuBarLayoutFor(false));
+    EXPECT_EQ(std::count(with.begin(), with.end(), CommandId::RemoveBackground), 1);
+    std::erase(with, CommandId::RemoveBackground);
+    EXPECT_EQ(without, with);
+    EXPECT_EQ(commands(MenuBarLayout()), commands(MenuBarLayoutFor(kBackgroundRemovalBuilt)));
 }
 
 TEST(ComputeFrameLook, HideLowerPanelIsCheckedWhenThePanelIsHidden) {

@@ -19,13 +19,15 @@ cleanup() {
     rm -rf "$work"
 }
 trap cleanup EXIT
-# The socket lives in the temporary folder: a folder of our own keeps this run apart from any
-# other instance of the user.
-export TMPDIR=$work/tmp XDG_DATA_HOME=$work/data XDG_RUNTIME_DIR=$work/run
+# The socket lives in the runtime folder, named after the user, the display and the data
+# folder: folders of our own keep this run apart from any other instance of the user.
+export TMPDIR=$work/tmp XDG_DATA_HOME=$work/data XDG_RUNTIME_DIR=$work/run HOME=$work/home
 export QT_QPA_PLATFORM=offscreen
-mkdir -p "$TMPDIR" "$XDG_DATA_HOME" "$XDG_RUNTIME_DIR"
+unset DISPLAY WAYLAND_DISPLAY
+mkdir -p "$TMPDIR" "$XDG_DATA_HOME" "$XDG_RUNTIME_DIR" "$HOME"
 chmod 700 "$XDG_RUNTIME_DIR"
-socket=$TMPDIR/Halvorn32_SingleInstance_$(id -u)
+socket=$(printf '%s/Halvorn32-%s--%s' "$XDG_RUNTIME_DIR" "$(id -u)" \
+    "$(printf '%s' "$XDG_DATA_HOME/Halvorn32/" | sha256sum | cut -c1-8)")
 prefs=$XDG_DATA_HOME/Halvorn32/prefs.bin
 
 fail() { echo "FAIL: $*"; for f in "$work"/*.log; do echo "== $f"; cat "$f"; done; exit 1; }

@@ -19,9 +19,46 @@ class SingleInstanceTest : public QObject {
     QString Name(const char* name) const { return dir_.filePath(QString::fromUtf8(name)); }
 
   private slots:
-    void nameBelongsToTheUser() {
-        QCOMPARE(SingleInstance::ServerName(),
-                 QStringLiteral("Halvorn32_SingleInstance_") + QString::number(getuid()));
+    void nameBelongsToTheUserTheDisplayAndTheDataFolder() {
+        struct Row {
+            const char* runtime;
+            const char* wayland;
+            const char* display;
+            const char* data;
+            QString expected;
+        };
+        const QString uid = QString::number(getuid());
+        // SHA-256 of "/home/u/.local/share/Halvorn32/" and of ".../other/Halvorn32/".
+        const QString home = QStringLiteral("386610a2");
+        const QString other = QStringLiteral("5fd90ec9");
+        const QString temp = QDir::tempPath();
+        const Row rows[] = {
+            {"/run/user/7", nullptr, ":0", "/home/u/.local/share/Halvorn32/",
+             QStringLiteral("/run/user/7/Halvorn32-%1-:0-%2").arg(uid, home)},
+            {"/run/user/7", nullptr, ":1", "/home/u/.local/share/Halvorn32/",
+             QStringLiteral("/run/user/7/Halvorn32-%1-:1-%2").arg(uid, home)},
+            {"/run/user/7", "wayland-0", ":0", "/home/u/other/Halvorn32/",
+             QStringLiteral("/run/user/7/Halvorn32-%1-wayland-0-%2").arg(uid, other)},
+            {"/run/user/7", "/run/user/7/wayland-1", nullptr, "/home/u/other/Halvorn32/",
+             QStringLiteral("/run/user/7/Halvorn32-%1-_run_user_7_wayland-1-%2").arg(uid, other)},
+            {nullptr, nullptr, nullptr, "/home/u/.local/share/Halvorn32/",
+             QStringLiteral("%1/Halvorn32-%2--%3").arg(temp, uid, home)},
+            {"relative/run", nullptr, ":0", "/home/u/.local/share/Halvorn32/",
+             QStringLiteral("%1/Halvorn32-%2-:0-%3").arg(temp, uid, home)},
+        };
+        for (const Row& r : rows) {
+            const auto set = [](const char* name, const char* value) {
+                if (value)
+                    qputenv(name, value);
+                else
+                    qunsetenv(name);
+            };
+            set("XDG_RUNTIME_DIR", r.runtime);
+            set("WAYLAND_DISPLAY", r.wayland);
+            set("DISPLAY", r.display);
+            QCOMPARE(SingleInstance::ServerName(r.data), r.expected);
+        }
+        qunsetenv("WAYLAND_DISPLAY");
     }
 
     void laterStartHandsOverItsFile() {

@@ -91,7 +91,7 @@ class SmallDialogsTest : public QObject {
     }
 
     void aboutBoxTextsAndAnimation() {
-        AboutDialog dialog;
+        AboutDialog dialog(HALVORN_STAGE_DIR "/");
         QCOMPARE(dialog.windowTitle(), UiText(40440));
         QVERIFY(dialog.windowTitle().startsWith(QStringLiteral("About Halvorn - ")));
         bool version = false;
@@ -99,8 +99,14 @@ class SmallDialogsTest : public QObject {
             version = version || label->text() == UiText(40442);
         QVERIFY(version);
         QPushButton* exit = dialog.findChild<QPushButton*>();
-        QCOMPARE(exit->text(), UiText(40441));
+        QCOMPARE(exit->text(), QStringLiteral("Close"));
         QVERIFY(exit->isDefault());
+
+        // The notices the program ships, as the build staged them beside it.
+        QFile staged(QStringLiteral(HALVORN_STAGE_DIR "/THIRD-PARTY-NOTICES.txt"));
+        QVERIFY(staged.open(QIODevice::ReadOnly | QIODevice::Text));
+        QCOMPARE(dialog.NoticesText(), QString::fromUtf8(staged.readAll()));
+        QVERIFY(dialog.NoticesText().contains(QStringLiteral("Apache License")));
 
         dialog.show();
         AboutPicture* picture = dialog.Picture();
@@ -120,6 +126,12 @@ class SmallDialogsTest : public QObject {
         QVERIFY(frame.pixelColor(130, 380) != QColor(Qt::black));
         exit->click();
         QVERIFY(!dialog.isVisible());
+    }
+
+    void aboutBoxSaysWhenTheNoticesAreMissing() {
+        QTemporaryDir empty;
+        AboutDialog dialog((empty.path() + QStringLiteral("/")).toStdString());
+        QCOMPARE(dialog.NoticesText(), UiText(41133));
     }
 
     void dialogsOpenCentredOnTheirParentInsideTheScreen() {

@@ -12,6 +12,10 @@
 
 namespace halvorn {
 
+namespace {
+constexpr int kResizeText = 41420;
+}  // namespace
+
 std::string DpiMismatchMessage(const DpiMismatchParameters& parameters, const std::string& format) {
     return FormatText(format, {static_cast<long long>(parameters.imageDpi),
                                static_cast<long long>(parameters.engraverDpi)});
@@ -35,6 +39,10 @@ DpiMismatchDialog::DpiMismatchDialog(const DpiMismatchParameters& parameters, QW
     layout->addWidget(doNotShow_);
 
     auto* buttons = new QHBoxLayout;
+    auto* resize = new QPushButton(UiText(kResizeText), this);
+    resize->setObjectName(QStringLiteral("resize"));
+    resize->setAutoDefault(false);
+    buttons->addWidget(resize);
     buttons->addStretch();
     auto* yes = new QPushButton(UiText(40779), this);
     auto* no = new QPushButton(UiText(40780), this);
@@ -46,7 +54,11 @@ DpiMismatchDialog::DpiMismatchDialog(const DpiMismatchParameters& parameters, QW
     layout->addLayout(buttons);
     connect(yes, &QPushButton::clicked, this, [this] { done(kYes); });
     connect(no, &QPushButton::clicked, this, [this] { done(kNo); });
-    setFixedWidth(450);
+    connect(resize, &QPushButton::clicked, this, [this] { done(kResize); });
+    // As high as the wrapped paragraphs need at this width, which the layout's own size hint
+    // (made for a wider box) underestimates for longer translations.
+    ensurePolished();
+    setFixedSize(450, heightForWidth(450));
 }
 
 bool DpiMismatchDialog::DoNotShowAgain() const {

@@ -17,15 +17,16 @@ struct DpiMismatchParameters {
 /// The warning's first line: text 40774 filled with the image and the engraver resolution.
 std::string DpiMismatchMessage(const DpiMismatchParameters& parameters, const std::string& format);
 
-/// The resolution warning shown before the final process. exec() returns kYes, kNo, or
-/// QDialog::Rejected for Esc; DoNotShowAgain() tells whether the box was ticked, whatever the
-/// answer.
+/// The resolution warning shown before the final process. exec() returns kYes, kNo, kResize
+/// ("Resize...": resize the image for engraving instead), or QDialog::Rejected for Esc;
+/// DoNotShowAgain() tells whether the box was ticked, whatever the answer.
 class DpiMismatchDialog : public QDialog {
     Q_OBJECT
 
   public:
     static constexpr int kYes = 6;
     static constexpr int kNo = 7;
+    static constexpr int kResize = 8;
 
     DpiMismatchDialog(const DpiMismatchParameters& parameters, QWidget* parent);
 

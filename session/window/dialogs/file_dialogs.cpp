@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QStringList>
 
+#include "gcode/gcode_texts.h"
 #include "session/window/ui_text.h"
 
 namespace halvorn {
@@ -76,7 +77,8 @@ void UseNativeFileDialogs(bool on) {
 
 std::optional<QString> AskImageToOpen(QWidget* parent, const QString& folder) {
     return Open(parent, folder,
-                {FilterLine(UiText(40835), QStringLiteral("*.jpg;*.jpeg;*.png;*.bmp;*.tif;*.tiff")),
+                {FilterLine(UiText(40835), QStringLiteral("*.jpg;*.jpeg;*.png;*.bmp;*.tif;*.tiff;"
+                                                          "*.heic;*.heif;*.avif")),
                  AllFilesFilter()},
                 QStringLiteral("jpg"));
 }
@@ -86,6 +88,15 @@ std::optional<QString> AskImageSavePath(QWidget* parent, const SaveProposal& pro
     for (const SaveFilter& f : proposal.filters)
         filters << FilterLine(UiText(f.text), QString::fromStdString(f.patterns));
     return Save(parent, UiText(40228), QString::fromStdString(proposal.folder),
+                QString::fromStdString(proposal.fileName), filters, proposal.filterIndex - 1,
+                QString::fromStdString(proposal.defaultExtension));
+}
+
+std::optional<QString> AskGcodeSavePath(QWidget* parent, const SaveProposal& proposal) {
+    QStringList filters;
+    for (const SaveFilter& f : proposal.filters)
+        filters << FilterLine(UiText(f.text), QString::fromStdString(f.patterns));
+    return Save(parent, UiText(gcode_texts::kExportTitle), QString::fromStdString(proposal.folder),
                 QString::fromStdString(proposal.fileName), filters, proposal.filterIndex - 1,
                 QString::fromStdString(proposal.defaultExtension));
 }
@@ -107,6 +118,40 @@ std::optional<QString> AskParametersToImport(QWidget* parent, const QString& fol
 std::optional<QString> AskParametersExportPath(QWidget* parent, const QString& folder) {
     return Save(parent, QString(), folder, QString(), {ParameterFilter()}, 0,
                 QStringLiteral("hvp"));
+}
+
+// --- Test cards and their calibration -------------------------------------------------------
+
+std::optional<QString> AskTestCardSavePath(QWidget* parent, const QString& folder,
+                                           const QString& name) {
+    // An engraved image: BMP, PNG or TIFF, PNG first.
+    const QStringList filters = {FilterLine(UiText(40237), QStringLiteral("*.bmp")),
+                                 FilterLine(UiText(40239), QStringLiteral("*.png")),
+                                 FilterLine(UiText(40240), QStringLiteral("*.tiff;*.tif"))};
+    return Save(parent, UiText(41644), folder, name, filters, 1, QStringLiteral("png"));
+}
+
+std::optional<QString> AskCardLayout(QWidget* parent, const QString& folder) {
+    QFileDialog dialog(parent, UiText(41686), folder);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilters({FilterLine(UiText(41676), QStringLiteral("*.json")), AllFilesFilter()});
+    return Run(dialog);
+}
+
+QStringList AskCardPhotos(QWidget* parent, const QString& folder) {
+    QFileDialog dialog(parent, UiText(41694), folder);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFiles);
+    dialog.setNameFilters(
+        {FilterLine(UiText(41677),
+                    QStringLiteral("*.jpg;*.jpeg;*.png;*.tif;*.tiff;*.bmp;*.heic;*.heif;*.avif")),
+         AllFilesFilter()});
+    if (!useNative)
+        dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    return dialog.selectedFiles();
 }
 
 CloseAnswer AskToSaveBeforeClosing(QWidget* parent, const QString& title) {

@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "session/window/dialogs/centre_dialog.h"
+#include "session/window/text_format.h"
 #include "session/window/ui_text.h"
 
 namespace halvorn {
@@ -39,6 +40,9 @@ QLineEdit* NumberEdit(QWidget* parent, bool digitsOnly) {
     return edit;
 }
 
+constexpr int kEngravingTitle = 41418;
+constexpr int kEngravingHint = 41419;
+
 constexpr std::array<ImageMemoryKind, 4> kMemoryRows = {
     ImageMemoryKind::Original, ImageMemoryKind::Grayscale, ImageMemoryKind::Engraved,
     ImageMemoryKind::Simulated};
@@ -50,6 +54,11 @@ ResizeDialog::ResizeDialog(std::uint32_t width, std::uint32_t height, double dpi
     : QDialog(parent), calc_(width, height, dpi, unit) {
     setWindowTitle(UiText(40660));
     auto* layout = new QVBoxLayout(this);
+    engravingHint_ = new QLabel(this);
+    engravingHint_->setWordWrap(true);
+    engravingHint_->setTextFormat(Qt::PlainText);
+    engravingHint_->setVisible(false);
+    layout->addWidget(engravingHint_);
 
     // Image size.
     auto* sizeGroup = new QGroupBox(UiText(40664), this);
@@ -164,9 +173,23 @@ ResizeDialog::ResizeDialog(std::uint32_t width, std::uint32_t height, double dpi
     Refresh(true);
 }
 
+void ResizeDialog::StartForEngraving(std::uint32_t width, std::uint32_t height, double dpi) {
+    forEngraving_ = true;
+    setWindowTitle(UiText(kEngravingTitle));
+    engravingHint_->setText(
+        QString::fromStdString(FormatText(UiText(kEngravingHint).toStdString(), {dpi})));
+    engravingHint_->setVisible(true);
+    calc_.StartAt(width, height, dpi);
+    Refresh(true);
+}
+
 void ResizeDialog::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     CentreDialog(this);
+    if (forEngraving_) {
+        newWidth_->setFocus(Qt::OtherFocusReason);
+        newWidth_->selectAll();
+    }
 }
 
 void ResizeDialog::Edited(ResizeCalculator::Field field, QLineEdit* edit) {

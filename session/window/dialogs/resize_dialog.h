@@ -8,6 +8,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QLabel;
 class QLineEdit;
 
 namespace halvorn {
@@ -22,6 +23,11 @@ class ResizeDialog : public QDialog {
     ResizeDialog(std::uint32_t width, std::uint32_t height, double dpi, SizeUnit unit,
                  QWidget* parent = nullptr);
 
+    /// "Resize for Engraving...": the dialog opens at this new size and resolution (the
+    /// engraver's), says so above its groups, and gives the width edit the focus with its text
+    /// selected, so that the size to engrave at is typed at once.
+    void StartForEngraving(std::uint32_t width, std::uint32_t height, double dpi);
+
     const ResizeSizes& Sizes() const { return calc_.Sizes(); }
     const ResizeCalculator& Calculator() const { return calc_; }
 
@@ -33,6 +39,8 @@ class ResizeDialog : public QDialog {
     QLineEdit* DpiXEdit() const { return dpiX_; }
     QLineEdit* DpiYEdit() const { return dpiY_; }
     QComboBox* UnitList() const { return unit_; }
+    /// The line above the groups when opened for engraving (hidden otherwise).
+    QLabel* EngravingHint() const { return engravingHint_; }
     QCheckBox* AspectBox() const { return keepAspect_; }
     QCheckBox* OriginalSizeBox() const { return keepPixels_; }
     QLineEdit* NewMemory(int row) const { return newMemory_[static_cast<std::size_t>(row)]; }
@@ -46,6 +54,8 @@ class ResizeDialog : public QDialog {
 
     ResizeCalculator calc_;
     bool updating_ = false;
+    bool forEngraving_ = false;
+    QLabel* engravingHint_ = nullptr;
     QLineEdit* originalWidth_ = nullptr;
     QLineEdit* originalHeight_ = nullptr;
     QLineEdit* newWidth_ = nullptr;

@@ -1,0 +1,95 @@
+#include "session/core/session_history.h"
+
+#include <array>
+#include <variant>
+
+#include "session/core/panel_controls.h"
+
+namespace halvorn {
+
+namespace {
+
+/// The step names of the sliders and check boxes, in the order of their rows.
+constexpr std::array<int, kPanelSliderCount> kSliderSteps = {41222, 41223, 41224, 41225,
+                                                             41226, 41227, 41228, 41229};
+constexpr std::array<int, kPanelFlagCount> kFlagSteps = {41230, 41231, 41232, 41233,
+                                                         41234, 41235, 41236};
+
+bool SameNumber(const RecordNumber& field, const ProcessParameters& a, const ProcessParameters& b) {
+    return std::visit([&](auto member) { return a.*member == b.*member; }, field);
+}
+
+/// The file stem of kept images: the engraved file's path without its extension.
+std::string FileStemOf(const Session& session) {
+    std::string path = session.TempFilePath();
+    if (const std::size_t dot = path.find_last_of('.');
+        dot != std::string::npos && path.find('/', dot) == std::string::npos)
+        path.erase(dot);
+    return path + "-undo-";
+}
+
+}  // namespace
+
+int ParameterStepName(const ProcessParameters& before, const ProcessParameters& after) {
+    int name = 0;
+    int changed = 0;
+    const auto count = [&](bool same, int text) {
+        if (!same) {
+            name = text;
+            ++changed;
+        }
+    };
+    count(before.black == after.black && before.white == after.white &&
+              before.gamma == after.gamma && before.midtone == after.midtone,
+          step_texts::kToneLevels);
+    for (const PanelSliderRow& row : kPanelSliders)
+        count(SameNumber(row.field, before, after), kSliderSteps[static_cast<int>(row.slider)]);
+    for (const PanelFlagRow& row : kPanelFlags)
+        count(before.*row.field == after.*row.field, kFlagSteps[static_cast<int>(row.flag)]);
+    count(before.machineDpi == after.machineDpi, step_texts::kMachineDpi);
+    ProcessParameters rest = after;
+    rest.black = before.black;
+    rest.white = before.white;
+    rest.gamma = before.gamma;
+    rest.midtone = before.midtone;
+    rest.machineDpi = before.machineDpi;
+    for (const PanelSliderRow& row : kPanelSliders)
+        std::visit([&](auto member) { rest.*member = before.*member; }, row.field);
+    for (const PanelFlagRow& row : kPanelFlags)
+        rest.*row.field = before.*row.field;
+    count(rest.ToBytes() == before.ToBytes(), step_texts::kParameters);
+    return changed == 1 ? name : step_texts::kParameters;
+}
+
+SessionHistory::SessionHistory(const Session& session, std::size_t memoryBudget)
+    : keeper_(memoryBudget, FileStemOf(session)) {}
+
+SessionSnapshot SessionHistory::Capture(const Session& session) {
+    SessionSnapshot snapshot;
+    snapshot.moment = session.Moment();
+    const std::uint64_t version = session.ImageVersion();
+    if (version == 0)
+        return snapshot;
+    if (!current_ || current_->Version() != version) {
+        current_ = keeper_.Keep(session.OriginalPixels(), session.ImageWidth(),
+                                session.ImageHeight(), version);
+    }
+    snapshot.image = current_;
+    return snapshot;
+}
+
+bool SessionHistory::Restore(Session& session, const SessionSnapshot& snapshot) {
+    const SessionMoment& moment = snapshot.moment;
+    if (moment.imageVersion == session.ImageVersion()) {
+        session.ReturnTo(moment, nullptr);
+        return true;
+    }
+    std::vector<std::uint8_t> pixels;
+    if (moment.imageVersion != 0 && (!snapshot.image || !keeper_.Unpack(*snapshot.image, pixels)))
+        return false;
+    session.ReturnTo(moment, &pixels);
+    current_ = snapshot.image;
+    return true;
+}
+
+}  // namespace halvorn
