@@ -390,16 +390,18 @@ void SessionController::StartFinalProcess() {
     }
     const std::optional<SessionMessage> gcodeWarning = TakeGcodeSettings();
     auto start = std::make_shared<FinalProcessStart>(session_.PrepareFinalProcess());
+    const PreviewKey processed = session_.PreviewKeyNow();
     Begin(WaitKind::WithProgress, true);
     Work<FinalOutcome>(
         [start](const SessionWorker::Piece& piece) {
             return RunFinalProcess(std::move(start->request), piece.context);
         },
-        [this, start, gcodeWarning](FinalOutcome outcome) {
+        [this, start, gcodeWarning, processed](FinalOutcome outcome) {
             const bool stopped = outcome.stopped;
             const bool ran = outcome.ran;
-            // Previews of a change made while it ran come next; these are not shown.
-            const bool keep = !regenerationQueued_;
+            // After a change made while it ran, the previews of that change come next; these
+            // are not shown.
+            const bool keep = session_.PreviewKeyNow() == processed;
             const SessionResult result =
                 session_.FinishFinalProcess(*start, std::move(outcome), keep);
             End();

@@ -22,8 +22,10 @@
 #include "session/window/dialogs/resize_dialog.h"
 #include "session/window/info_panel.h"
 #include "session/window/session_window.h"
+#include "tests/session/window_test_support.h"
 
 using namespace halvorn;
+using halvorn::testing::Settled;
 
 namespace {
 
@@ -114,6 +116,7 @@ class AdviceWindowTest : public QObject {
         auto w = NewWindow();
         QVERIFY(!w->Advice()->isVisible());  // no image, no advice
         w->OpenImage(Photo(QStringLiteral("portrait.jpg"), 2449, 2449, 96));
+        QVERIFY(Settled(*w));
         QVERIFY(w->Advice()->isVisible());
         QVERIFY2(BarText(*w).startsWith(QStringLiteral("5.21 engraved lines per image pixel")),
                  qPrintable(BarText(*w)));
@@ -136,6 +139,7 @@ class AdviceWindowTest : public QObject {
             dialog->accept();
         });
         QTest::mouseClick(w->Advice()->ResizeButton(), Qt::LeftButton);
+        QVERIFY(Settled(*w));
         QVERIFY(typed);
 
         const Session& session = w->GetSession();
@@ -156,6 +160,7 @@ class AdviceWindowTest : public QObject {
     void theResolutionQuestionLeadsToTheSameResize() {
         auto w = NewWindow();
         w->OpenImage(Photo(QStringLiteral("question.jpg"), 400, 300, 300));
+        QVERIFY(Settled(*w));
         bool asked = false;
         ModalHandler<DpiMismatchDialog> question([&](DpiMismatchDialog* dialog) {
             asked = true;
@@ -167,6 +172,7 @@ class AdviceWindowTest : public QObject {
             dialog->accept();
         });
         w->RunCommand(CommandId::FinalProcess);
+        QVERIFY(Settled(*w));
         QVERIFY(asked && resize.done);
         QCOMPARE(w->GetSession().ImageWidth(), 394);  // 20 mm at 500 dpi: 393.7 lines
         QCOMPARE(w->GetSession().WorkingSettings().params.imageDpiX, 500.0f);
@@ -176,6 +182,7 @@ class AdviceWindowTest : public QObject {
     void theAdviceFollowsTheSessionAndHidesUntilItChanges() {
         auto w = NewWindow();
         w->OpenImage(Photo(QStringLiteral("small.jpg"), 480, 320, 96));
+        QVERIFY(Settled(*w));
         QVERIFY(w->Advice()->isVisible());
         QTest::mouseClick(w->Advice()->HideButton(), Qt::LeftButton);
         QVERIFY(!w->Advice()->isVisible());
@@ -183,13 +190,16 @@ class AdviceWindowTest : public QObject {
         ParameterUpdate update = UpdateFromParameters(w->GetSession().WorkingSettings().params);
         update.gamma = 1.7;
         w->ApplyParameterUpdate(update);
+        QVERIFY(Settled(*w));
         QVERIFY(!w->Advice()->isVisible());
         w->SelectMaterial(settings_.material);
+        QVERIFY(Settled(*w));
         QVERIFY(!w->Advice()->isVisible());
         // Another machine changes it: shown again, with its figures.
         MachineModel coarse = settings_.model;
         coarse.dpi = 250;
         w->SelectMachine(settings_.machineName, coarse);
+        QVERIFY(Settled(*w));
         QVERIFY(w->Advice()->isVisible());
         QVERIFY2(BarText(*w).startsWith(QStringLiteral("2.60 engraved lines per image pixel")),
                  qPrintable(BarText(*w)));
@@ -208,6 +218,7 @@ class AdviceWindowTest : public QObject {
             dialog->reject();
         });
         w->RunCommand(CommandId::ResizeForEngraving);
+        QVERIFY(Settled(*w));
         QVERIFY(resize.done);
         QCOMPARE(w->GetSession().ImageWidth(), 480);
     }
@@ -215,6 +226,7 @@ class AdviceWindowTest : public QObject {
     void theAdviceSpeaksTheUsersLanguage() {
         auto w = NewWindow();
         w->OpenImage(Photo(QStringLiteral("language.jpg"), 480, 320, 96));
+        QVERIFY(Settled(*w));
         const LanguageList& languages = ProcessLocalisation().Languages();
         QCOMPARE(languages.size(), std::size_t{2});
         QCOMPARE(ProcessLocalisation().SelectLanguage(languages[1].number, {}).outcome,

@@ -196,6 +196,8 @@ class CalibrationWindowTest : public QObject {
         window.show();
         window.OpenImage(File("photo for the window.png"));
         window.RunCommand(CommandId::FinalProcess);
+        // Final Process over: its readout is being made beside the operations.
+        QVERIFY(QTest::qWaitFor([&] { return window.Controller().Idle(); }, kWait));
         const auto& fields = window.InformationPanel()->Fields();
         QCOMPARE(QString::fromStdString(fields.readout[2]), QStringLiteral("working out..."));
         QTRY_VERIFY_WITH_TIMEOUT(

@@ -311,6 +311,7 @@ class SessionWindowFilesTest : public QObject {
                        QUrl::fromLocalFile(photo)});
         QApplication::clipboard()->setMimeData(data);
         w->RunCommand(CommandId::PasteImage);
+        QVERIFY(Settled(*w));
         QCOMPARE(w->GetSession().ImageWidth(), 33);
 
         // Nothing else on it: the paste says there is no image, the session keeps its photo.
@@ -377,6 +378,7 @@ class SessionWindowFilesTest : public QObject {
             const halvorn::testing::AddressSpaceLimit limit(std::uint64_t{1} << 30);
             QVERIFY(limit.Active());
             w->OpenImage(huge);
+            QVERIFY(Settled(*w));
             QVERIFY(script.AllRan());
         }
         QCOMPARE(box.text, UiText(texts::kOutOfMemory));

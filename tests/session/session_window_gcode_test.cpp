@@ -24,6 +24,7 @@
 #include "tests/gcode/grbl_reader.h"
 #include "tests/session/dialog_script.h"
 #include "tests/session/plain_test_material.h"
+#include "tests/session/window_test_support.h"
 
 using namespace halvorn;
 using halvorn::testing::Box;
@@ -92,6 +93,8 @@ class SessionWindowGcodeTest : public QObject {
         window->show();
         window->OpenImage(photo);
         window->RunCommand(CommandId::FinalProcess);
+        if (!halvorn::testing::Settled(*window))
+            return nullptr;
         return window;
     }
 
@@ -128,6 +131,7 @@ class SessionWindowGcodeTest : public QObject {
             QCOMPARE(box.text, UiText(texts::kSaveRefused));
         }
         auto w = ProcessedWindow(QStringLiteral("dog.png"));
+        QVERIFY(w);
         const Session& s = w->GetSession();
         const std::optional<GcodeResult> proposed = s.JobEstimate();
         QVERIFY(proposed && proposed->Ok());
@@ -197,6 +201,7 @@ class SessionWindowGcodeTest : public QObject {
 
     void aRefusedValueKeepsTheDialogOpen() {
         auto w = ProcessedWindow(QStringLiteral("cat.png"));
+        QVERIFY(w);
         SeenBox box;
         {
             DialogScript script(

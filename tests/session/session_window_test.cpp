@@ -944,6 +944,7 @@ class SessionWindowTest : public QObject {
 
         // A new unit shows at once on the information panel and the report page.
         w->OpenImage(Photo(QStringLiteral("units.png"), 300, 150, 300));
+        QVERIFY(Settled(*w));
         w->RunCommand(CommandId::DisplayInfo);
         QCOMPARE(w->InformationPanel()->Fields().lengthUnit, std::string("mm"));
         frame.units = "cm";

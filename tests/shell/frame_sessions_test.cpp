@@ -28,6 +28,7 @@
 #include "shell/dialogs/unsaved_sessions_dialog.h"
 #include "shell/frame_window.h"
 #include "shell/window_arrangement.h"
+#include "tests/session/window_test_support.h"
 
 using namespace halvorn;
 
@@ -90,6 +91,8 @@ class FrameSessionsTest : public QObject {
     SessionWindow* ChangedSession(FrameWindow& frame, const QString& name = {}) {
         SessionWindow* session = frame.NewSession();
         session->OpenImage(kPhoto);
+        if (!halvorn::testing::Settled(*session))
+            return nullptr;
         if (!name.isEmpty()) {
             const std::string path = dataDir_.filePath(name).toStdString();
             if (!session->GetSession().SaveSession(path).ok)
@@ -132,7 +135,9 @@ class FrameSessionsTest : public QObject {
 
     void windowMenuListsTheSessions() {
         auto frame = MakeFrame();
-        frame->NewSession()->OpenImage(kPhoto);
+        SessionWindow* opened = frame->NewSession();
+        opened->OpenImage(kPhoto);
+        QVERIFY(halvorn::testing::Settled(*opened));
         frame->NewSession();
         QMenu* menu = frame->MenuOf(TopMenu::Window);
         emit menu->aboutToShow();

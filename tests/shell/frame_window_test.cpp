@@ -355,6 +355,7 @@ class FrameWindowTest : public QObject {
         QVERIFY(QTest::qWaitForWindowActive(frame.get()));
         SessionWindow* session = frame->ActiveSession();
         session->OpenImage(kPhoto);
+        QVERIFY(SessionsSettled(*frame));
         const ViewGeometry& g = session->Canvas()->Geometry();
         const double fit = g.Zoom(ViewSide::Left).zoom;
         const ViewRect r = g.ReferenceRect(ViewSide::Left);
@@ -451,6 +452,7 @@ class FrameWindowTest : public QObject {
         }
         // Reopening an entry moves it to the front without duplicating it.
         entries[count - 1 < 9 ? count - 1 : 9]->trigger();
+        QVERIFY(SessionsSettled(*frame));
         const std::string moved = recent[static_cast<std::size_t>(count - 1 < 9 ? count - 1 : 9)];
         QCOMPARE(frame->Settings().recentFiles.front(), moved);
         QCOMPARE(frame->Settings().recentFiles.size(),
@@ -466,6 +468,7 @@ class FrameWindowTest : public QObject {
         auto frame = MakeFrame({gone, kept});
         SessionWindow* session = frame->ActiveSession();
         session->OpenImage(QString::fromStdString(kept));
+        QVERIFY(SessionsSettled(*frame));
         const std::vector<std::uint8_t> pixels = session->GetSession().OriginalPixels();
         QCOMPARE(frame->Settings().recentFiles, (std::vector<std::string>{kept, gone}));
 
@@ -598,6 +601,7 @@ class FrameWindowTest : public QObject {
         QCOMPARE(undo->text(), Text("Undo"));
 
         session->OpenImage(kPhoto);
+        QVERIFY(SessionsSettled(*frame));
         QVERIFY(undo->isEnabled());
         QCOMPARE(undo->text(), Text("Undo Open Image"));
         const QString title = session->windowTitle();
