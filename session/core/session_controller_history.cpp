@@ -80,6 +80,10 @@ bool SessionController::RestoreNow(const SessionSnapshot& snapshot) {
         return false;
     }
     DropDrafts();
+    // The regeneration under way is of another state: its work is over for the view, whose
+    // report comes now.
+    if (running_ && running_->wait)
+        End();
     // The view's answers to the report (the panel's reload) belong to the restore.
     ++depth_;
     SessionChanges changes;

@@ -13,8 +13,10 @@
 
 #include "engine/bitmap_record.h"
 #include "engine/parallel.h"
+#include "session/core/session_readout.h"
 #include "session/core/session_text.h"
 #include "tests/session/controller_test_support.h"
+#include "tests/session/huge_photo.h"
 
 namespace halvorn::testing {
 namespace {
@@ -336,6 +338,118 @@ TEST_F(ThreadedControllerTest, StoppedWorkChangesNothing) {
     EXPECT_FALSE(controller->Stop());
     ASSERT_TRUE(Settle());
     EXPECT_EQ(Shown(ImageKind::Engraved), engraved);
+}
+
+TEST_F(ThreadedControllerTest, AnUndoWhileARegenerationRunsSupersedesIt) {
+    RecordingSteps steps;
+    controller->SetSteps(&steps);
+    OpenLarge();
+    ParameterUpdate update = Update();
+    update.threshold = 60;
+    controller->ApplyParameters(update);
+    ASSERT_TRUE(Settle());
+    const ProcessParameters first = session->WorkingSettings().params;
+    // Every report of images after the undo shows the previews of the record it restored.
+    std::optional<ProcessParameters> expected;
+    int stale = 0;
+    observer.onChange = [&](const SessionChanges& c) {
+        const std::optional<PreviewKey>& made = session->PreviewsMadeFrom();
+        if (expected && c.images && made && made->params != expected->ToBytes())
+            ++stale;
+    };
+    // The step is taken while the regeneration of the change before it is under way: first
+    // an undo over a gesture's, then a redo over an undo's.
+    const auto whileRegenerating = [&](const std::function<void()>& change,
+                                       const std::function<bool()>& step) {
+        change();
+        const int seen = observer.progressReports;
+        ASSERT_TRUE(calls.RunUntil([&] { return observer.progressReports > seen; }));
+        ASSERT_FALSE(controller->Idle());
+        ASSERT_TRUE(controller->CanRestoreNow());
+        ASSERT_TRUE(step());
+        const ProcessParameters now = session->WorkingSettings().params;
+        EXPECT_EQ(now.thresholdLevel, first.thresholdLevel);
+        expected = now;
+        ASSERT_TRUE(Settle());
+        EXPECT_EQ(stale, 0);
+        for (ImageKind kind : {ImageKind::Grayscale, ImageKind::Engraved, ImageKind::Simulated})
+            EXPECT_EQ(Shown(kind), Fresh(kind, now)) << static_cast<int>(kind);
+        expected.reset();
+    };
+    update.threshold = 140;
+    whileRegenerating([&] { controller->ApplyParameters(update); },
+                      [&] { return steps.Undo(*controller); });
+    EXPECT_EQ(steps.steps.size(), 3u);  // the open, 60 and 140
+    whileRegenerating([&] { ASSERT_TRUE(steps.Undo(*controller)); },
+                      [&] { return steps.Redo(*controller); });
+    EXPECT_EQ(steps.index, 2u);
+    EXPECT_EQ(observer.begun, observer.ended);
+}
+
+TEST_F(ThreadedControllerTest, TheReadoutIsOfTheFinalImagesAndOnlyWhileTheyAreShown) {
+    controller->RunSideWorkWith(calls.Post());
+    OpenLarge();
+    controller->FinalProcess();
+    ASSERT_TRUE(Settle());
+    ASSERT_TRUE(controller->ReadoutPending());
+    // What the readout has to say of the images shown now, Final Process's.
+    const std::optional<QualityReadout> expected = SessionReadout(*session);
+    ASSERT_TRUE(expected);
+    ASSERT_TRUE(calls.RunUntil([&] { return !controller->ReadoutPending(); }));
+    const std::optional<QualityReadout> made = session->Readout();
+    ASSERT_TRUE(made);
+    EXPECT_EQ(made->tone.meanDeltaL, expected->tone.meanDeltaL);
+    EXPECT_EQ(made->tone.similarity, expected->tone.similarity);
+    EXPECT_EQ(made->distinguishableTones, expected->distinguishableTones);
+    EXPECT_TRUE(observer.Last().readout);
+
+    // A change while the next run goes: its images are not the ones shown, so no readout is
+    // made of them, and none of the images that follow.
+    controller->FinalProcess();
+    ParameterUpdate update = Update();
+    update.gamma = 2.2;
+    controller->ApplyParameters(update);
+    ASSERT_TRUE(Settle());
+    EXPECT_FALSE(controller->ReadoutPending());
+    EXPECT_FALSE(session->Readout());
+    EXPECT_FALSE(observer.Last().readout);
+    EXPECT_EQ(Shown(ImageKind::Simulated),
+              Fresh(ImageKind::Simulated, session->WorkingSettings().params));
+}
+
+TEST_F(ThreadedControllerTest, MemoryThatRunsOutInTheNewPhotosPreviewsPutsTheSessionBack) {
+    // A 20000 x 20000 photo fits the size rule and, with 3.5 GiB more address space than in
+    // use, its pixels and base grey too; its previews do not. The new photo has been shown by
+    // then, and the session goes back to the one it had, engraved file and all.
+    if (!kAddressSpaceLimitsWork)
+        GTEST_SKIP() << "no address-space limit under the address sanitizer";
+    const std::string huge = dir.File("huge.png");
+    ASSERT_TRUE(WriteHugePhoto(huge));
+    OpenLarge();
+    controller->FinalProcess();
+    ASSERT_TRUE(Settle());
+    ASSERT_TRUE(session->CheckCanSaveImages().ok);
+    const std::vector<std::uint8_t> engraved = Shown(ImageKind::Engraved);
+    const ProcessParameters params = session->WorkingSettings().params;
+    observer.opened.clear();
+    {
+        const AddressSpaceLimit limit(std::uint64_t{7} << 29);
+        ASSERT_TRUE(limit.Active());
+        controller->OpenImage(huge);
+        ASSERT_TRUE(Settle());
+    }
+    ASSERT_FALSE(observer.parts.empty());
+    EXPECT_TRUE(observer.parts.front().newImage) << "the photo was shown before its previews";
+    ASSERT_EQ(prompts.told.size(), 1u);
+    EXPECT_EQ(prompts.told[0].text, texts::kOutOfMemory);
+    EXPECT_EQ(observer.closeRequests, 0);
+    EXPECT_TRUE(observer.opened.empty()) << "no recent file";
+    EXPECT_EQ(session->ImagePath(), photo);
+    EXPECT_EQ(session->ImageWidth(), 1600);
+    EXPECT_EQ(session->WorkingSettings().params.ToBytes(), params.ToBytes());
+    EXPECT_EQ(Shown(ImageKind::Engraved), engraved);
+    EXPECT_TRUE(session->CheckCanSaveImages().ok) << "the engraved file came back with it";
+    EXPECT_EQ(observer.begun, observer.ended);
 }
 
 TEST_F(ThreadedControllerTest, ASessionThatGoesWhileItsWorkRunsLeavesNothingBehind) {
