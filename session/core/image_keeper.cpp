@@ -68,6 +68,11 @@ ImageKeeper::ImageKeeper(std::size_t memoryBudget, std::string fileStem)
 
 std::shared_ptr<const KeptImage> ImageKeeper::Keep(const std::vector<std::uint8_t>& pixels,
                                                    int width, int height, std::uint64_t version) {
+    return Adopt(Pack(pixels, width, height, version));
+}
+
+std::shared_ptr<KeptImage> ImageKeeper::Pack(const std::vector<std::uint8_t>& pixels, int width,
+                                             int height, std::uint64_t version) {
     std::shared_ptr<KeptImage> image(new KeptImage);
     image->width_ = width;
     image->height_ = height;
@@ -98,6 +103,10 @@ std::shared_ptr<const KeptImage> ImageKeeper::Keep(const std::vector<std::uint8_
         image->chunkSizes_.clear();
         image->stored_ = 0;
     }
+    return image;
+}
+
+std::shared_ptr<const KeptImage> ImageKeeper::Adopt(std::shared_ptr<KeptImage> image) {
     kept_.push_back(image);
     KeepWithinBudget();
     return image;

@@ -48,7 +48,7 @@ class KeptImage {
 /// chunks of kChunkBytes on the engine's threads (identical bytes for any thread count). When
 /// the deflated versions in memory pass the budget, the oldest still kept go to files named
 /// `fileStem` + number + ".tmp"; memory then holds at most the budget, plus the newest
-/// version when that alone is larger. Single-threaded use.
+/// version when that alone is larger. Single-threaded use, but Pack.
 class ImageKeeper {
   public:
     static constexpr std::size_t kChunkBytes = std::size_t{4} << 20;
@@ -56,9 +56,14 @@ class ImageKeeper {
     ImageKeeper(std::size_t memoryBudget, std::string fileStem);
 
     /// Keeps a copy of `pixels` (BGRA, width × height) as version `version`. Never fails:
-    /// what cannot be kept comes back Lost().
+    /// what cannot be kept comes back Lost(). Pack, then Adopt.
     std::shared_ptr<const KeptImage> Keep(const std::vector<std::uint8_t>& pixels, int width,
                                           int height, std::uint64_t version);
+    /// The deflated copy Keep makes, without the keeper: any thread, while the keeper goes on.
+    static std::shared_ptr<KeptImage> Pack(const std::vector<std::uint8_t>& pixels, int width,
+                                           int height, std::uint64_t version);
+    /// Keeps an image Pack made, within the budget.
+    std::shared_ptr<const KeptImage> Adopt(std::shared_ptr<KeptImage> image);
     /// The pixels of `image`, exactly as kept; false when it is lost or its file cannot be
     /// read back (`pixels` is then left alone).
     bool Unpack(const KeptImage& image, std::vector<std::uint8_t>& pixels) const;

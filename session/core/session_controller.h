@@ -219,6 +219,8 @@ class SessionController {
         std::optional<WaitKind> wait;
         /// The history's step this operation makes, when it is one.
         std::optional<OpenStep> step;
+        /// The history starts anew with the session as this operation leaves it.
+        bool keepImage = false;
     };
     /// How the previews that end an operation came out.
     struct PreviewsMade {
@@ -232,8 +234,12 @@ class SessionController {
     /// parameters that changed), from the session as it is now to the session as it is when
     /// the operation is over.
     void BeginStep(int name);
-    /// Leaves the running operation's step, when it changed the session.
-    void EndStep();
+    /// Leaves the step an operation made, when it changed the session.
+    void EndStep(std::optional<OpenStep> step);
+    /// Before a step ends with a new working image (or the history starts with one): the
+    /// image is deflated for the history on the worker, and the step finishes after that.
+    /// False when there is nothing to deflate.
+    bool KeepImageFirst();
     /// A change is being made outside any operation's step: its own step.
     bool InStep() const { return depth_ > 0 || (running_ && running_->step); }
     /// Puts the session back at once (nothing else runs).

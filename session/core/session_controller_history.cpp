@@ -18,6 +18,28 @@ void SessionController::ForgetSteps() {
         return;
     history_ = std::make_unique<SessionHistory>(session_);
     steps_->StepsForgotten();
+    if (running_)
+        running_->keepImage = true;
+}
+
+bool SessionController::KeepImageFirst() {
+    running_->keepImage = false;
+    const std::uint64_t version = session_.ImageVersion();
+    if (!history_ || worker_->Inline() || version == 0 || history_->Holds(version))
+        return false;
+    // The shared original never changes: it is deflated while the session goes on.
+    const BaseImages& base = session_.Base();
+    Work<std::shared_ptr<KeptImage>>(
+        [original = base.original, width = base.width, height = base.height,
+         version](const SessionWorker::Piece&) {
+            return ImageKeeper::Pack(*original, width, height, version);
+        },
+        [this](std::shared_ptr<KeptImage> kept) {
+            if (history_)
+                history_->TakePacked(std::move(kept));
+            Finished();
+        });
+    return true;
 }
 
 void SessionController::BeginStep(int name) {
@@ -26,13 +48,10 @@ void SessionController::BeginStep(int name) {
     running_->step = OpenStep{name, history_->Capture(session_)};
 }
 
-void SessionController::EndStep() {
-    if (!running_ || !running_->step)
+void SessionController::EndStep(std::optional<OpenStep> open) {
+    if (!open || !steps_ || !history_)
         return;
-    OpenStep step = std::move(*running_->step);
-    running_->step.reset();
-    if (!steps_)
-        return;
+    OpenStep& step = *open;
     SessionSnapshot after = history_->Capture(session_);
     if (after.moment == step.before.moment)
         return;

@@ -78,6 +78,11 @@ SessionSnapshot SessionHistory::Capture(const Session& session) {
     return snapshot;
 }
 
+void SessionHistory::TakePacked(std::shared_ptr<KeptImage> image) {
+    if (image)
+        current_ = keeper_.Adopt(std::move(image));
+}
+
 bool SessionHistory::Restore(Session& session, const SessionSnapshot& snapshot) {
     const SessionMoment& moment = snapshot.moment;
     if (moment.imageVersion == session.ImageVersion()) {

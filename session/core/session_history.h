@@ -55,6 +55,13 @@ class SessionHistory {
     /// is then left as it was. The previews are for the caller to regenerate.
     bool Restore(Session& session, const SessionSnapshot& snapshot);
 
+    /// Whether the session's image version `version` is kept already (Capture keeps it
+    /// otherwise).
+    bool Holds(std::uint64_t version) const { return current_ && current_->Version() == version; }
+    /// Takes the session's present image as ImageKeeper::Pack made it elsewhere, so that the
+    /// next Capture does not deflate it.
+    void TakePacked(std::shared_ptr<KeptImage> image);
+
     const ImageKeeper& Keeper() const { return keeper_; }
 
   private:
