@@ -5,8 +5,9 @@
 //   - view updates per second while a slider is dragged;
 //   - opening the photo (a 6000 x 4000 JPEG) until the first views are painted, beside the
 //     time decoding alone takes;
-//   - resident memory: the empty window, one session of the photo, while it works, and after
-//     it is closed (BM_Memory, best run first in a process of its own).
+//   - resident memory: the empty window, one session of the photo while it works and settled,
+//     two and four sessions, and after closing them (BM_Memory, best run first in a process of
+//     its own).
 // HALVORN_BENCH_THREADS=N sets the engine's threads; run under `taskset -c 0,1` for two cores.
 
 #include <benchmark/benchmark.h>
@@ -27,6 +28,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "bench_image.h"
 #include "documents/base64.h"
@@ -479,33 +481,44 @@ void BM_OpenToFirstPaintedViews(benchmark::State& state) {
     Summarise(state, std::move(times));
 }
 
-/// Resident memory (MiB): the empty window; one session of the photo once settled (its spare
-/// buffers let go, as after a few idle seconds) and while it works (spares kept); two sessions;
-/// and after closing them, the freed memory given back as the frame does.
+/// A new window with the photo open, settled and its spare buffers let go (as after a few
+/// idle seconds).
+std::unique_ptr<SessionWindow> SettledSession(Spin& spin) {
+    auto window = NewWindow();
+    window->OpenImage(QString::fromStdString(PhotoPath()));
+    spin.Until([&] { return window->Idle(); });
+    window->Controller().ReleaseSpareMemory();
+    spin.Until([&] { return window->Idle(); });
+    return window;
+}
+
+/// Resident memory (MiB): the empty window; one session of the photo while it works (spares
+/// kept) and once settled (its spare buffers let go, as after a few idle seconds); two and four
+/// sessions; and after closing them all, the freed memory given back as the frame does.
 void BM_Memory(benchmark::State& state) {
     for (auto _ : state) {
         Spin spin;
-        auto first = NewWindow();
-        spin.Until([&] { return first->Canvas()->PaintCount() > 0; });
+        std::vector<std::unique_ptr<SessionWindow>> windows;
+        windows.push_back(NewWindow());
+        SessionWindow& first = *windows.front();
+        spin.Until([&] { return first.Canvas()->PaintCount() > 0; });
         const double empty = ResidentMiB();
-        first->OpenImage(QString::fromStdString(PhotoPath()));
-        spin.Until([&] { return first->Idle(); });
-        Perform(*first, Gesture::ValueEnter, 1);
-        spin.Until([&] { return first->Idle(); });
-        Perform(*first, Gesture::ValueEnter, 2);
-        spin.Until([&] { return first->Idle(); });
+        first.OpenImage(QString::fromStdString(PhotoPath()));
+        spin.Until([&] { return first.Idle(); });
+        Perform(first, Gesture::ValueEnter, 1);
+        spin.Until([&] { return first.Idle(); });
+        Perform(first, Gesture::ValueEnter, 2);
+        spin.Until([&] { return first.Idle(); });
         const double working = ResidentMiB();
-        first->Controller().ReleaseSpareMemory();
-        spin.Until([&] { return first->Idle(); });
+        first.Controller().ReleaseSpareMemory();
+        spin.Until([&] { return first.Idle(); });
         const double one = ResidentMiB();
-        auto second = NewWindow();
-        second->OpenImage(QString::fromStdString(PhotoPath()));
-        spin.Until([&] { return second->Idle(); });
-        second->Controller().ReleaseSpareMemory();
-        spin.Until([&] { return second->Idle(); });
+        windows.push_back(SettledSession(spin));
         const double two = ResidentMiB();
-        first.reset();
-        second.reset();
+        windows.push_back(SettledSession(spin));
+        windows.push_back(SettledSession(spin));
+        const double four = ResidentMiB();
+        windows.clear();
         QCoreApplication::processEvents();
         ReturnFreedBuffers();
         const double closed = ResidentMiB();
@@ -513,6 +526,7 @@ void BM_Memory(benchmark::State& state) {
         state.counters["one_session_above_empty_MiB"] = one - empty;
         state.counters["one_working_above_empty_MiB"] = working - empty;
         state.counters["two_sessions_above_empty_MiB"] = two - empty;
+        state.counters["four_sessions_above_empty_MiB"] = four - empty;
         state.counters["closed_above_empty_MiB"] = closed - empty;
     }
 }
