@@ -14,9 +14,16 @@
 
 namespace halvorn::testing {
 
-/// The address sanitizer reserves terabytes of address space: no limit can be set under it.
-#if defined(__SANITIZE_ADDRESS__)
+/// The address and thread sanitizers reserve terabytes of address space: no limit can be set
+/// under them.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 inline constexpr bool kAddressSpaceLimitsWork = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+inline constexpr bool kAddressSpaceLimitsWork = false;
+#else
+inline constexpr bool kAddressSpaceLimitsWork = true;
+#endif
 #else
 inline constexpr bool kAddressSpaceLimitsWork = true;
 #endif
