@@ -197,7 +197,9 @@ class SessionController {
         FinalProcess,
         SaveImage,
         Regenerate,
-        Draft
+        Draft,
+        /// Deflating the image versions the session left, for the history.
+        Keep
     };
     /// A step of the history being made: its name and the session when it began.
     struct OpenStep {
@@ -219,8 +221,6 @@ class SessionController {
         std::optional<WaitKind> wait;
         /// The history's step this operation makes, when it is one.
         std::optional<OpenStep> step;
-        /// The history starts anew with the session as this operation leaves it.
-        bool keepImage = false;
     };
     /// How the previews that end an operation came out.
     struct PreviewsMade {
@@ -236,10 +236,9 @@ class SessionController {
     void BeginStep(int name);
     /// Leaves the step an operation made, when it changed the session.
     void EndStep(std::optional<OpenStep> step);
-    /// Before a step ends with a new working image (or the history starts with one): the
-    /// image is deflated for the history on the worker, and the step finishes after that.
-    /// False when there is nothing to deflate.
-    bool KeepImageFirst();
+    /// The image versions the session left are deflated for the history, on the worker after
+    /// the operations asked for before.
+    void KeepLeftImages();
     /// A change is being made outside any operation's step: its own step.
     bool InStep() const { return depth_ > 0 || (running_ && running_->step); }
     /// Puts the session back at once (nothing else runs).

@@ -18,28 +18,40 @@ void SessionController::ForgetSteps() {
         return;
     history_ = std::make_unique<SessionHistory>(session_);
     steps_->StepsForgotten();
-    if (running_)
-        running_->keepImage = true;
 }
 
-bool SessionController::KeepImageFirst() {
-    running_->keepImage = false;
-    const std::uint64_t version = session_.ImageVersion();
-    if (!history_ || worker_->Inline() || version == 0 || history_->Holds(version))
-        return false;
-    // The shared original never changes: it is deflated while the session goes on.
-    const BaseImages& base = session_.Base();
-    Work<std::shared_ptr<KeptImage>>(
-        [original = base.original, width = base.width, height = base.height,
-         version](const SessionWorker::Piece&) {
-            return ImageKeeper::Pack(*original, width, height, version);
-        },
-        [this](std::shared_ptr<KeptImage> kept) {
-            if (history_)
-                history_->TakePacked(std::move(kept));
-            Finished();
-        });
-    return true;
+void SessionController::KeepLeftImages() {
+    if (!history_)
+        return;
+    std::vector<SessionHistory::LeftImage> left = history_->TakeLeftImages();
+    if (left.empty())
+        return;
+    if (worker_->Inline()) {
+        for (const SessionHistory::LeftImage& image : left)
+            history_->Keep(
+                image, ImageKeeper::Pack(*image.pixels, image.width, image.height, image.version));
+        return;
+    }
+    using Packed = std::vector<std::shared_ptr<KeptImage>>;
+    // The pixels left are shared and never change: they are deflated while the session goes
+    // on (a restore may run meanwhile: it reads them too).
+    auto shared = std::make_shared<const std::vector<SessionHistory::LeftImage>>(std::move(left));
+    Queue(StepKind::Keep, [this, shared] {
+        Work<Packed>(
+            [shared](const SessionWorker::Piece&) {
+                Packed packed;
+                for (const SessionHistory::LeftImage& image : *shared) {
+                    packed.push_back(
+                        ImageKeeper::Pack(*image.pixels, image.width, image.height, image.version));
+                }
+                return packed;
+            },
+            [this, shared](Packed packed) {
+                for (std::size_t i = 0; history_ && i < packed.size(); ++i)
+                    history_->Keep((*shared)[i], std::move(packed[i]));
+                Finished();
+            });
+    });
 }
 
 void SessionController::BeginStep(int name) {
@@ -63,7 +75,7 @@ void SessionController::EndStep(std::optional<OpenStep> open) {
 
 bool SessionController::CanRestoreNow() const {
     const auto previewsOnly = [](StepKind kind) {
-        return kind == StepKind::Regenerate || kind == StepKind::Draft;
+        return kind == StepKind::Regenerate || kind == StepKind::Draft || kind == StepKind::Keep;
     };
     if (running_ && !previewsOnly(running_->kind))
         return false;
@@ -115,6 +127,7 @@ bool SessionController::RestoreNow(const SessionSnapshot& snapshot) {
     // As after a gesture: the previews under way are of another state and never shown; those
     // of this one follow.
     RequestRegeneration();
+    KeepLeftImages();
     return true;
 }
 

@@ -40,14 +40,13 @@ void SessionController::Pump() {
 void SessionController::Finished() {
     if (running_ && running_->wait)
         End();
-    if (running_ && (running_->step || running_->keepImage) && KeepImageFirst())
-        return;
     // The step is left once the operation is over: the history's commands can take it then.
     std::optional<OpenStep> step;
     if (running_)
         step = std::move(running_->step);
     running_.reset();
     EndStep(std::move(step));
+    KeepLeftImages();
     Pump();
 }
 

@@ -68,19 +68,50 @@ SessionSnapshot SessionHistory::Capture(const Session& session) {
     SessionSnapshot snapshot;
     snapshot.moment = session.Moment();
     const std::uint64_t version = session.ImageVersion();
-    if (version == 0)
-        return snapshot;
-    if (!current_ || current_->Version() != version) {
-        current_ = keeper_.Keep(session.OriginalPixels(), session.ImageWidth(),
-                                session.ImageHeight(), version);
+    if (!current_ || current_->version_ != version) {
+        Leave();
+        if (version != 0) {
+            current_ = std::make_shared<HeldImage>();
+            current_->version_ = version;
+            current_->width_ = session.ImageWidth();
+            current_->height_ = session.ImageHeight();
+            current_->live_ = session.Base().original;
+        }
     }
-    snapshot.image = current_;
+    if (version != 0)
+        snapshot.image = current_;
     return snapshot;
 }
 
-void SessionHistory::TakePacked(std::shared_ptr<KeptImage> image) {
-    if (image)
-        current_ = keeper_.Adopt(std::move(image));
+void SessionHistory::Leave() {
+    if (current_ && !current_->Kept())
+        left_.push_back(current_);
+    current_.reset();
+}
+
+std::vector<SessionHistory::LeftImage> SessionHistory::TakeLeftImages() {
+    std::vector<LeftImage> left;
+    for (const std::shared_ptr<HeldImage>& image : left_) {
+        if (!image->Kept() && image->live_)
+            left.push_back({image, image->live_, image->width_, image->height_, image->version_});
+    }
+    left_.clear();
+    return left;
+}
+
+void SessionHistory::Keep(const LeftImage& left, std::shared_ptr<KeptImage> packed) {
+    HeldImage& image = *left.image;
+    if (image.Kept())
+        return;
+    image.kept_ = keeper_.Adopt(std::move(packed));
+    // The session's pixels of a version it shows again stay its own; the deflated copy serves
+    // when it leaves them once more.
+    image.live_.reset();
+}
+
+void SessionHistory::KeepLeftImages() {
+    for (const LeftImage& left : TakeLeftImages())
+        Keep(left, ImageKeeper::Pack(*left.pixels, left.width, left.height, left.version));
 }
 
 bool SessionHistory::Restore(Session& session, const SessionSnapshot& snapshot) {
@@ -90,10 +121,24 @@ bool SessionHistory::Restore(Session& session, const SessionSnapshot& snapshot) 
         return true;
     }
     std::vector<std::uint8_t> pixels;
-    if (moment.imageVersion != 0 && (!snapshot.image || !keeper_.Unpack(*snapshot.image, pixels)))
-        return false;
+    if (moment.imageVersion != 0) {
+        const HeldImage* image = snapshot.image.get();
+        if (!image)
+            return false;
+        if (image->live_)
+            pixels = *image->live_;
+        else if (!image->kept_ || !keeper_.Unpack(*image->kept_, pixels))
+            return false;
+    }
+    // The version the session shows now is to be kept before its pixels go.
+    if (!current_ || current_->version_ != session.ImageVersion())
+        (void)Capture(session);
+    Leave();
     session.ReturnTo(moment, &pixels);
     current_ = snapshot.image;
+    // Until it is kept, the version is the session's pixels again.
+    if (current_ && !current_->Kept() && !current_->live_)
+        current_->live_ = session.Base().original;
     return true;
 }
 

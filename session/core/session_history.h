@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/process_parameters.h"
 #include "session/core/image_keeper.h"
@@ -10,11 +11,30 @@
 
 namespace halvorn {
 
+/// One version of a session's working image as the snapshots of that version share it: the
+/// session's own pixels (shared, no copy) while the session holds that version, deflated by
+/// the history's ImageKeeper once the session has left it. So the version a session shows
+/// costs the history nothing.
+class HeldImage {
+  public:
+    std::uint64_t Version() const { return version_; }
+    /// Deflated: the session has left this version.
+    bool Kept() const { return kept_ != nullptr; }
+
+  private:
+    friend class SessionHistory;
+    std::uint64_t version_ = 0;
+    int width_ = 0;
+    int height_ = 0;
+    SharedBytes live_;  ///< until kept
+    std::shared_ptr<const KeptImage> kept_;
+};
+
 /// A session's state as its history keeps it: the moment and, when it has an image, that
-/// image's version as kept.
+/// image's version.
 struct SessionSnapshot {
     SessionMoment moment;
-    std::shared_ptr<const KeptImage> image;
+    std::shared_ptr<HeldImage> image;
 };
 
 /// One change a person made to a session: its name (a text number, "Edge Strength") and the
@@ -37,7 +57,8 @@ class SessionSteps {
 };
 
 /// Takes snapshots of one session and puts it back to them. The image of each version is
-/// kept once, however many snapshots share it, through an ImageKeeper with the memory budget.
+/// held once, however many snapshots share it, and kept deflated through an ImageKeeper with
+/// the memory budget once the session has left it (KeepLeftImages).
 class SessionHistory {
   public:
     /// Deflated image versions kept in memory per session; older ones go to files.
@@ -48,26 +69,41 @@ class SessionHistory {
     /// Files of versions over the budget are named after the session's engraved file.
     explicit SessionHistory(const Session& session, std::size_t memoryBudget = kMemoryBudget);
 
-    /// The session as it is now. Keeps its image when this version is not kept yet.
+    /// The session as it is now. A version of its image that it left since the last capture
+    /// is to be kept from now on (LeftImages).
     SessionSnapshot Capture(const Session& session);
     /// Puts `session` back to `snapshot` (Session::ReturnTo) with the snapshot's image, and
-    /// remembers that image as the session's own. False when that image is lost: the session
-    /// is then left as it was. The previews are for the caller to regenerate.
+    /// remembers that image as the session's own (the one it leaves is to be kept). False when
+    /// that image is lost: the session is then left as it was. The previews are for the caller
+    /// to regenerate.
     bool Restore(Session& session, const SessionSnapshot& snapshot);
 
-    /// Whether the session's image version `version` is kept already (Capture keeps it
-    /// otherwise).
-    bool Holds(std::uint64_t version) const { return current_ && current_->Version() == version; }
-    /// Takes the session's present image as ImageKeeper::Pack made it elsewhere, so that the
-    /// next Capture does not deflate it.
-    void TakePacked(std::shared_ptr<KeptImage> image);
+    /// A version the session has left, with the pixels to deflate (ImageKeeper::Pack, on any
+    /// thread), for Keep.
+    struct LeftImage {
+        std::shared_ptr<HeldImage> image;
+        SharedBytes pixels;
+        int width = 0;
+        int height = 0;
+        std::uint64_t version = 0;
+    };
+    /// The versions left and not kept yet; they are the caller's to pack and Keep.
+    std::vector<LeftImage> TakeLeftImages();
+    /// Keeps `packed`, made of `left`'s pixels; the session's pixels of it are let go.
+    void Keep(const LeftImage& left, std::shared_ptr<KeptImage> packed);
+    /// Packs and keeps every version left, here and now.
+    void KeepLeftImages();
 
     const ImageKeeper& Keeper() const { return keeper_; }
 
   private:
+    /// The session leaves the present version: it is to be kept.
+    void Leave();
+
     ImageKeeper keeper_;
-    /// The kept form of the session's present image version, once kept.
-    std::shared_ptr<const KeptImage> current_;
+    /// The session's present image version, once captured.
+    std::shared_ptr<HeldImage> current_;
+    std::vector<std::shared_ptr<HeldImage>> left_;
 };
 
 /// Text numbers of the steps' names and of the history's commands and message.

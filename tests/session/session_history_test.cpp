@@ -299,6 +299,36 @@ TEST(ParameterStepName, TheOneControlThatChanged) {
     }
 }
 
+TEST_F(SessionControllerTest, AVersionIsKeptOnlyOnceTheSessionLeavesIt) {
+    // The image a session shows costs its history nothing; the one it left is deflated, and
+    // each comes back exactly.
+    Open("first.png", 60, 40);
+    const std::vector<std::uint8_t> first = session->OriginalPixels();
+    SessionHistory history(*session);
+    const SessionSnapshot opened = history.Capture(*session);
+    ASSERT_TRUE(opened.image);
+    EXPECT_FALSE(opened.image->Kept());
+    EXPECT_TRUE(history.TakeLeftImages().empty());
+    EXPECT_EQ(history.Keeper().MemoryInUse(), 0u);
+
+    ASSERT_TRUE(session->Resample(30, 20, 150).ok);
+    const std::vector<std::uint8_t> second = session->OriginalPixels();
+    const SessionSnapshot resized = history.Capture(*session);
+    history.KeepLeftImages();
+    EXPECT_TRUE(opened.image->Kept());
+    EXPECT_FALSE(resized.image->Kept());
+    EXPECT_GT(history.Keeper().MemoryInUse(), 0u);
+
+    ASSERT_TRUE(history.Restore(*session, opened));
+    EXPECT_EQ(session->OriginalPixels(), first);
+    // Left in its turn, the resized version is kept when the caller asks.
+    EXPECT_FALSE(resized.image->Kept());
+    history.KeepLeftImages();
+    EXPECT_TRUE(resized.image->Kept());
+    ASSERT_TRUE(history.Restore(*session, resized));
+    EXPECT_EQ(session->OriginalPixels(), second);
+}
+
 /// Pixels that do not deflate: `bytes` of noise.
 std::vector<std::uint8_t> Noise(std::size_t bytes, unsigned seed) {
     std::mt19937 random(seed);
