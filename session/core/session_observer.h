@@ -71,6 +71,9 @@ class SessionObserver {
     virtual void CloseRequested() = 0;
     /// The user switched the resolution warning off; both settings copies have it off.
     virtual void ResolutionWarningTurnedOff() = 0;
+    /// The machine's G-code settings were written to the data folder: the other sessions of
+    /// the same machine read them anew.
+    virtual void GcodeSettingsStored() {}
 };
 
 }  // namespace halvorn

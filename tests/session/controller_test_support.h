@@ -197,6 +197,7 @@ class RecordingObserver final : public SessionObserver {
     std::vector<std::string> gone;
     int closeRequests = 0;
     int warningsOff = 0;
+    int gcodeStored = 0;
     int begun = 0;
     int ended = 0;
     int depth = 0;
@@ -224,6 +225,7 @@ class RecordingObserver final : public SessionObserver {
     void PhotographGone(const std::string& path) override { gone.push_back(path); }
     void CloseRequested() override { ++closeRequests; }
     void ResolutionWarningTurnedOff() override { ++warningsOff; }
+    void GcodeSettingsStored() override { ++gcodeStored; }
 
     SessionChanges Last() const { return changes.empty() ? SessionChanges{} : changes.back(); }
 };
