@@ -185,8 +185,11 @@ std::vector<std::string> ResultLines(const CalibrationReport& r) {
                     Fixed(o.fit.largestBefore, 2) + ")");
     const auto& m = o.fit.values.mark;
     std::string response;
-    for (int k = 0; k < o.params.responseCount; ++k)
-        response += (k ? "," : "") + Fixed(o.params.responseTable[static_cast<std::size_t>(k)], 3);
+    for (int k = 0; k < o.params.responseCount; ++k) {
+        if (k > 0)
+            response += ',';
+        response += Fixed(o.params.responseTable[static_cast<std::size_t>(k)], 3);
+    }
     lines.push_back("fitted: markColours=" + std::to_string(m[0]) + "," + std::to_string(m[1]) +
                     "," + std::to_string(m[2]) + " spotTable[0]=" +
                     Fixed(o.fit.values.spotGrowth, 3) + " responseTable=" + response);

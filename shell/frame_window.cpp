@@ -205,6 +205,8 @@ SessionWindow* FrameWindow::NewSession(const AppSettings* settings) {
     connect(session, &SessionWindow::cloneRequested, this, &FrameWindow::CloneSession,
             Qt::QueuedConnection);
     connect(session, &SessionWindow::dpiWarningTurnedOff, this, &FrameWindow::DpiWarningTurnedOff);
+    connect(session, &SessionWindow::gcodeSettingsStored, this,
+            [this, session] { ReloadGcodeSettings(session); });
     connect(session, &SessionWindow::sessionFileDropped, this, &FrameWindow::OpenInNewSession,
             Qt::QueuedConnection);
     connect(session, &SessionWindow::closeRequested, sub, &QMdiSubWindow::close,
@@ -313,11 +315,21 @@ void FrameWindow::OpenSessionDialog() {
 }
 
 void FrameWindow::SystemPreferences() {
-    if (!RunSystemPreferencesDialog(this, settings_))
+    const bool accepted = RunSystemPreferencesDialog(this, settings_);
+    // The machine dialog inside writes a machine's G-code settings at once, kept or not.
+    ReloadGcodeSettings();
+    if (!accepted)
         return;
     WritePreferences(PreferencesPath(settings_), settings_);
     for (SessionWindow* session : Sessions())
         session->ApplySettingsChange(settings_);
+}
+
+void FrameWindow::ReloadGcodeSettings(const SessionWindow* except) {
+    for (SessionWindow* session : Sessions()) {
+        if (session != except)
+            session->ReloadGcodeSettings();
+    }
 }
 
 void FrameWindow::SelectSessionMaterial(SessionWindow& session) {
@@ -330,6 +342,7 @@ void FrameWindow::SelectSessionMachine(SessionWindow& session) {
     AppSettings working = session.GetSession().WorkingSettings();
     if (RunMachinePropertiesDialog(this, working, MachineDialogMode::Selection))
         session.SelectMachine(working.machineName, working.model);
+    ReloadGcodeSettings();
 }
 
 void FrameWindow::SwitchLanguage(int number) {

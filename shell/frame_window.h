@@ -145,6 +145,8 @@ class FrameWindow : public QMainWindow {
     void SelectLanguage();
     /// "System Preferences...": on OK the preferences are written and every session follows.
     void SystemPreferences();
+    /// Every session but `except` reads its machine's G-code settings again.
+    void ReloadGcodeSettings(const SessionWindow* except = nullptr);
     /// "Select Material..." and "Select Machine..." of the active session: the dialog works on
     /// a copy of the session's working settings, and the session takes the choice on OK.
     void SelectSessionMaterial(SessionWindow& session);

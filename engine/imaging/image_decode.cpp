@@ -169,9 +169,13 @@ ImagingResult ReadFrameOrThrow(std::span<const std::uint8_t> bytes, QImage* imag
         if (!reader.read(&decoded)) {
             // Qt's decoders fail the same way when their image cannot be allocated: an image
             // of the header's size that cannot be had now means memory ran out.
-            const QImage::Format format = reader.imageFormat() != QImage::Format_Invalid
-                                              ? reader.imageFormat()
-                                              : QImage::Format_ARGB32;
+            // After a failed read a decoder may report a format it never set: taken as a
+            // number, and only a format Qt knows is used.
+            const int reported = static_cast<int>(reader.imageFormat());
+            const QImage::Format format =
+                reported > QImage::Format_Invalid && reported < QImage::NImageFormats
+                    ? static_cast<QImage::Format>(reported)
+                    : QImage::Format_ARGB32;
             if (width > 0 && height > 0 &&
                 QImage(static_cast<int>(width), static_cast<int>(height), format).isNull()) {
                 return ImagingResult::Failure(ImagingError::OutOfMemory,

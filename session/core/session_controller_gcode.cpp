@@ -14,8 +14,13 @@ std::optional<SessionMessage> SessionController::TakeGcodeSettings() {
 }
 
 void SessionController::ReloadGcodeSettings() {
+    const std::optional<GcodeSettings> before = session_.GcodeSettingsInUse();
+    if (!before)
+        return;  // not read yet: Final Process reads them when it comes
     if (const std::optional<SessionMessage> warning = TakeGcodeSettings())
         prompts_.Tell(*warning);
+    if (session_.GcodeSettingsInUse() == before)
+        return;  // nothing to work out again
     SessionChanges changes;
     changes.estimate = true;
     observer_.SessionChanged(changes);
@@ -52,8 +57,11 @@ void SessionController::StartExportGcode() {
 
     // Settings changed for this export are the machine's from now on, exported or not.
     if (choice->settings != stored.settings) {
-        Tell(StoreGcodeSettings(working.dataFolder, working.machineName, working.model.name,
-                                choice->settings));
+        const SessionResult kept = StoreGcodeSettings(working.dataFolder, working.machineName,
+                                                      working.model.name, choice->settings);
+        Tell(kept);
+        if (kept)
+            observer_.GcodeSettingsStored();
     }
     SessionChanges changes;
     changes.estimate = session_.GcodeSettingsInUse() != choice->settings;

@@ -99,6 +99,9 @@ class SessionObserver {
     virtual void Notice(const SessionNotice& /*notice*/) {}
     /// A draft of the previews while a slider or a marker is dragged (see DraftImages).
     virtual void DraftShown(const DraftImages& /*draft*/) {}
+    /// The machine's G-code settings were written to the data folder: the other sessions of
+    /// the same machine read them anew.
+    virtual void GcodeSettingsStored() {}
 };
 
 }  // namespace halvorn

@@ -417,6 +417,14 @@ void SessionWindow::ResolutionWarningTurnedOff() {
     emit dpiWarningTurnedOff();
 }
 
+void SessionWindow::GcodeSettingsStored() {
+    emit gcodeSettingsStored();
+}
+
+void SessionWindow::ReloadGcodeSettings() {
+    controller_->ReloadGcodeSettings();
+}
+
 void SessionWindow::EnableBarsForSession() {
     canvas_->Bars().EnableForSession(session_->HasImage(),
                                      session_->HasImageOf(ImageKind::Engraved),

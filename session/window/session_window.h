@@ -95,6 +95,9 @@ class SessionWindow : public QWidget, private SessionObserver, private SessionSt
     /// A machine chosen in the machine dialog: the machine resolution follows the model, and
     /// the settings are committed.
     void SelectMachine(const std::string& make, const MachineModel& model);
+    /// The machine's G-code settings are read again (another session or a dialog wrote them);
+    /// the job estimate follows when they changed.
+    void ReloadGcodeSettings();
 
     // The parts the frame and the tests look at.
     SessionCanvas* Canvas() const { return canvas_; }
@@ -122,6 +125,8 @@ class SessionWindow : public QWidget, private SessionObserver, private SessionSt
     void cloneRequested(halvorn::SessionWindow* source);
     /// The user switched the resolution warning off.
     void dpiWarningTurnedOff();
+    /// This session wrote its machine's G-code settings (an export with changed settings).
+    void gcodeSettingsStored();
     /// A session file was dropped on this window; the frame opens it.
     void sessionFileDropped(const QString& path);
     /// The session must close (a failed session load, an image too large to open).
@@ -167,6 +172,7 @@ class SessionWindow : public QWidget, private SessionObserver, private SessionSt
     void RefreshWorkText();
     /// Shows the end of work, unless other work began meanwhile.
     void ShowWorkOver();
+    void GcodeSettingsStored() override;
     // The steps it leaves (SessionSteps), kept on the undo stack.
     void StepDone(SessionStep step) override;
     void StepsForgotten() override;

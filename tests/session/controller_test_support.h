@@ -197,6 +197,7 @@ class RecordingObserver final : public SessionObserver {
     std::vector<std::string> gone;
     int closeRequests = 0;
     int warningsOff = 0;
+    int gcodeStored = 0;
     int begun = 0;
     int ended = 0;
     int depth = 0;
@@ -241,6 +242,7 @@ class RecordingObserver final : public SessionObserver {
     std::vector<DraftImages> drafts;
     /// How many changes had been reported when each draft was shown.
     std::vector<std::size_t> draftsAt;
+    void GcodeSettingsStored() override { ++gcodeStored; }
 
     SessionChanges Last() const { return changes.empty() ? SessionChanges{} : changes.back(); }
 };

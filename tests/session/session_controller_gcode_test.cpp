@@ -97,6 +97,7 @@ TEST_F(ControllerGcode, ExportsWithTheChosenSettingsAndFlips) {
     EXPECT_EQ(prompts.gcodeRequest.settings, stored);
     EXPECT_EQ(prompts.gcodeRequest.defaults.rapidRateMmPerMin, 20 * 25.4 * 60);
     EXPECT_FALSE(fs::exists(GcodeSettingsPath(settings.dataFolder)));
+    EXPECT_EQ(observer.gcodeStored, 0);
 
     GcodeDialogValues chosen{stored, true, false};
     chosen.settings.overscanMm = 1.5;
@@ -107,6 +108,7 @@ TEST_F(ControllerGcode, ExportsWithTheChosenSettingsAndFlips) {
     prompts.paths = {std::nullopt, out};
     prompts.asked.clear();
     controller->ExportGcode();  // the file question cancelled: the settings are kept anyway
+    EXPECT_EQ(observer.gcodeStored, 1) << "the other sessions are told";
     EXPECT_EQ(prompts.asked.back(), "save gcode(dog (ENGR).gcode)");
     EXPECT_EQ(prompts.proposal.folder, dir.Path().string() + "/");
     EXPECT_EQ(prompts.proposal.defaultExtension, "gcode");
@@ -126,6 +128,7 @@ TEST_F(ControllerGcode, ExportsWithTheChosenSettingsAndFlips) {
     EXPECT_EQ(observer.begun, begun + 1);
     EXPECT_EQ(observer.kinds.back(), WaitKind::Cursor);
     EXPECT_EQ(observer.changes.size(), 1u);  // the settings did not change this time
+    EXPECT_EQ(observer.gcodeStored, 1);
     const ReadProgram read = ReadExport(out, chosen);
     ASSERT_EQ(read.burned.size(), static_cast<std::size_t>(job.image.width) *
                                       static_cast<std::size_t>(job.image.height));
@@ -205,6 +208,10 @@ TEST_F(ControllerGcode, TheEstimateFollowsTheMachineAndItsSettings) {
     controller->ReloadGcodeSettings();
     EXPECT_TRUE(observer.Last().estimate);
     EXPECT_GT(session->JobEstimate()->estimate.head.Width(), second->estimate.head.Width() + 30);
+    // Read again unchanged: nothing to work out anew.
+    const std::size_t reported = observer.changes.size();
+    controller->ReloadGcodeSettings();
+    EXPECT_EQ(observer.changes.size(), reported);
 
     // A new photo takes the engraved file, and the estimate, with it.
     Open("cat.png");

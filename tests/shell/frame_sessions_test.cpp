@@ -22,6 +22,7 @@
 #include <memory>
 
 #include "documents/localisation/text_by_number.h"
+#include "session/core/gcode_settings_store.h"
 #include "session/window/session_status_bar.h"
 #include "session/window/session_window.h"
 #include "session/window/ui_text.h"
@@ -76,8 +77,10 @@ class FrameSessionsTest : public QObject {
 
   private:
     std::unique_ptr<FrameWindow> MakeFrame(const std::string& appFolder = kStage,
-                                           std::vector<std::string> recent = {}) {
+                                           std::vector<std::string> recent = {},
+                                           bool dpiQuestion = true) {
         AppSettings settings;
+        settings.showDpiMismatch = dpiQuestion;
         settings.dataFolder = (dataDir_.path() + QStringLiteral("/")).toStdString();
         settings.recentFiles = std::move(recent);
         auto frame = std::make_unique<FrameWindow>(settings, appFolder);
@@ -132,6 +135,31 @@ class FrameSessionsTest : public QObject {
     void cleanupTestCase() { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
 
     void init() { opened_.clear(); }
+
+    /// G-code settings one session wrote reach the others that have read them, so that their
+    /// job estimates are of the machine as it is set up now.
+    void gcodeSettingsWrittenReachTheOtherSessions() {
+        auto frame = MakeFrame(kStage, {}, false);  // Final Process without its question
+        SessionWindow* writer = frame->NewSession();
+        SessionWindow* other = frame->NewSession();
+        SessionWindow* fresh = frame->NewSession();
+        for (SessionWindow* s : {writer, other}) {
+            s->OpenImage(kPhoto);
+            s->RunCommand(CommandId::FinalProcess);
+            QVERIFY(halvorn::testing::Settled(*s));
+            QVERIFY(s->GetSession().GcodeSettingsInUse());
+        }
+        const AppSettings& working = other->GetSession().WorkingSettings();
+        GcodeSettings wide = *other->GetSession().GcodeSettingsInUse();
+        wide.overscanMm += 7;
+        QVERIFY(
+            StoreGcodeSettings(working.dataFolder, working.machineName, working.model.name, wide)
+                .ok);
+        emit writer->gcodeSettingsStored();
+        QVERIFY(other->GetSession().GcodeSettingsInUse() == wide);
+        QVERIFY2(writer->GetSession().GcodeSettingsInUse() != wide, "its own are set by it");
+        QVERIFY2(!fresh->GetSession().GcodeSettingsInUse(), "read at its Final Process");
+    }
 
     void windowMenuListsTheSessions() {
         auto frame = MakeFrame();

@@ -17,8 +17,20 @@ work=$(mktemp -d)
 servers=()
 pids=()
 cleanup() {
-    for pid in "${pids[@]}" "${servers[@]}"; do kill -9 "$pid" 2>/dev/null || true; done
+    for pid in "${pids[@]}"; do kill -9 "$pid" 2>/dev/null || true; done
+    # Asked to end, an X server takes its lock file and socket with it.
+    for pid in "${servers[@]}"; do kill "$pid" 2>/dev/null || true; done
+    for pid in "${servers[@]}"; do wait "$pid" 2>/dev/null || true; done
     rm -rf "$work"
+}
+# A display number is taken while the server named in its lock file runs; a lock left by a
+# server that was killed outright is no one's.
+taken() {
+    local lock=/tmp/.X$1-lock
+    [[ -e $lock ]] || return 1
+    local pid
+    pid=$(tr -d ' ' <"$lock" 2>/dev/null)
+    [[ -n $pid ]] && kill -0 "$pid" 2>/dev/null
 }
 trap cleanup EXIT
 fail() { echo "FAIL: $*"; for f in "$work"/*.log; do echo "== $f"; cat "$f"; done; exit 1; }
@@ -26,7 +38,7 @@ fail() { echo "FAIL: $*"; for f in "$work"/*.log; do echo "== $f"; cat "$f"; don
 # Two displays of our own, on the first free numbers from 120 on.
 displays=()
 for n in $(seq 120 199); do
-    [[ -e /tmp/.X$n-lock || -e /tmp/.X11-unix/X$n ]] && continue
+    taken "$n" && continue
     Xvfb ":$n" -screen 0 1280x800x24 -nolisten tcp >"$work/xvfb-$n.log" 2>&1 &
     servers+=("$!")
     for _ in $(seq 100); do
