@@ -276,6 +276,8 @@ class SessionController {
               std::function<void(Result)> done) {
         worker_->Start<Result>(running_->stop, std::move(work), std::move(done), ProgressSink());
     }
+    /// A view of the session shows the grayscale now.
+    bool GrayOnView() const;
     /// Makes the previews of the working settings as the last part of the running step, then
     /// `then`; at once when they are current.
     void ThenPreviews(std::function<void(const PreviewsMade&)> then);

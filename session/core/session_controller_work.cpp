@@ -109,6 +109,12 @@ void SessionController::ReleaseSpareMemory() {
     });
 }
 
+bool SessionController::GrayOnView() const {
+    const SessionViewState& view = session_.View();
+    return !view.displayInfo && (view.leftImage == ImageKind::Grayscale ||
+                                 (view.splitWindow && view.rightImage == ImageKind::Grayscale));
+}
+
 void SessionController::ThenPreviews(std::function<void(const PreviewsMade&)> then) {
     std::optional<PreviewRequest> request;
     if (!session_.PreviewsCurrent())
@@ -128,25 +134,26 @@ void SessionController::ThenPreviews(std::function<void(const PreviewsMade&)> th
         [this, request = std::move(*request)](const SessionWorker::Piece& piece) mutable {
             // The adjusted grey is shown as soon as it exists, unless it did not change.
             const SharedShownImage shownGray = request.current.gray;
-            return MakePreviews(std::move(request), piece.context,
-                                [this, &piece, shownGray](const PreviewOutcome& partial) {
-                                    if (partial.previews.gray == shownGray && !partial.base)
-                                        return;
-                                    PreviewOutcome gray;
-                                    gray.base = partial.base;
-                                    gray.previews.gray = partial.previews.gray;
-                                    gray.previews.tone = partial.previews.tone;
-                                    piece.show([this, gray = std::move(gray)] {
-                                        if (!running_ || running_->superseded)
-                                            return;
-                                        session_.FinishGray(gray);
-                                        SessionChanges changes;
-                                        changes.images = true;
-                                        changes.original = changes.histogram =
-                                            gray.base.has_value();
-                                        observer_.PartShown(changes);
-                                    });
-                                });
+            return MakePreviews(
+                std::move(request), piece.context,
+                [this, &piece, shownGray](const PreviewOutcome& partial) {
+                    if (partial.previews.gray == shownGray && !partial.base)
+                        return;
+                    PreviewOutcome gray;
+                    gray.base = partial.base;
+                    gray.previews.gray = partial.previews.gray;
+                    gray.previews.tone = partial.previews.tone;
+                    piece.show([this, gray = std::move(gray)] {
+                        // A grey no view shows waits for the rest.
+                        if (!running_ || running_->superseded || (!gray.base && !GrayOnView()))
+                            return;
+                        session_.FinishGray(gray);
+                        SessionChanges changes;
+                        changes.images = true;
+                        changes.original = changes.histogram = gray.base.has_value();
+                        observer_.PartShown(changes);
+                    });
+                });
         },
         [this, then = std::move(then)](PreviewOutcome outcome) {
             running_->previews = false;
