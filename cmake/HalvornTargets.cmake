@@ -4,6 +4,11 @@ add_library(halvorn_options INTERFACE)
 target_compile_options(halvorn_options INTERFACE -Wall -Wextra -Wpedantic)
 if(HALVORN_WERROR)
     target_compile_options(halvorn_options INTERFACE -Werror)
+    # GCC 12's optimiser reports overlapping copies inside std::string's inlined code that
+    # cannot happen (GCC bug 105329 and its kin, at -O3 only): there a warning, not an error.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+        target_compile_options(halvorn_options INTERFACE -Wno-error=restrict)
+    endif()
 endif()
 # The engine's single-precision chains are exact to the last bit: no fused multiply-add,
 # no fast-math, no target-specific code generation.

@@ -18,39 +18,29 @@ servers=()
 pids=()
 cleanup() {
     for pid in "${pids[@]}"; do kill -9 "$pid" 2>/dev/null || true; done
-    # Asked to end, an X server takes its lock file and socket with it.
-    for pid in "${servers[@]}"; do kill "$pid" 2>/dev/null || true; done
-    for pid in "${servers[@]}"; do wait "$pid" 2>/dev/null || true; done
+    # The servers end as asked, so that they take their lock files with them.
+    for pid in "${servers[@]}"; do kill -TERM "$pid" 2>/dev/null || true; done
+    for pid in "${servers[@]}"; do
+        timeout 10 tail --pid="$pid" -f /dev/null 2>/dev/null || kill -9 "$pid" 2>/dev/null || true
+    done
     rm -rf "$work"
-}
-# A display number is taken while the server named in its lock file runs; a lock left by a
-# server that was killed outright is no one's.
-taken() {
-    local lock=/tmp/.X$1-lock
-    [[ -e $lock ]] || return 1
-    local pid
-    pid=$(tr -d ' ' <"$lock" 2>/dev/null)
-    [[ -n $pid ]] && kill -0 "$pid" 2>/dev/null
 }
 trap cleanup EXIT
 fail() { echo "FAIL: $*"; for f in "$work"/*.log; do echo "== $f"; cat "$f"; done; exit 1; }
 
-# Two displays of our own, on the first free numbers from 120 on.
+# Two displays of our own: each server takes the first free number itself and says which.
 displays=()
-for n in $(seq 120 199); do
-    taken "$n" && continue
-    Xvfb ":$n" -screen 0 1280x800x24 -nolisten tcp >"$work/xvfb-$n.log" 2>&1 &
+for n in 1 2; do
+    Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display-$n" \
+        >"$work/xvfb-$n.log" 2>&1 &
     servers+=("$!")
-    for _ in $(seq 100); do
-        [[ -e /tmp/.X11-unix/X$n ]] && break
+    for _ in $(seq 200); do
+        [[ -s $work/display-$n ]] && break
         sleep 0.05
     done
-    sleep 0.3
-    kill -0 "${servers[-1]}" 2>/dev/null || { unset 'servers[-1]'; continue; }
-    displays+=(":$n")
-    [[ ${#displays[@]} -eq 2 ]] && break
+    [[ -s $work/display-$n ]] || fail "display $n could not be started"
+    displays+=(":$(head -n 1 "$work/display-$n")")
 done
-[[ ${#displays[@]} -eq 2 ]] || fail "no two displays could be started"
 one=${displays[0]}
 two=${displays[1]}
 
