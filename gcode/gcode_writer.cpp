@@ -169,7 +169,8 @@ GcodeResult WriteGcode(const GcodeJob& job, std::ostream& out) {
             result.error = GcodeError::WriteFailed;
     }
     if (result.error == GcodeError::WriteFailed)
-        result.detail.assign(1, '-');  // (not = "-": GCC 12 at -O3 warns wrongly of an overlapping copy)
+        result.detail.assign(
+            1, '-');  // (not = "-": GCC 12 at -O3 warns wrongly of an overlapping copy)
     return result;
 }
 

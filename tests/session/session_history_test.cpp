@@ -160,9 +160,12 @@ TEST_F(SessionHistoryTest, EveryKindOfStepIsUndoneToTheOpenedPhotoAndRedoneToThe
     EXPECT_TRUE(session->HasUnsavedChanges());
 
     using namespace step_texts;
-    std::vector<int> names{kOpenImage,        41223,        41234,        kSelectMaterial,
-                           kSelectMachine,    kImportParameters, kResizeImage, kRemoveBackground,
-                           kPasteImage,       kOpenImage,   kComments};
+    std::vector<int> names{kOpenImage,     41223,
+                           41234,          kSelectMaterial,
+                           kSelectMachine, kImportParameters,
+                           kResizeImage,   kRemoveBackground,
+                           kPasteImage,    kOpenImage,
+                           kComments};
     if (!kBackgroundRemovalBuilt)
         std::erase(names, kRemoveBackground);
     EXPECT_EQ(steps.Names(), names);
