@@ -6,12 +6,9 @@
 
 namespace halvorn {
 
-namespace {
-
 namespace fs = std::filesystem;
 
-/// The folder of `file` when `file` is an absolute path in a folder that exists; else empty.
-std::string ExistingFolderOf(const std::string& file) {
+std::string SessionController::ExistingFolderOf(const std::string& file) {
     if (file.empty())
         return {};
     const fs::path path(file);
@@ -20,8 +17,6 @@ std::string ExistingFolderOf(const std::string& file) {
         return {};
     return path.parent_path().string();
 }
-
-}  // namespace
 
 SessionController::SessionController(Session& session, SessionPrompts& prompts,
                                      SessionClipboard& clipboard, SessionObserver& observer,

@@ -188,6 +188,8 @@ class SessionController {
     void ReleaseSpareMemory();
 
   private:
+    /// The folder of `file` when `file` is an absolute path in a folder that exists; else empty.
+    static std::string ExistingFolderOf(const std::string& file);
     /// The kinds of steps, for supersession and stopping.
     enum class StepKind {
         Instant,

@@ -9,22 +9,7 @@
 
 namespace halvorn {
 
-namespace {
-
 namespace fs = std::filesystem;
-
-/// The folder of `file` when `file` is an absolute path in a folder that exists; else empty.
-std::string ExistingFolderOf(const std::string& file) {
-    if (file.empty())
-        return {};
-    const fs::path path(file);
-    std::error_code error;
-    if (!path.is_absolute() || !fs::is_directory(path.parent_path(), error))
-        return {};
-    return path.parent_path().string();
-}
-
-}  // namespace
 
 bool SessionController::EndReplacement(const PreviewsMade& made) {
     session_.EndReplacement(!made.outOfMemory);
