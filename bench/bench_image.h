@@ -110,4 +110,23 @@ inline ProcessParameters AllEngravingStages() {
     return p;
 }
 
+/// A burn that shows: full power, one response pair, a brown mark and the simulation on, with
+/// `spot` inches of spot (0.004: the 5 x 5 simulation at 500 dpi); the other stages off.
+inline ProcessParameters VisibleDots(float spot = 0.004f) {
+    ProcessParameters p;
+    p.powerPercent = 100;
+    p.responseCount = 1;
+    p.responseTable[0] = 200;
+    p.spotTable[0] = 1;
+    p.spotSize = spot;
+    p.refSpotSize = p.spotSize;
+    p.markModel = 2;
+    p.markColours[0] = {60, 30, 10};
+    p.edgesEnabled = 0;
+    p.screenEnabled = 0;
+    p.thresholdEnabled = 1;
+    p.simulationEnabled = 1;
+    return p;
+}
+
 }  // namespace halvorn::bench

@@ -56,16 +56,7 @@ const BitmapRecord& SimulatedImage() {
         }
         BitmapRecord engraved;
         Threshold(grayRecord, {.level = 127}, engraved);
-        ProcessParameters p;
-        p.powerPercent = 100;
-        p.responseCount = 1;
-        p.responseTable[0] = 200;
-        p.spotTable[0] = 1;
-        p.spotSize = 0.004f;
-        p.refSpotSize = p.spotSize;
-        p.markModel = 2;
-        p.markColours[0] = {60, 30, 10};
-        p.simulationEnabled = 1;
+        const ProcessParameters p = bench::VisibleDots();
         SurfaceSources sources;
         sources.materialImagePath = PicturePath();
         BitmapRecord out;

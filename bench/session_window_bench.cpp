@@ -89,15 +89,7 @@ const std::string& PhotoPath() {
 /// The whole preview of the engine's own benchmark: edges n = 127, the screen with noise, mix
 /// and threshold, the 5 × 5 simulation, on a material picture.
 MaterialRecord WholePreviewMaterial() {
-    ProcessParameters p;
-    p.powerPercent = 100;
-    p.responseCount = 1;
-    p.responseTable[0] = 200;
-    p.spotTable[0] = 1;
-    p.spotSize = 0.004f;
-    p.refSpotSize = p.spotSize;
-    p.markModel = 2;
-    p.markColours[0] = {60, 30, 10};
+    ProcessParameters p = bench::VisibleDots();
     p.edgesEnabled = 1;
     p.edgeExtent = 100;
     p.edgeStrength = 30;

@@ -59,20 +59,7 @@ const std::string& PicturePath() {
 
 /// A visible dot: reach 2 with the default 0.004-inch spot, reach 1 with a 0.002-inch spot.
 ProcessParameters Params(bool fiveByFive) {
-    ProcessParameters p;
-    p.powerPercent = 100;
-    p.responseCount = 1;
-    p.responseTable[0] = 200;
-    p.spotTable[0] = 1;
-    p.spotSize = fiveByFive ? 0.004f : 0.002f;
-    p.refSpotSize = p.spotSize;
-    p.markModel = 2;
-    p.markColours[0] = {60, 30, 10};
-    p.edgesEnabled = 0;
-    p.screenEnabled = 0;
-    p.thresholdEnabled = 1;
-    p.simulationEnabled = 1;
-    return p;
+    return bench::VisibleDots(fiveByFive ? 0.004f : 0.002f);
 }
 
 void Simulation(benchmark::State& state, bool fiveByFive, bool grayLevels) {
