@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -40,7 +41,12 @@ class ModalHandler {
             if (auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget())) {
                 timer_.stop();
                 done = true;
+                QPointer<T> open(dialog);
                 act_(dialog);
+                // A check that failed inside returned before closing the dialog: closed here,
+                // so that the test reports its failure instead of waiting for ever.
+                if (open && open->isVisible())
+                    open->reject();
             } else if (++ticks_ > 500) {
                 timer_.stop();
             }
@@ -131,7 +137,7 @@ class AdviceWindowTest : public QObject {
             QCOMPARE(dialog->DpiXEdit()->text(), QStringLiteral("500"));
             QCOMPARE(dialog->WidthEdit()->text(), QStringLiteral("124.409"));
             // The width is typed over at once.
-            QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(dialog->WidthEdit()));
+            QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(dialog->WidthEdit()));
             QCOMPARE(dialog->WidthEdit()->selectedText(), dialog->WidthEdit()->text());
             QTest::keyClicks(dialog->WidthEdit(), QStringLiteral("100"));
             QCOMPARE(dialog->Calculator().NewPixelsText(), std::string("1969 x 1969 px"));
