@@ -17,18 +17,6 @@ using Json = nlohmann::ordered_json;
 constexpr const char* kFormat = "halvorn-test-card";
 constexpr int kVersion = 1;
 
-const char* RoleName(PatchRole role) {
-    switch (role) {
-        case PatchRole::WhiteReference:
-            return "white-reference";
-        case PatchRole::Wedge:
-            return "wedge";
-        case PatchRole::Solid:
-            break;
-    }
-    return "solid";
-}
-
 /// A float written with at most six significant digits, as people read it.
 double Readable(float value) {
     char text[32];
@@ -62,6 +50,18 @@ Json SettingsJson(const CardLayout& layout) {
 
 }  // namespace
 
+const char* PatchRoleName(PatchRole role) {
+    switch (role) {
+        case PatchRole::WhiteReference:
+            return "white-reference";
+        case PatchRole::Wedge:
+            return "wedge";
+        case PatchRole::Solid:
+            break;
+    }
+    return "solid";
+}
+
 std::string LayoutToJson(const CardLayout& layout) {
     Json j;
     j["format"] = kFormat;
@@ -80,7 +80,8 @@ std::string LayoutToJson(const CardLayout& layout) {
     j["markers"] = markers;
     Json patches = Json::array();
     for (const CardPatch& p : layout.patches) {
-        Json patch{{"role", RoleName(p.role)}, {"row", p.row}, {"step", p.step}, {"gray", p.gray}};
+        Json patch{
+            {"role", PatchRoleName(p.role)}, {"row", p.row}, {"step", p.step}, {"gray", p.gray}};
         patch.update(RectJson(p.rect));
         patches.push_back(patch);
     }

@@ -20,6 +20,9 @@ namespace halvorn {
 //                burn, for people to read: the record decides},
 //   "engravedChecksum": 16 hexadecimal digits.
 
+/// A patch's role as the layout file names it ("white-reference", "wedge", "solid").
+const char* PatchRoleName(PatchRole role);
+
 /// The layout as that JSON text, indented by two spaces.
 std::string LayoutToJson(const CardLayout& layout);
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "calibration/calibration_text.h"
+#include "calibration/card_layout_json.h"
 #include "cli/json_writer.h"
 
 namespace halvorn::cli {
@@ -20,18 +21,6 @@ std::string Powers(const std::vector<PowerRow>& powers) {
     for (const PowerRow& p : powers)
         text += (text.empty() ? "" : ", ") + Fixed(p.powerPercent, 1) + " %";
     return text;
-}
-
-const char* RoleName(PatchRole role) {
-    switch (role) {
-        case PatchRole::WhiteReference:
-            return "white-reference";
-        case PatchRole::Wedge:
-            return "wedge";
-        case PatchRole::Solid:
-            break;
-    }
-    return "solid";
 }
 
 void LabArray(JsonWriter& json, const char* key, const Lab& lab) {
@@ -148,7 +137,7 @@ void PatchesJson(JsonWriter& json, const CalibrationReport& r) {
         const CardPatch& patch = r.layout.patches[static_cast<std::size_t>(p.patch)];
         json.BeginObject();
         json.Key("role");
-        json.String(RoleName(patch.role));
+        json.String(PatchRoleName(patch.role));
         json.Key("row");
         json.Int(patch.row);
         json.Key("step");

@@ -6,7 +6,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace halvorn;
-    const std::optional<CardLayout> layout = LayoutFromJson(std::string(fuzz::AsText({data, size})));
+    const std::optional<CardLayout> layout =
+        LayoutFromJson(std::string(fuzz::AsText({data, size})));
     if (layout) {
         const std::optional<CardLayout> again = LayoutFromJson(LayoutToJson(*layout));
         if (!again || again->patches != layout->patches || again->markers != layout->markers)
